@@ -1,0 +1,136 @@
+// World window, device mapping, colours and primitives.
+#include "graphics/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "graphics/graphics_mode.h"
+#include "platform/graphics_library.h"
+
+namespace graphics {
+
+WorldState world_state;
+
+namespace bgi = platform::bgi;
+
+void reset_world_state() { world_state = WorldState{}; }
+
+AffineMap compose(const AffineMap& outer_in, const AffineMap& inner_in) {
+    const AffineMap outer = outer_in, inner = inner_in;
+    AffineMap r;
+    r.x0 = outer.x0 + outer.x1 * inner.x0 + outer.x2 * inner.y0;
+    r.x1 = outer.x1 * inner.x1 + outer.x2 * inner.y1;
+    r.x2 = outer.x1 * inner.x2 + outer.x2 * inner.y2;
+    r.y0 = outer.y0 + outer.y1 * inner.x0 + outer.y2 * inner.y0;
+    r.y1 = outer.y1 * inner.x1 + outer.y2 * inner.y1;
+    r.y2 = outer.y1 * inner.x2 + outer.y2 * inner.y2;
+    return r;
+}
+
+void set_world_window(double bx0, double bx1, double by0, double by1, double wx0, double wx1, double wy0,
+                      double wy1) {
+    const double kx = (bx1 - bx0) / (wx1 - wx0);
+    const double ky = (by1 - by0) / (wy1 - wy0);
+    AffineMap& w = world_state.world_map;
+    w = AffineMap{bx0 - wx0 * kx, kx, 0, by0 - wy0 * ky, 0, ky};
+    world_state.pixel_map = compose(world_state.device_map, w);
+}
+
+void refresh_mappings(int max_x, int max_y) {
+    WorldState& s = world_state;
+    s.unit_to_device = AffineMap{0, double(max_x), 0, 0, 0, double(max_y)};
+    s.device_map = compose(s.unit_to_device, s.base_to_unit);
+    s.pixel_map = compose(s.device_map, s.world_map);
+}
+
+void world_to_pixel(double& x, double& y) {
+    const AffineMap& p = world_state.pixel_map;
+    x = p.x0 + p.x1 * x;
+    y = p.y0 + p.y2 * y;
+}
+
+void pixel_to_world(double px, double py, double& x, double& y) {
+    const AffineMap& p = world_state.pixel_map;
+    x = (px - p.x0) / p.x1;
+    y = (py - p.y0) / p.y2;
+}
+
+int round_to_pixel(double value) {
+    // A zero-sized world window gives infinities or NaN: such points land far off the screen.
+    constexpr double limit = 1e6;
+    if (std::isnan(value)) return static_cast<int>(-limit);
+    if (value > limit) return static_cast<int>(limit);
+    if (value < -limit) return static_cast<int>(-limit);
+    return static_cast<int>(std::nearbyint(value));
+}
+
+PixelRectangle pixel_rectangle(double x1, double y1, double x2, double y2) {
+    world_to_pixel(x1, y1);
+    world_to_pixel(x2, y2);
+    PixelRectangle r{round_to_pixel(x1), round_to_pixel(y1), round_to_pixel(x2), round_to_pixel(y2)};
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+}
+
+void set_colour(std::uint16_t n) {
+    const int count = std::max(1, colour_count());
+    const int c = n == 0 ? 0 : (n - 1) % count + 1;
+    bgi::set_color(c);
+    if (count > 1) {
+        bgi::set_fill_style(bgi::solid_fill, c);
+    } else {
+        bgi::set_fill_style(n % 5 + 1, c);
+    }
+    world_state.current_colour = static_cast<std::int16_t>(c);
+}
+
+namespace {
+
+void choose(std::int16_t colour) {
+    if (colour != world_state.current_colour) set_colour(static_cast<std::uint16_t>(colour));
+}
+
+void to_pixels(double x, double y, int& px, int& py) {
+    world_to_pixel(x, y);
+    px = round_to_pixel(x);
+    py = round_to_pixel(y);
+}
+
+}  // namespace
+
+void draw_line(double x1, double y1, double x2, double y2, std::int16_t colour) {
+    choose(colour);
+    int a, b, c, d;
+    to_pixels(x1, y1, a, b);
+    to_pixels(x2, y2, c, d);
+    bgi::line(a, b, c, d);
+}
+
+void draw_rectangle(double x1, double y1, double x2, double y2, std::int16_t colour) {
+    choose(colour);
+    int a, b, c, d;
+    to_pixels(x1, y1, a, b);
+    to_pixels(x2, y2, c, d);
+    bgi::rectangle(a, b, c, d);
+}
+
+void fill_bar(double x1, double y1, double x2, double y2, std::int16_t colour) {
+    choose(colour);
+    int a, b, c, d;
+    to_pixels(x1, y1, a, b);
+    to_pixels(x2, y2, c, d);
+    bgi::bar(a, b, c, d);
+}
+
+void draw_text(double x, double y, const std::string& cp437_text, std::int16_t colour) {
+    choose(colour);
+    int a, b;
+    to_pixels(x, y, a, b);
+    bgi::set_text_justify(0, 0);
+    bgi::set_text_style(0, 0, 1);
+    bgi::out_text_xy(a, b, cp437_text);
+}
+
+}  // namespace graphics

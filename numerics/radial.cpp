@@ -1,0 +1,89 @@
+// R_nl(r) = N·e^(-ρ/2)·ρ^l·L(ρ) with ρ = 2r/n and L the associated Laguerre polynomial of degree
+// n - l - 1 and order 2l + 1. The expanded polynomial cancels catastrophically for large n, so L is
+// taken from its three-term recurrence and the factors N, ρ^l and e^(-ρ/2) are joined in
+// logarithms.
+#include "numerics/radial.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "numerics/zustand.h"
+
+namespace numerics {
+
+RadialPreparation radial_preparation;
+
+namespace {
+
+bool is_valid_radial_term(int n, int l) {
+    return n >= 1 && n <= max_n && l >= 0 && l < n;
+}
+
+// ln(1e-32): the polynomial part below this is taken as exactly 0.
+constexpr long double log_zero_threshold = -32.0L * std::numbers::ln10_v<long double>;
+
+// The recurrence is rescaled by this power of two whenever it grows past it, so that no radius,
+// however large, overflows; below r of about 1e50 it never triggers.
+constexpr int rescale_exponent = 8000;
+constexpr long double rescale_limit = 0x1p8000L;
+
+}  // namespace
+
+void prepare_radial(std::int16_t n, std::int16_t l) {
+    if (!is_valid_radial_term(n, l)) {
+        radial_preparation = RadialPreparation{};
+        return;
+    }
+    // ln N = ( 3·ln(2/n) - ln(2n) - ln((n + l)! / (n - l - 1)!) ) / 2
+    long double log_factorial_ratio = 0.0L;
+    for (int i = n - l; i <= n + l; ++i)
+        log_factorial_ratio += std::log(static_cast<long double>(i));
+    const long double log_n = std::log(static_cast<long double>(n));
+    const long double ln2 = std::numbers::ln2_v<long double>;
+    const long double log_norm_squared = 3.0L * (ln2 - log_n) - (ln2 + log_n) - log_factorial_ratio;
+    radial_preparation = RadialPreparation{n, l, true, 0.5L * log_norm_squared};
+}
+
+double radial_value(std::int16_t n, std::int16_t l, double r) {
+    if (!is_valid_radial_term(n, l)) return 0.0;
+    if (!radial_preparation.ready || radial_preparation.n != n || radial_preparation.l != l) {
+        prepare_radial(n, l);
+    }
+    if (std::isnan(r)) return r;
+    if (std::isinf(r)) return 0.0;
+
+    const long double b = std::fabs(static_cast<long double>(r)) / n;
+    const long double rho = 2.0L * b;
+    const int degree = n - l - 1;
+    const long double alpha = 2 * l + 1;
+
+    // (j + 1)·L(j+1) = (2j + 1 + α - ρ)·L(j) - (j + α)·L(j-1), from L(0) = 1, L(1) = 1 + α - ρ.
+    long double previous = 1.0L;
+    long double current = degree >= 1 ? 1.0L + alpha - rho : 1.0L;
+    long double log_scale = 0.0L;
+    for (int j = 1; j < degree; ++j) {
+        const long double next =
+            ((2 * j + 1 + alpha - rho) * current - (j + alpha) * previous) / (j + 1);
+        previous = current;
+        current = next;
+        if (std::fabs(current) > rescale_limit) {
+            current = std::scalbn(current, -rescale_exponent);
+            previous = std::scalbn(previous, -rescale_exponent);
+            log_scale += rescale_exponent * std::numbers::ln2_v<long double>;
+        }
+    }
+    if (current == 0.0L) return 0.0;
+
+    // The polynomial part N·ρ^l·L(ρ) in logarithms, then the exponential factor.
+    long double log_polynomial =
+        radial_preparation.log_norm + log_scale + std::log(std::fabs(current));
+    if (l > 0) {
+        if (rho == 0.0L) return 0.0;
+        log_polynomial += l * std::log(rho);
+    }
+    if (log_polynomial < log_zero_threshold) return 0.0;
+    const long double magnitude = std::exp(log_polynomial - b);
+    return static_cast<double>(current < 0.0L ? -magnitude : magnitude);
+}
+
+}  // namespace numerics

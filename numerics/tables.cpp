@@ -1,0 +1,179 @@
+// Function tables, function values and the Wertebereich of a picture run.
+#include "numerics/tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "input/taste.h"
+#include "masks/messages.h"
+#include "masks/screen.h"
+#include "numerics/angular.h"
+#include "numerics/radial.h"
+
+namespace numerics {
+
+FunctionTables function_tables;
+
+namespace {
+
+// Texts in code page 437: 81h is ü, 07h the bell.
+const std::string tables_progress_text = "Berechnung der Radial- und Winkelfunktionen...";
+const std::string range_progress_text = "Berechnung von fmin,fmax...";
+const std::string identical_values_text =
+    "Alle Funktionswerte identisch!       Taste dr\x81"
+    "cken\x07";
+
+// Below this the range counts as empty.
+constexpr double smallest_range = 1e-20;
+constexpr double range_widening = 1.02;
+constexpr int range_grid_steps = 30;
+// The grid has 61 points per axis, or 60 when the summed coordinate ends a hair above the radius;
+// the cap only matters for a step too small to advance the sum (a radius of 0 or a subnormal one).
+constexpr int range_grid_max_points = 2 * range_grid_steps + 1;
+
+// The half-width of the region that a radius describes: its magnitude, or 0 when it is not finite.
+double extent_of(double radius) {
+    return std::isfinite(radius) ? std::fabs(radius) : 0.0;
+}
+
+// A table entry in single precision; values beyond its range saturate instead of overflowing.
+float to_entry(double value) {
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -largest, largest));
+}
+
+int radial_index(double r, double extent) {
+    if (!(extent > 0.0)) return 0;
+    const double position = radial_steps_per_radius * (r / extent);
+    if (!(position < radial_last_index)) return radial_last_index;
+    return static_cast<int>(std::lrint(position));
+}
+
+int angular_index(double theta) {
+    const double position = angular_steps_per_pi * theta / std::numbers::pi;
+    if (!(position > -angular_steps_per_pi)) return -angular_steps_per_pi;
+    if (!(position < angular_steps_per_pi)) return angular_steps_per_pi;
+    return static_cast<int>(std::lrint(position));
+}
+
+Darstellung to_darstellung(std::int8_t value) {
+    return value >= 0 && value <= 3 ? static_cast<Darstellung>(value) : Darstellung::psi;
+}
+
+}  // namespace
+
+void fill_radial_table(int k, const Zustand& term, double radius) {
+    if (k < 1 || k > max_table_terms) return;
+    std::vector<float>& table = function_tables.radial[static_cast<std::size_t>(k - 1)];
+    table.assign(radial_table_size, 0.0f);
+    const double step = extent_of(radius) / radial_steps_per_radius;
+    prepare_radial(term.n, term.l);
+    for (int i = 0; i < radial_table_size; ++i) {
+        table[static_cast<std::size_t>(i)] =
+            to_entry(radial_value(term.n, term.l, i * step) * term.coefficient);
+    }
+}
+
+void fill_angular_table(int k, const Zustand& term) {
+    if (k < 1 || k > max_table_terms) return;
+    std::vector<float>& table = function_tables.angular[static_cast<std::size_t>(k - 1)];
+    table.assign(angular_table_size, 0.0f);
+    prepare_angular(term.l, term.m);
+    for (int j = -angular_steps_per_pi; j <= angular_steps_per_pi; ++j) {
+        table[static_cast<std::size_t>(j + angular_steps_per_pi)] =
+            static_cast<float>(angular_value(term.l, term.m, j * angular_step));
+    }
+}
+
+void compute_tables(const Zustandsliste& liste, double radius, std::int8_t darstellung) {
+    masks::show_message_box(tables_progress_text);
+    free_tables();
+    function_tables.radius = radius;
+    function_tables.darstellung = to_darstellung(darstellung);
+    const int count = std::clamp<int>(liste.count, 0, max_table_terms);
+    for (int k = 1; k <= count; ++k) {
+        fill_radial_table(k, liste.term(k), radius);
+        fill_angular_table(k, liste.term(k));
+    }
+    function_tables.count = count;
+    masks::pop_screen();
+}
+
+void free_tables() {
+    for (std::vector<float>& table : function_tables.radial) table = {};
+    for (std::vector<float>& table : function_tables.angular) table = {};
+    function_tables.count = 0;
+}
+
+double function_value(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return 0.0;
+    const FunctionTables& tables = function_tables;
+    const double r = std::sqrt(a * a + b * b);
+    const auto i = static_cast<std::size_t>(radial_index(r, extent_of(tables.radius)));
+    const auto j =
+        static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
+    double psi = 0.0;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(tables.count); ++k) {
+        psi += static_cast<double>(tables.radial[k][i]) * static_cast<double>(tables.angular[k][j]);
+    }
+    switch (tables.darstellung) {
+        case Darstellung::psi:
+            return psi;
+        case Darstellung::psi_squared:
+            return psi * psi;
+        case Darstellung::r_psi_squared:
+            return r * (psi * psi);
+        case Darstellung::r_squared_psi_squared:
+            return (r * psi) * (r * psi);
+    }
+    return psi;
+}
+
+Wertebereich scan_wertebereich() {
+    const double extent = extent_of(function_tables.radius);
+    const double step = extent / range_grid_steps;
+    Wertebereich range;
+    double b = -extent;
+    int rows = 0;
+    do {
+        double a = -extent;
+        int columns = 0;
+        do {
+            const double value = function_value(a, b);
+            if (value > range.fmax) range.fmax = value;
+            if (value < range.fmin) range.fmin = value;
+            a += step;
+            ++columns;
+        } while (a <= extent && columns < range_grid_max_points);
+        b += step;
+        ++rows;
+    } while (b <= extent && rows < range_grid_max_points);
+    return range;
+}
+
+Wertebereich compute_wertebereich() {
+    masks::show_message_box(range_progress_text);
+    Wertebereich range = scan_wertebereich();
+    masks::pop_screen();
+    input::discard_waiting_keys();
+    if (range.fmax - range.fmin >= smallest_range) {
+        range.fmax *= range_widening;
+        range.fmin *= range_widening;
+    } else {
+        range = Wertebereich{0.0, 1.0};
+        masks::show_message(identical_values_text);
+    }
+    return range;
+}
+
+int scale_tick_step(double radius) {
+    for (const int step : {500, 100, 50, 10, 5}) {
+        if (radius >= step) return step;
+    }
+    return 1;
+}
+
+}  // namespace numerics

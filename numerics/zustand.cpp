@@ -1,0 +1,15 @@
+// Validation of the quantum numbers of one term.
+#include "numerics/zustand.h"
+
+namespace numerics {
+
+bool zustand_is_valid(const Zustand& zustand) {
+    return zustand.n >= 1 && zustand.n <= max_n && zustand.l >= 0 && zustand.l <= zustand.n - 1 &&
+           zustand.m >= -zustand.l && zustand.m <= zustand.l;
+}
+
+bool zustand_is_valid(const Zustandsliste& liste, int k) {
+    return k >= 1 && k <= zustand_slots && zustand_is_valid(liste.term(k));
+}
+
+}  // namespace numerics

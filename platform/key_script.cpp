@@ -1,0 +1,160 @@
+// Parsing key scripts.
+#include "platform/key_script.h"
+
+#include <charconv>
+#include <map>
+#include <sstream>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::uint8_t> extended(std::uint8_t scan_code) { return {0, scan_code}; }
+
+const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
+    static const std::map<std::string, std::vector<std::uint8_t>> keys = [] {
+        std::map<std::string, std::vector<std::uint8_t>> k = {
+            {"Enter", {13}},
+            {"Esc", {27}},
+            {"Tab", {9}},
+            {"Backspace", {8}},
+            {"Up", extended(scan::up)},
+            {"Down", extended(scan::down)},
+            {"Left", extended(scan::left)},
+            {"Right", extended(scan::right)},
+            {"Home", extended(scan::home)},
+            {"End", extended(scan::end)},
+            {"PgUp", extended(scan::page_up)},
+            {"PgDn", extended(scan::page_down)},
+            {"Ins", extended(scan::insert)},
+            {"Del", extended(scan::del)},
+            {"Ctrl+Left", extended(scan::ctrl_left)},
+            {"Ctrl+Right", extended(scan::ctrl_right)},
+            {"Ctrl+PgUp", extended(scan::ctrl_page_up)},
+            {"Ctrl+PgDn", extended(scan::ctrl_page_down)},
+        };
+        for (int f = 1; f <= 10; ++f) k["F" + std::to_string(f)] = extended(static_cast<std::uint8_t>(scan::f1 + f - 1));
+        return k;
+    }();
+    return keys;
+}
+
+std::string trim(const std::string& s) {
+    std::size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    std::size_t last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+bool to_int(const std::string& word, int& value) {
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc{} && end == word.data() + word.size();
+}
+
+// Parses one event line into events; the text of an error otherwise.
+std::optional<std::string> parse_line(const std::string& line, int number, std::vector<ScriptEvent>& out) {
+    ScriptEvent event;
+    event.line = number;
+    if (line.front() == '"') {
+        if (line.size() < 2 || line.back() != '"') return "a text must end with a double quote";
+        std::string text = line.substr(1, line.size() - 2);
+        std::size_t position = 0;
+        while (position < text.size()) {
+            char32_t code = decode_utf8(text, position);
+            std::optional<std::uint8_t> c = unicode_to_cp437(code);
+            if (!c) return "a character without a code page 437 form in the text";
+            event.kind = ScriptEvent::Kind::keys;
+            event.keys = {*c};
+            out.push_back(event);
+        }
+        return std::nullopt;
+    }
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    std::string rest;
+    std::getline(words, rest);
+    rest = trim(rest);
+    if (auto key = named_keys().find(line); key != named_keys().end()) {
+        event.keys = key->second;
+        out.push_back(event);
+        return std::nullopt;
+    }
+    if (first == "mouse") {
+        std::istringstream numbers(rest);
+        std::string dx, dy, extra;
+        numbers >> dx >> dy >> extra;
+        if (!to_int(dx, event.dx_mickeys) || !to_int(dy, event.dy_mickeys) || !extra.empty()) {
+            return "mouse needs two whole numbers: mouse DX DY";
+        }
+        event.kind = ScriptEvent::Kind::mouse_motion;
+        out.push_back(event);
+        return std::nullopt;
+    }
+    if (first == "click") {
+        if (rest != "left" && rest != "right") return "click needs left or right";
+        event.kind = ScriptEvent::Kind::click;
+        event.button = rest == "left" ? 0 : 1;
+        out.push_back(event);
+        return std::nullopt;
+    }
+    if (first == "snap") {
+        if (rest.empty() || rest.find_first_of("/\\ ") != std::string::npos) return "snap needs a plain name";
+        event.kind = ScriptEvent::Kind::snap;
+        event.snap_name = rest;
+        out.push_back(event);
+        return std::nullopt;
+    }
+    if (first == "poll") {
+        std::istringstream parts(rest);
+        std::string count;
+        parts >> count;
+        std::string polled_line;
+        std::getline(parts, polled_line);
+        polled_line = trim(polled_line);
+        if (!to_int(count, event.poll_count) || event.poll_count < 1) return "poll needs a count of 1 or more";
+        std::vector<ScriptEvent> polled;
+        if (polled_line.empty()) return "poll needs an event";
+        if (auto error = parse_line(polled_line, number, polled)) return error;
+        if (polled.size() != 1 || polled.front().kind == ScriptEvent::Kind::snap ||
+            polled.front().kind == ScriptEvent::Kind::poll) {
+            return "poll needs one key, mouse or click event";
+        }
+        event.kind = ScriptEvent::Kind::poll;
+        event.polled = std::make_shared<ScriptEvent>(polled.front());
+        out.push_back(event);
+        return std::nullopt;
+    }
+    return "not an event: \"" + line + "\"";
+}
+
+}  // namespace
+
+KeyScriptParse parse_key_script(const std::string& utf8_text, const std::string& file_name) {
+    KeyScriptParse result;
+    std::istringstream lines(utf8_text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(lines, raw)) {
+        ++number;
+        // A '#' starts a comment, except inside a typed text.
+        std::string line = trim(raw);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() != '"') {
+            if (std::size_t hash = line.find('#'); hash != std::string::npos) line = trim(line.substr(0, hash));
+        } else if (std::size_t close = line.find('"', 1); close != std::string::npos) {
+            std::string after = trim(line.substr(close + 1));
+            if (after.empty() || after.front() == '#') line = line.substr(0, close + 1);
+        }
+        if (auto error = parse_line(line, number, result.events)) {
+            result.error = file_name + ", line " + std::to_string(number) + ": " + *error;
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace platform

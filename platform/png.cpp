@@ -1,0 +1,285 @@
+// Writing and reading PNG files through libpng; writes go through a temporary file and a rename.
+#include "platform/png.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// libpng reports errors through a callback that must not return; the message is kept here and
+// the callback jumps back to the setjmp in the caller.
+struct PngErrorSink {
+    char message[256] = {};
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<PngErrorSink*>(png_get_error_ptr(png));
+    std::snprintf(sink->message, sizeof sink->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+struct PngLayout {
+    int width = 0;
+    int height = 0;
+    int bit_depth = 8;
+    int colour_type = PNG_COLOR_TYPE_RGB;
+    const png_color* palette = nullptr;
+    int palette_size = 0;
+};
+
+// The libpng part of a write, free of C++ objects with destructors, since libpng leaves by longjmp.
+bool encode_png(std::FILE* file, const PngLayout& layout, png_bytepp rows, PngErrorSink& sink) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
+    if (png == nullptr) {
+        std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        if (sink.message[0] == '\0')
+            std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                 static_cast<png_uint_32>(layout.height), layout.bit_depth, layout.colour_type,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (layout.palette != nullptr) png_set_PLTE(png, info, layout.palette, layout.palette_size);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+std::string errno_text() {
+    return std::strerror(errno);
+}
+
+bool write_png_file(const std::string& path, const PngLayout& layout,
+                    std::vector<std::uint8_t>& data, std::size_t row_bytes, std::string& error) {
+    std::vector<png_bytep> rows(static_cast<std::size_t>(layout.height));
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = data.data() + y * row_bytes;
+
+    std::string temporary = path + ".tmp-XXXXXX";
+    int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        error = "cannot write " + path + ": " + errno_text();
+        return false;
+    }
+    // mkstemp makes the file private; give it the permissions a new file would get.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        error = "cannot write " + path + ": " + errno_text();
+        close(descriptor);
+        unlink(temporary.c_str());
+        return false;
+    }
+    PngErrorSink sink;
+    bool encoded = encode_png(file, layout, rows.data(), sink);
+    bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+    std::string write_reason = errno_text();
+    bool closed = std::fclose(file) == 0;
+    if (!encoded || !flushed || !closed) {
+        error =
+            "cannot write " + path + ": " + (!encoded ? std::string(sink.message) : write_reason);
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + errno_text();
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool check_size(const std::string& path, int width, int height, std::size_t pixel_count,
+                std::string& error) {
+    if (width <= 0 || height <= 0 ||
+        pixel_count != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        error = "cannot write " + path + ": picture size does not match its pixels";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool write_png_rgb(const std::string& path, int width, int height,
+                   const std::vector<std::uint32_t>& pixels, std::string& error) {
+    if (!check_size(path, width, height, pixels.size(), error)) return false;
+    std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> data(row_bytes * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        data[i * 3] = static_cast<std::uint8_t>(pixels[i] >> 16);
+        data[i * 3 + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
+        data[i * 3 + 2] = static_cast<std::uint8_t>(pixels[i]);
+    }
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    return write_png_file(path, layout, data, row_bytes, error);
+}
+
+bool write_png_indexed(const std::string& path, int width, int height,
+                       const std::vector<std::uint8_t>& indices,
+                       const std::array<std::uint32_t, 16>& palette, std::string& error) {
+    if (!check_size(path, width, height, indices.size(), error)) return false;
+    // Four bits a pixel, the left one in the high half of each byte.
+    std::size_t row_bytes = (static_cast<std::size_t>(width) + 1) / 2;
+    std::vector<std::uint8_t> data(row_bytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t index =
+                indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(x)];
+            if (index > 15) {
+                error = "cannot write " + path + ": colour number " + std::to_string(index) +
+                        " is not 0 to 15";
+                return false;
+            }
+            std::uint8_t& byte =
+                data[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x) / 2];
+            byte = static_cast<std::uint8_t>(byte | (x % 2 == 0 ? index << 4 : index));
+        }
+    }
+    std::array<png_color, 16> entries{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        entries[i].red = static_cast<png_byte>(palette[i] >> 16);
+        entries[i].green = static_cast<png_byte>(palette[i] >> 8);
+        entries[i].blue = static_cast<png_byte>(palette[i]);
+    }
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bit_depth = 4;
+    layout.colour_type = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = entries.data();
+    layout.palette_size = static_cast<int>(entries.size());
+    return write_png_file(path, layout, data, row_bytes, error);
+}
+
+namespace {
+
+struct DecodedPng {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int colour_type = 0;
+    std::size_t row_bytes = 0;
+    png_colorp palette = nullptr;
+    int palette_size = 0;
+};
+
+// The libpng part of a read, in two steps so that the buffer is sized between them; both leave by
+// longjmp on error, so they hold no C++ objects with destructors.
+bool decode_header(png_structp png, png_infop info, std::FILE* file, DecodedPng& decoded) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, file);
+    png_read_info(png, info);
+    int bit_depth = 0;
+    png_get_IHDR(png, info, &decoded.width, &decoded.height, &bit_depth, &decoded.colour_type,
+                 nullptr, nullptr, nullptr);
+    if (decoded.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+        png_get_PLTE(png, info, &decoded.palette, &decoded.palette_size);
+    } else {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_strip_alpha(png);
+        png_set_gray_to_rgb(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    decoded.row_bytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool decode_rows(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+bool read_png(const std::string& path, PngPicture& picture, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot read " + path + ": " + errno_text();
+        return false;
+    }
+    PngErrorSink sink;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    DecodedPng decoded;
+    bool ok = info != nullptr && decode_header(png, info, file, decoded);
+    std::vector<std::uint8_t> data;
+    if (ok) {
+        data.resize(decoded.row_bytes * decoded.height);
+        std::vector<png_bytep> rows(decoded.height);
+        for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = data.data() + y * decoded.row_bytes;
+        ok = decode_rows(png, info, rows.data());
+    }
+    if (ok) {
+        picture = PngPicture{};
+        picture.width = static_cast<int>(decoded.width);
+        picture.height = static_cast<int>(decoded.height);
+        std::size_t count = static_cast<std::size_t>(decoded.width) * decoded.height;
+        picture.pixels.resize(count);
+        bool indexed = decoded.colour_type == PNG_COLOR_TYPE_PALETTE;
+        if (indexed) {
+            for (int i = 0; i < decoded.palette_size; ++i)
+                picture.palette.push_back(static_cast<std::uint32_t>(decoded.palette[i].red << 16 |
+                                                                     decoded.palette[i].green << 8 |
+                                                                     decoded.palette[i].blue));
+            picture.indices.resize(count);
+        }
+        for (std::size_t y = 0; y < decoded.height && ok; ++y) {
+            for (std::size_t x = 0; x < decoded.width; ++x) {
+                const std::uint8_t* row = data.data() + y * decoded.row_bytes;
+                std::size_t i = y * decoded.width + x;
+                if (indexed) {
+                    std::uint8_t index = row[x];
+                    if (index >= picture.palette.size()) {
+                        ok = false;
+                        std::snprintf(sink.message, sizeof sink.message,
+                                      "pixel index beyond the palette");
+                        break;
+                    }
+                    picture.indices[i] = index;
+                    picture.pixels[i] = picture.palette[index];
+                } else {
+                    picture.pixels[i] = static_cast<std::uint32_t>(
+                        row[x * 3] << 16 | row[x * 3 + 1] << 8 | row[x * 3 + 2]);
+                }
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    if (!ok)
+        error = "cannot read " + path + ": " +
+                (sink.message[0] != '\0' ? sink.message : "not a PNG file");
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,473 @@
+// The SDL2 window: presents the text screen at 4:3, letterboxed, feeds keys and mouse motion to the
+// keyboard service and mouse driver, sounds the bell, and writes PrtSc screenshots.
+#include "platform/sdl_frontend.h"
+
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/detail/sdl_keys.h"
+#include "platform/graphics_library.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/png.h"
+#include "platform/process.h"
+#include "platform/render.h"
+#include "platform/text_screen.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int default_window_width_px = 960;
+constexpr int default_window_height_px = 720;
+// Short enough that blinking and the close button stay responsive while the program waits.
+constexpr std::uint32_t input_wait_timeout_ms = 10;
+// While the program computes: look at events every 5 ms, show the screen at least every 20 ms.
+constexpr std::uint64_t compute_pump_interval_ms = 5;
+constexpr std::uint64_t compute_present_interval_ms = 20;
+constexpr std::uint32_t effect_pass_pause_ms = 8;
+
+constexpr int bell_sample_rate = 44100;
+constexpr int bell_frequency_hz = 800;
+constexpr int bell_duration_ms = 150;
+constexpr std::int16_t bell_amplitude = 6000;
+
+// What the window shows, in its own pixels (0xRRGGBB): the text screen drawn as a VGA draws it, or
+// the graphics framebuffer's colour numbers through the palette while a graphics mode is open. Both
+// are shown at 4:3, the aspect of the monitors they were made for.
+struct Picture {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class SdlFrontend final : public Frontend {
+  public:
+    ~SdlFrontend() override { shutdown(); }
+
+    bool open(std::string& error);
+
+    void wait_for_input() override {
+        present_if_changed();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(input_wait_timeout_ms)) != 0) {
+            handle(event);
+            pump_events();
+        }
+        present_if_changed();
+    }
+
+    void key_test() override {
+        std::uint64_t now = SDL_GetTicks64();
+        if (now - last_pump_ms_ >= compute_pump_interval_ms) {
+            last_pump_ms_ = now;
+            pump_events();
+        }
+        if (now - last_present_ms_ >= compute_present_interval_ms) present_if_changed();
+    }
+
+    void effect_pass() override {
+        present_if_changed();
+        pump_events();
+        SDL_Delay(effect_pass_pause_ms);
+    }
+
+    void delay(int delay_ms) override {
+        std::uint64_t deadline =
+            SDL_GetTicks64() + static_cast<std::uint64_t>(std::max(delay_ms, 0));
+        present_if_changed();
+        for (std::uint64_t now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64()) {
+            auto wait_ms =
+                static_cast<int>(std::min<std::uint64_t>(deadline - now, input_wait_timeout_ms));
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
+                handle(event);
+                pump_events();
+            }
+            present_if_changed();
+        }
+    }
+
+    void bell() override;
+    void shutdown() override;
+
+  private:
+    void pump_events() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) handle(event);
+    }
+
+    void handle(const SDL_Event& event);
+    void handle_key(const SDL_KeyboardEvent& key);
+    void handle_text(const char* utf8_text);
+
+    Picture current_picture(std::uint64_t now_ms) const;
+    bool picture_changed(std::uint64_t now_ms);
+    void present_if_changed();
+    void present(const Picture& picture);
+    bool ensure_textures(int width_px, int height_px, const SDL_Rect& target);
+    SDL_Rect content_rectangle() const;
+    void write_screenshot();
+    void toggle_full_screen();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* source_texture_ = nullptr;
+    // Source scaled up by whole factors with nearest sampling, then smoothly down to the window:
+    // sharp pixels at any window size. Absent when the renderer has no render targets.
+    SDL_Texture* prescaled_texture_ = nullptr;
+    int source_width_px_ = 0;
+    int source_height_px_ = 0;
+    int prescale_x_ = 0;
+    int prescale_y_ = 0;
+    bool render_targets_ = false;
+    SDL_AudioDeviceID audio_device_ = 0;
+    bool audio_tried_ = false;
+    bool sdl_started_ = false;
+
+    bool presented_once_ = false;
+    bool window_dirty_ = true;
+    bool presented_graphics_ = false;
+    std::uint64_t presented_graphics_generation_ = 0;
+    std::uint64_t presented_generation_ = 0;
+    bool presented_blink_phase_ = true;
+    bool presented_cursor_phase_ = true;
+    std::uint64_t blink_checked_generation_ = 0;
+    bool screen_blinks_ = false;
+    std::uint64_t last_present_ms_ = 0;
+    std::uint64_t last_pump_ms_ = 0;
+};
+
+bool SdlFrontend::open(std::string& error) {
+    // Signals end the program as usual rather than turning into a close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that activates the window is a click for the program, too.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    sdl_started_ = true;
+    // SDL falls back to drivers without a window when no display is reachable; the program would
+    // then wait for keys that cannot come. They are used only when asked for by name.
+    std::string_view driver =
+        SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    bool windowless = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    if (windowless && (requested == nullptr || SDL_strcasecmp(requested, driver.data()) != 0)) {
+        error = "cannot open a window: no display found";
+        return false;
+    }
+    window_ = SDL_CreateWindow("Orbita", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               default_window_width_px, default_window_height_px,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    render_targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    SDL_StartTextInput();
+    mouse_driver.installed = true;
+    return true;
+}
+
+void SdlFrontend::shutdown() {
+    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+    audio_device_ = 0;
+    if (prescaled_texture_ != nullptr) SDL_DestroyTexture(prescaled_texture_);
+    prescaled_texture_ = nullptr;
+    if (source_texture_ != nullptr) SDL_DestroyTexture(source_texture_);
+    source_texture_ = nullptr;
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdl_started_) SDL_Quit();
+    sdl_started_ = false;
+}
+
+void SdlFrontend::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            terminate(0);
+        case SDL_KEYDOWN:
+            handle_key(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            handle_text(event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID)
+                mouse_add_motion(event.motion.xrel, event.motion.yrel);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) mouse_add_press(0);
+            if (event.button.button == SDL_BUTTON_RIGHT) mouse_add_press(1);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                window_dirty_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            window_dirty_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
+    detail::KeyAction action = detail::translate_key(key.keysym.sym, key.keysym.mod);
+    switch (action.kind) {
+        case detail::KeyAction::Kind::none:
+            break;
+        case detail::KeyAction::Kind::character:
+            keyboard_push_character(action.code);
+            break;
+        case detail::KeyAction::Kind::extended:
+            keyboard_push_extended(action.code);
+            break;
+        case detail::KeyAction::Kind::toggle_full_screen:
+            if (key.repeat == 0) toggle_full_screen();
+            break;
+        case detail::KeyAction::Kind::screenshot:
+            if (key.repeat == 0) write_screenshot();
+            break;
+    }
+}
+
+void SdlFrontend::handle_text(const char* utf8_text) {
+    std::string_view text(utf8_text);
+    for (std::size_t position = 0; position < text.size();) {
+        char32_t code_point = decode_utf8(text, position);
+        if (auto character = unicode_to_cp437(code_point)) keyboard_push_character(*character);
+    }
+}
+
+void SdlFrontend::toggle_full_screen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_dirty_ = true;
+}
+
+Picture SdlFrontend::current_picture(std::uint64_t now_ms) const {
+    Picture picture;
+    if (bgi::graphics_open()) {
+        picture.width_px = bgi::screen_width_px();
+        picture.height_px = bgi::screen_height_px();
+        std::array<std::uint32_t, 16> palette = bgi::display_palette();
+        const std::vector<std::uint8_t>& colours = bgi::framebuffer();
+        picture.pixels.resize(colours.size());
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            picture.pixels[i] = palette[colours[i] & 0x0F];
+        return picture;
+    }
+    picture.width_px = text_width_px;
+    picture.height_px = text_height_px;
+    picture.pixels =
+        render_text_screen(text_screen, blink_visible_at(now_ms), cursor_visible_at(now_ms));
+    return picture;
+}
+
+bool SdlFrontend::picture_changed(std::uint64_t now_ms) {
+    if (!presented_once_ || window_dirty_ || bgi::graphics_open() != presented_graphics_)
+        return true;
+    if (presented_graphics_) return bgi::graphics_generation() != presented_graphics_generation_;
+    if (text_screen.generation != presented_generation_) return true;
+    if (blink_checked_generation_ != text_screen.generation) {
+        blink_checked_generation_ = text_screen.generation;
+        screen_blinks_ = screen_has_blinking_cells(text_screen);
+    }
+    if (screen_blinks_ && blink_visible_at(now_ms) != presented_blink_phase_) return true;
+    bool cursor_shown = text_screen.cursor_shape != CursorShape::hidden;
+    return cursor_shown && cursor_visible_at(now_ms) != presented_cursor_phase_;
+}
+
+void SdlFrontend::present_if_changed() {
+    std::uint64_t now = SDL_GetTicks64();
+    if (!picture_changed(now)) return;
+    present(current_picture(now));
+    presented_once_ = true;
+    window_dirty_ = false;
+    presented_generation_ = text_screen.generation;
+    presented_graphics_ = bgi::graphics_open();
+    presented_graphics_generation_ = bgi::graphics_generation();
+    presented_blink_phase_ = blink_visible_at(now);
+    presented_cursor_phase_ = cursor_visible_at(now);
+    last_present_ms_ = now;
+}
+
+// The largest 4:3 rectangle in the window's drawable area, centred.
+SDL_Rect SdlFrontend::content_rectangle() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Rect rectangle{0, 0, width, height};
+    if (width * 3 > height * 4)
+        rectangle.w = height * 4 / 3;
+    else
+        rectangle.h = width * 3 / 4;
+    rectangle.x = (width - rectangle.w) / 2;
+    rectangle.y = (height - rectangle.h) / 2;
+    return rectangle;
+}
+
+bool SdlFrontend::ensure_textures(int width_px, int height_px, const SDL_Rect& target) {
+    if (source_texture_ == nullptr || width_px != source_width_px_ ||
+        height_px != source_height_px_) {
+        if (source_texture_ != nullptr) SDL_DestroyTexture(source_texture_);
+        source_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                            SDL_TEXTUREACCESS_STREAMING, width_px, height_px);
+        if (source_texture_ == nullptr) return false;
+        SDL_SetTextureScaleMode(source_texture_, SDL_ScaleModeNearest);
+        source_width_px_ = width_px;
+        source_height_px_ = height_px;
+        prescale_x_ = 0;
+    }
+    // Whole factors that reach at least the target size; none needed when they hit it exactly.
+    int factor_x = std::max(1, (target.w + width_px - 1) / width_px);
+    int factor_y = std::max(1, (target.h + height_px - 1) / height_px);
+    bool exact = target.w == width_px * factor_x && target.h == height_px * factor_y;
+    if (!render_targets_ || exact) {
+        if (prescaled_texture_ != nullptr) SDL_DestroyTexture(prescaled_texture_);
+        prescaled_texture_ = nullptr;
+        SDL_SetTextureScaleMode(source_texture_,
+                                exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        return true;
+    }
+    SDL_SetTextureScaleMode(source_texture_, SDL_ScaleModeNearest);
+    if (prescaled_texture_ == nullptr || factor_x != prescale_x_ || factor_y != prescale_y_) {
+        if (prescaled_texture_ != nullptr) SDL_DestroyTexture(prescaled_texture_);
+        prescaled_texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                              width_px * factor_x, height_px * factor_y);
+        if (prescaled_texture_ == nullptr) {
+            render_targets_ = false;
+            SDL_SetTextureScaleMode(source_texture_, SDL_ScaleModeLinear);
+            return true;
+        }
+        SDL_SetTextureScaleMode(prescaled_texture_, SDL_ScaleModeLinear);
+        prescale_x_ = factor_x;
+        prescale_y_ = factor_y;
+    }
+    return true;
+}
+
+void SdlFrontend::present(const Picture& picture) {
+    SDL_Rect target = content_rectangle();
+    if (!ensure_textures(picture.width_px, picture.height_px, target)) return;
+    SDL_UpdateTexture(source_texture_, nullptr, picture.pixels.data(),
+                      picture.width_px * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_Texture* shown = source_texture_;
+    if (prescaled_texture_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_texture_) == 0) {
+        SDL_RenderCopy(renderer_, source_texture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        shown = prescaled_texture_;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, shown, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
+
+// orbita_NNN.png in the current directory, numbered on from the highest one there: the text screen
+// as it is shown now, or the graphics screen.
+void SdlFrontend::write_screenshot() {
+    int next = 0;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(".", failure)) {
+        std::string name = entry.path().filename().string();
+        constexpr std::string_view prefix = "orbita_";
+        constexpr std::string_view suffix = ".png";
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+            !name.ends_with(suffix))
+            continue;
+        std::string_view digits = std::string_view(name).substr(
+            prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.size() > 6 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        next = std::max(next, std::stoi(std::string(digits)) + 1);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "orbita_%03d.png", next);
+    std::string error;
+    bool written = false;
+    if (bgi::graphics_open()) {
+        // As the snapshots do: one pixel per pixel, the colour numbers as palette indices.
+        written = write_png_indexed(name, bgi::screen_width_px(), bgi::screen_height_px(),
+                                    bgi::framebuffer(), bgi::display_palette(), error);
+    } else {
+        Picture picture = current_picture(SDL_GetTicks64());
+        written = write_png_rgb(name, picture.width_px, picture.height_px, picture.pixels, error);
+    }
+    if (!written) std::fprintf(stderr, "orbita: %s\n", error.c_str());
+}
+
+// A square wave, as the PC speaker gives; no sound at all when no audio device opens.
+void SdlFrontend::bell() {
+    if (!audio_tried_) {
+        audio_tried_ = true;
+        // Without a sound card ALSA writes its complaints straight to standard error; a silent
+        // bell is all that is lost, so they are kept out of the program's own messages.
+        int saved_stderr = dup(STDERR_FILENO);
+        int null_device = ::open("/dev/null", O_WRONLY);
+        if (saved_stderr >= 0 && null_device >= 0) dup2(null_device, STDERR_FILENO);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec wanted{};
+            wanted.freq = bell_sample_rate;
+            wanted.format = AUDIO_S16SYS;
+            wanted.channels = 1;
+            wanted.samples = 1024;
+            audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+            if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
+        }
+        if (saved_stderr >= 0 && null_device >= 0) dup2(saved_stderr, STDERR_FILENO);
+        if (null_device >= 0) close(null_device);
+        if (saved_stderr >= 0) close(saved_stderr);
+    }
+    if (audio_device_ == 0) return;
+    constexpr int samples = bell_sample_rate * bell_duration_ms / 1000;
+    static const std::vector<std::int16_t> tone = [] {
+        std::vector<std::int16_t> wave(samples);
+        for (int i = 0; i < samples; ++i) {
+            bool high = (static_cast<long>(i) * bell_frequency_hz * 2 / bell_sample_rate) % 2 == 0;
+            wave[static_cast<std::size_t>(i)] =
+                high ? bell_amplitude : static_cast<std::int16_t>(-bell_amplitude);
+        }
+        return wave;
+    }();
+    auto tone_bytes = static_cast<Uint32>(tone.size() * sizeof(std::int16_t));
+    // Bells in quick succession follow each other, but never pile up to more than one waiting.
+    if (SDL_GetQueuedAudioSize(audio_device_) > tone_bytes) return;
+    SDL_QueueAudio(audio_device_, tone.data(), tone_bytes);
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> create_sdl_frontend(std::string& error) {
+    auto frontend = std::make_unique<SdlFrontend>();
+    if (!frontend->open(error)) return nullptr;
+    return frontend;
+}
+
+}  // namespace platform

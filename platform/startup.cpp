@@ -1,0 +1,64 @@
+// Start of the stand-in PC.
+#include "platform/startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/event_log.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "platform/headless.h"
+#include "platform/mouse.h"
+#include "platform/process.h"
+#include "platform/sdl_frontend.h"
+#include "platform/snapshot.h"
+
+namespace platform {
+
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string executable_directory(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path().string();
+}
+
+}  // namespace
+
+void start_platform(const char* argv0) {
+    set_program_directory(executable_directory(argv0));
+    if (std::string log = env("ORBITA_LOG"); !log.empty()) open_event_log(log);
+    if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty()) set_snapshot_directory(snapshots);
+    load_fonts();
+
+    std::string display = env("ORBITA_DISPLAY");
+    if (display.empty()) display = "sdl";
+    if (display == "headless") {
+        std::string script_text;
+        std::string script_file = env("ORBITA_KEYS");
+        if (!script_file.empty() && !read_host_file(script_file, script_text)) {
+            fail(2, "cannot read the key script " + script_file);
+        }
+        KeyScriptParse parsed = parse_key_script(script_text, script_file);
+        if (parsed.error) fail(2, *parsed.error);
+        set_frontend(make_headless_frontend(std::move(parsed.events)));
+        mouse_driver.installed = env("ORBITA_MOUSE") != "none";
+    } else if (display == "sdl") {
+        std::string error;
+        std::unique_ptr<Frontend> window = create_sdl_frontend(error);
+        if (!window) fail(1, error);
+        set_frontend(std::move(window));
+        if (env("ORBITA_MOUSE") == "none") mouse_driver.installed = false;
+    } else {
+        fail(1, "ORBITA_DISPLAY must be sdl or headless, not \"" + display + "\"");
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// The PC's 80 x 25 colour text screen: cells of character and attribute, the cursor, and the
+// console output that writes in the current colours inside a text window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+constexpr int screen_columns = 80;
+constexpr int screen_rows = 25;
+
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;  // background * 16 + foreground, bit 7 blinks
+    bool operator==(const Cell&) const = default;
+};
+
+enum class CursorShape { hidden, underline, block };
+
+// Colour text mode 3; mode 7 would be a monochrome adapter.
+constexpr int colour_text_mode = 3;
+
+struct TextScreen {
+    std::array<Cell, screen_columns * screen_rows> cells{};
+    // Cursor in screen columns and rows counted from 1.
+    int cursor_column = 1;
+    int cursor_row = 1;
+    CursorShape cursor_shape = CursorShape::underline;
+    // Console text window, inclusive, in screen columns and rows.
+    int window_left = 1;
+    int window_top = 1;
+    int window_right = screen_columns;
+    int window_bottom = screen_rows;
+    std::uint8_t text_attribute = 0x07;
+    int video_mode = colour_text_mode;
+    // Counts every change, so that a front-end presents only when something happened.
+    std::uint64_t generation = 0;
+};
+
+extern TextScreen text_screen;
+
+// Resets the screen to blank light grey on black with the full window.
+void reset_text_screen();
+
+// Direct cell access, columns and rows counted from 1; out-of-screen positions are ignored on write
+// and read as a blank.
+Cell read_cell(int column, int row);
+void write_cell(int column, int row, Cell cell);
+void touch_screen();
+
+// Console output in the current text attribute, Turbo-Pascal-CRT style: the cursor is kept inside
+// the window, writing wraps at the window's right edge and scrolls the window at its bottom;
+// character 7 sounds the bell, 13 and 10 move the cursor, 8 moves it back.
+void console_write(std::string_view cp437_text);
+void console_write_char(std::uint8_t character);
+// Window-relative cursor position, from 1; positions outside the window are ignored.
+void console_goto(int column, int row);
+int console_column();  // window-relative
+int console_row();
+void console_set_colours(int foreground, int background);
+void console_set_attribute(std::uint8_t attribute);
+void console_set_window(int left, int top, int right, int bottom);
+void console_clear();
+void console_clear_to_end_of_line();
+void console_insert_line();  // at the cursor row: rows below move down, the bottom one is lost
+void console_delete_line();  // at the cursor row: rows below move up, a blank row enters at the bottom
+void set_cursor_position(int column, int row);  // absolute screen position
+void set_cursor_shape(CursorShape shape);
+
+}  // namespace platform

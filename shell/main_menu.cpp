@@ -1,0 +1,69 @@
+// Start-up, the main menu and shutdown.
+#include "shell/main_menu.h"
+
+#include <cstring>
+
+#include "input/taste.h"
+#include "masks/mask_run.h"
+#include "masks/messages.h"
+#include "masks/registry.h"
+#include "masks/screen.h"
+#include "platform/process.h"
+#include "shell/picture_archive.h"
+#include "shell/picture_menus.h"
+#include "shell/shared_state.h"
+#include "viewer/text_viewer.h"
+
+namespace shell {
+
+namespace {
+
+void start_up(int argc, char** argv) {
+    platform::reset_text_screen();
+    input::detect_mouse();
+    masks::load_maskendatei("orbita");
+    masks::show_mask("titel");
+    shared_state.vga_argument = argc > 1 && std::strcmp(argv[1], "VGA") == 0;
+    masks::run_state.exit_field_number = 0;
+    shared_state.zustandsliste.count = 1;
+    shared_state.darstellung = 0;
+    shared_state.darstellung_name = current_darstellung_name();
+    shared_state.save_picture = true;
+    shared_state.auto_wertebereich = true;
+    input::read_taste();
+    platform::console_clear();
+}
+
+[[noreturn]] void shut_down() {
+    masks::set_colours(7, 0);
+    platform::console_clear();
+    platform::terminate(0);
+}
+
+}  // namespace
+
+bool run_main_menu_action(int field_number) {
+    switch (field_number) {
+        case hauptmenue::one_dimensional: one_dim_menu(); break;
+        case hauptmenue::two_dimensional: two_dim_menu(); break;
+        case hauptmenue::three_dimensional: three_dim_menu(); break;
+        case hauptmenue::directory: picture_directory(); break;
+        case hauptmenue::superposition: superposition_menu(); break;
+        case hauptmenue::information: viewer::information_screen(); break;
+        case hauptmenue::end: return !masks::ask_yes_no("Programm wirklich beenden");
+        default: break;  // loading and paging through picture files come with the picture archive
+    }
+    return true;
+}
+
+void run_program(int argc, char** argv) {
+    start_up(argc, argv);
+    bool running = true;
+    while (running) {
+        masks::run_mask("hauptmenue");
+        if (masks::run_state.ended_by_selection) running = run_main_menu_action(masks::run_state.exit_field_number);
+    }
+    shut_down();
+}
+
+}  // namespace shell

@@ -1,0 +1,12 @@
+// The computation run behind each picture menu's compute field.
+#pragma once
+
+namespace shell {
+
+enum class PictureKind { density, surface, radial_plots, superposition };
+
+// Computes and draws the picture from the shared state, asks to print and save, and returns in
+// text mode.
+void run_picture(PictureKind kind);
+
+}  // namespace shell

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the program headless with one key script and compares what it leaves with the expected
+# files in expected/NAME/: every snapshot text (*.txt) and, if present, the event log (log).
+# The script's line "# exit: N" gives the expected exit status (default 0); "# args: ..." the
+# program's arguments; "# env: NAME=VALUE" further environment; "# copy: SOURCE TARGET" puts a file
+# from this folder into the program's current directory first; "# stderr: TEXT" must appear in the
+# program's standard error. UPDATE_SNAPSHOTS=1 rewrites the
+# expected files from this run.
+set -uo pipefail
+program=$(realpath "$1")
+script=$(realpath "$2")
+name=$(basename "$script" .keys)
+here=$(cd "$(dirname "$0")" && pwd)
+expected_dir="$here/expected/$name"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+expected_exit=$(sed -n 's/^# exit: *//p' "$script" | head -n1)
+expected_exit=${expected_exit:-0}
+read -r -a args <<<"$(sed -n 's/^# args: *//p' "$script" | head -n1)"
+extra_env=()
+while IFS= read -r line; do extra_env+=("$line"); done < <(sed -n 's/^# env: *//p' "$script")
+
+mkdir -p "$work/snaps" "$work/cwd"
+while read -r source target; do
+    [ -n "$source" ] && cp "$here/$source" "$work/cwd/$target"
+done < <(sed -n 's/^# copy: *//p' "$script")
+(cd "$work/cwd" && env ORBITA_DISPLAY=headless ORBITA_KEYS="$script" ORBITA_SNAPSHOTS="$work/snaps" \
+    ORBITA_LOG="$work/snaps/log" ${extra_env[@]+"${extra_env[@]}"} timeout 60 "$program" "${args[@]}" \
+    >"$work/stdout" 2>"$work/stderr")
+status=$?
+failed=0
+while IFS= read -r text; do
+    grep -qF -- "$text" "$work/stderr" || { echo "$name: standard error lacks \"$text\":"; cat "$work/stderr"; failed=1; }
+done < <(sed -n 's/^# stderr: *//p' "$script")
+if [ "$status" -ne "$expected_exit" ]; then
+    echo "$name: exit status $status, expected $expected_exit"; cat "$work/stderr"; failed=1
+fi
+
+if [ "${UPDATE_SNAPSHOTS:-0}" = 1 ] && [ "$failed" = 0 ]; then
+    rm -rf "$expected_dir"; mkdir -p "$expected_dir"
+    cp "$work"/snaps/*.txt "$expected_dir"/ 2>/dev/null
+    [ -f "$work/snaps/log" ] && cp "$work/snaps/log" "$expected_dir/log"
+    echo "$name: expected files rewritten"; exit $failed
+fi
+
+[ -d "$expected_dir" ] || { echo "$name: no expected files in $expected_dir"; exit 1; }
+for want in "$expected_dir"/*; do
+    file=$(basename "$want")
+    got="$work/snaps/$file"
+    if [ ! -f "$got" ]; then
+        echo "$name: the run left no $file"; failed=1
+    elif [ "${file%.txt}" != "$file" ] && [ ! -s "$work/snaps/${file%.txt}.png" ]; then
+        echo "$name: the run left no picture ${file%.txt}.png"; failed=1
+    elif ! diff -u "$want" "$got" >"$work/diff"; then
+        echo "$name: $file differs from the expected one:"; head -n 60 "$work/diff"; failed=1
+    fi
+done
+exit $failed

@@ -1,0 +1,113 @@
+// read_taste: keys and mouse merged into one Taste stream.
+#include "input/taste.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "tests/support/mask_fixture.h"
+
+namespace {
+
+using input::Taste;
+
+std::string describe(const Taste& t) {
+    return "{character " + std::to_string(t.character) + ", code " + std::to_string(t.code) + "}";
+}
+
+struct KeyCase {
+    const char* script;
+    Taste expected;
+};
+
+TEST(ReadTaste, KeysAndButtonsBecomeTheirTaste) {
+    const KeyCase cases[] = {
+        {"F10", {27, 68}},       {"\"a\"", {'a', 0}},     {"Tab", {27, 9}},   {"Enter", {27, 13}},
+        {"click left", {27, 13}}, {"click right", {27, 27}}, {"Esc", {27, 27}}, {"Backspace", {27, 8}},
+        {"Ctrl+PgUp", {27, 132}}, {"\"\xC3\xA4\"", {0x84, 0}},  // ä in code page 437
+    };
+    for (const KeyCase& c : cases) {
+        test_support::fresh_pc(c.script);
+        input::read_taste();
+        EXPECT_EQ(input::last_taste(), c.expected)
+            << c.script << ": got " << describe(input::last_taste()) << ", expected " << describe(c.expected);
+    }
+}
+
+struct MotionCase {
+    const char* script;
+    std::vector<std::int16_t> codes;  // the arrows, in order, before the final Esc
+};
+
+TEST(ReadTaste, MouseMotionBecomesArrowsPastTheThreshold) {
+    const MotionCase cases[] = {
+        {"mouse 60 0\nEsc", {}},                       // exactly the threshold gives nothing
+        {"mouse 61 0\nEsc", {77}},                     // one more gives Right
+        {"mouse 0 -65\nEsc", {72}},                    // upward motion counts negative
+        {"mouse 70 70\nEsc", {80, 77}},                // a tie goes to the vertical axis, the other sum stays
+        {"mouse 40 0\nmouse 40 0\nEsc", {77}},         // slow motion adds up across calls
+        {"mouse -100 30\nEsc", {75}},
+    };
+    for (const MotionCase& c : cases) {
+        test_support::fresh_pc(c.script);
+        std::vector<std::int16_t> arrows;
+        for (;;) {
+            input::read_taste();
+            if (input::last_taste().code == 27) break;
+            arrows.push_back(input::last_taste().code);
+        }
+        EXPECT_EQ(arrows, c.codes) << c.script;
+    }
+}
+
+TEST(ReadTaste, WithoutAMouseOnlyKeysArrive) {
+    test_support::fresh_pc("mouse 100 0\nclick left\n\"x\"");
+    platform::mouse_driver.installed = false;
+    input::detect_mouse();
+    input::read_taste();
+    EXPECT_EQ(input::last_taste(), (Taste{'x', 0}));
+}
+
+TEST(ReadTaste, BothButtonsPressedGiveLeftThenRight) {
+    test_support::fresh_pc();
+    platform::mouse_add_press(1);
+    platform::mouse_add_press(0);
+    input::read_taste();
+    EXPECT_EQ(input::last_taste().code, 13);
+    input::read_taste();
+    EXPECT_EQ(input::last_taste().code, 27);
+}
+
+TEST(KeyWaiting, DiscardDropsWaitingKeysOnly) {
+    test_support::fresh_pc("\"z\"");
+    platform::keyboard_push_character('a');
+    platform::keyboard_push_extended(72);
+    EXPECT_TRUE(input::key_waiting());
+    input::discard_waiting_keys();
+    EXPECT_FALSE(input::key_waiting());
+    input::read_taste();
+    EXPECT_EQ(input::last_taste(), (Taste{'z', 0}));
+}
+
+TEST(KeyWaiting, APolledEventArrivesAtTheCountedTest) {
+    test_support::fresh_pc("poll 3 Esc\n\"q\"");
+    input::read_taste();  // arms the poll, then delivers q
+    EXPECT_EQ(input::last_taste(), (Taste{'q', 0}));
+    EXPECT_FALSE(input::key_waiting());
+    EXPECT_FALSE(input::key_waiting());
+    EXPECT_TRUE(input::key_waiting());
+    input::read_taste();
+    EXPECT_EQ(input::last_taste(), (Taste{27, 27}));
+}
+
+TEST(MouseRange, OnlyOrderedNonNegativeRangesReachTheDriver) {
+    test_support::fresh_pc();
+    input::mouse_set_x_range(0, 639);
+    input::mouse_set_y_range(10, 5);
+    input::mouse_set_y_range(-1, 5);
+    EXPECT_EQ(platform::mouse_driver.range_x_max, 639);
+    EXPECT_EQ(platform::mouse_driver.range_y_min, 0);
+    EXPECT_EQ(platform::mouse_driver.range_y_max, 199);
+}
+
+}  // namespace

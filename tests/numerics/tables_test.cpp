@@ -1,0 +1,259 @@
+// Function tables, function values, the Wertebereich and the length scale of the legends.
+#include "numerics/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "masks/screen.h"
+#include "numerics/angular.h"
+#include "numerics/radial.h"
+#include "platform/frontend.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+#include "tests/support/mask_fixture.h"
+
+namespace {
+
+using numerics::function_tables;
+using numerics::function_value;
+
+// Answers every wait for input with Enter and keeps what the message row showed then, and the
+// bells.
+class AnsweringFrontend : public platform::Frontend {
+  public:
+    void wait_for_input() override {
+        message_rows.push_back(test_support::screen_row(12));
+        platform::keyboard_push_character(13);
+    }
+    void bell() override { ++bells; }
+    std::vector<std::string> message_rows;
+    int bells = 0;
+};
+
+class Tables : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_support::fresh_pc();
+        numerics::free_tables();
+    }
+    void TearDown() override { numerics::free_tables(); }
+
+    // The list with the given terms, count = their number.
+    static numerics::Zustandsliste liste_of(std::vector<numerics::Zustand> terms) {
+        numerics::Zustandsliste liste;
+        for (std::size_t k = 0; k < terms.size() && k < liste.terms.size(); ++k)
+            liste.terms[k] = terms[k];
+        liste.count = static_cast<std::int16_t>(terms.size());
+        return liste;
+    }
+
+    static void compute(std::vector<numerics::Zustand> terms, double radius, int darstellung = 0) {
+        numerics::compute_tables(liste_of(std::move(terms)), radius,
+                                 static_cast<std::int8_t>(darstellung));
+    }
+
+    AnsweringFrontend& answer_waits() {
+        auto frontend = std::make_unique<AnsweringFrontend>();
+        AnsweringFrontend& handle = *frontend;
+        platform::set_frontend(std::move(frontend));
+        return handle;
+    }
+};
+
+constexpr numerics::Zustand state_1s{1.0, 1, 0, 0};
+
+TEST_F(Tables, OneSAtTheOriginIsTwiceTheSphericalConstantInSinglePrecision) {
+    compute({state_1s}, 10.0);
+    EXPECT_NEAR(function_value(0.0, 0.0), 0.5641896, 1e-7);
+    EXPECT_EQ(function_value(0.0, 0.0),
+              static_cast<double>(2.0f) * static_cast<double>(0.28209479177387814f));
+}
+
+TEST_F(Tables, OneSIsTheSameAtEveryPointOfOneDistance) {
+    compute({state_1s}, 10.0);
+    const double reference = function_value(5.0, 0.0);
+    EXPECT_NEAR(reference, 2.0 * std::exp(-5.0) / (2.0 * std::sqrt(std::numbers::pi)), 1e-7);
+    for (auto [a, b] : {std::pair{3.0, 4.0}, {-5.0, 0.0}, {0.0, 5.0}, {4.0, -3.0}, {-3.0, -4.0}}) {
+        EXPECT_EQ(function_value(a, b), reference) << "a=" << a << " b=" << b;
+    }
+}
+
+TEST_F(Tables, DarstellungTurnsPsiIntoItsSquareAndItsRadialWeights) {
+    compute({state_1s}, 10.0);
+    const double psi = function_value(3.0, 4.0);  // r = 5
+    const double expected[] = {psi, psi * psi, 5.0 * (psi * psi), (5.0 * psi) * (5.0 * psi)};
+    for (double coefficient : {1.0, -1.0}) {
+        for (int darstellung = 0; darstellung < 4; ++darstellung) {
+            compute({{coefficient, 1, 0, 0}}, 10.0, darstellung);
+            const double sign = darstellung == 0 ? coefficient : 1.0;
+            EXPECT_EQ(function_value(3.0, 4.0), sign * expected[darstellung])
+                << "coefficient " << coefficient << " darstellung " << darstellung;
+            if (darstellung >= 2) {
+                EXPECT_EQ(function_value(0.0, 0.0), 0.0) << "darstellung " << darstellung;
+            }
+        }
+    }
+    compute({state_1s}, 10.0, 7);
+    EXPECT_EQ(function_tables.darstellung, numerics::Darstellung::psi);
+}
+
+TEST_F(Tables, TermsAddInDoubleAndFollowTheirCoefficients) {
+    compute({state_1s}, 10.0);
+    const double one = function_value(1.0, 2.0);
+    compute({state_1s, {-0.5, 1, 0, 0}, {2.0, 1, 0, 0}}, 10.0);
+    EXPECT_DOUBLE_EQ(function_value(1.0, 2.0), 2.5 * one);
+}
+
+TEST_F(Tables, OppositeSidesOfTheAxisUseTheirOwnAngularEntriesAndDifferForOddM) {
+    compute({{1.0, 2, 1, 1}}, 10.0);
+    const double upper = function_value(0.0, 5.0), lower = function_value(0.0, -5.0);
+    EXPECT_EQ(upper, double(function_tables.radial[0][500]) *
+                         double(function_tables.angular[0][1440 + 720]));
+    EXPECT_EQ(lower, double(function_tables.radial[0][500]) *
+                         double(function_tables.angular[0][1440 - 720]));
+    EXPECT_NE(upper, 0.0);
+    EXPECT_EQ(upper, -lower);
+}
+
+TEST_F(Tables, EntriesAreTheFunctionsAtTheirArgumentsInSinglePrecision) {
+    const numerics::Zustand term{-0.75, 6, 2, -1};
+    compute({state_1s, term}, 250.0);
+    for (int i : {0, 1, 333, 1000, 1415, 1416}) {
+        EXPECT_EQ(function_tables.radial[1][static_cast<std::size_t>(i)],
+                  static_cast<float>(numerics::radial_value(6, 2, i * 0.25) * -0.75))
+            << "i=" << i;
+    }
+    for (int j : {-1440, -721, 0, 1, 1440}) {
+        EXPECT_EQ(function_tables.angular[1][static_cast<std::size_t>(j + 1440)],
+                  static_cast<float>(numerics::angular_value(2, -1, j * numerics::angular_step)))
+            << "j=" << j;
+    }
+}
+
+TEST_F(Tables, IndexJustPastTheCornerReadsTheRadialFactorThere) {
+    compute({{1.0, 3, 0, 0}}, 10.0);
+    const double angular = function_tables.angular[0][1440];
+    // 1000·14.159/10 rounds to 1416, a 480-row screen's corner pixel.
+    EXPECT_EQ(function_tables.radial[0][1416],
+              static_cast<float>(numerics::radial_value(3, 0, 1416 * (10.0 / 1000))));
+    EXPECT_EQ(function_value(14.159, 0.0), double(function_tables.radial[0][1416]) * angular);
+    // Anything further out takes the last entry as well.
+    EXPECT_EQ(function_value(1e6, 0.0), function_value(14.159, 0.0));
+    EXPECT_EQ(function_value(1e300, 1e300), double(function_tables.radial[0][1416]) *
+                                                double(function_tables.angular[0][1440 + 360]));
+}
+
+TEST_F(Tables, RadiusWithoutExtentGivesTheValueAtTheOriginEverywhere) {
+    for (double radius :
+         {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        compute({state_1s}, radius);
+        EXPECT_NEAR(function_value(3.0, 4.0), 0.5641896, 1e-7) << "radius " << radius;
+        const numerics::Wertebereich range = numerics::scan_wertebereich();
+        EXPECT_EQ(range.fmin, 0.0) << "radius " << radius;
+        EXPECT_EQ(range.fmax, function_value(0.0, 0.0)) << "radius " << radius;
+    }
+}
+
+TEST_F(Tables, NegativeRadiusStandsForItsMagnitude) {
+    compute({{1.0, 2, 1, 0}}, 10.0);
+    const double value = function_value(3.0, -4.0);
+    const numerics::Wertebereich range = numerics::scan_wertebereich();
+    compute({{1.0, 2, 1, 0}}, -10.0);
+    EXPECT_EQ(function_value(3.0, -4.0), value);
+    const numerics::Wertebereich mirrored = numerics::scan_wertebereich();
+    EXPECT_EQ(mirrored.fmin, range.fmin);
+    EXPECT_EQ(mirrored.fmax, range.fmax);
+}
+
+TEST_F(Tables, OnlyFourTermsAreTabulatedAndFreeingLeavesNothing) {
+    compute({state_1s, state_1s, state_1s, state_1s, state_1s}, 10.0);
+    EXPECT_EQ(function_tables.count, 4);
+    compute({state_1s}, 10.0);
+    EXPECT_EQ(function_tables.count, 1);
+    EXPECT_NE(function_value(1.0, 1.0), 0.0);
+    numerics::free_tables();
+    EXPECT_EQ(function_value(1.0, 1.0), 0.0);
+    EXPECT_TRUE(function_tables.radial[0].empty());
+    numerics::Zustandsliste negative;
+    negative.count = -3;
+    numerics::compute_tables(negative, 10.0, 0);
+    EXPECT_EQ(function_tables.count, 0);
+    EXPECT_EQ(function_value(std::numeric_limits<double>::quiet_NaN(), 1.0), 0.0);
+}
+
+TEST_F(Tables, ProgressTextLeavesTheScreenAsItWas) {
+    platform::console_write("Menue bleibt stehen");
+    const auto before = platform::text_screen.cells;
+    compute({state_1s, {1.0, 50, 49, -49}}, 10000.0);
+    EXPECT_EQ(platform::text_screen.cells, before);
+    EXPECT_TRUE(masks::screen_state.screen_stack.empty());
+    numerics::compute_wertebereich();
+    EXPECT_EQ(platform::text_screen.cells, before);
+    EXPECT_TRUE(masks::screen_state.screen_stack.empty());
+}
+
+TEST_F(Tables, WertebereichOfOneSIsTheOriginWidenedByTwoPercent) {
+    compute({state_1s}, 10.0);
+    const numerics::Wertebereich range = numerics::compute_wertebereich();
+    EXPECT_EQ(range.fmin, 0.0);
+    EXPECT_DOUBLE_EQ(range.fmax, 1.02 * function_value(0.0, 0.0));
+}
+
+TEST_F(Tables, WertebereichGridReachesTheBorderAndWidensBothSides) {
+    // 2p along the axis: ψ grows up to r = 2, so on a radius of 1.875 (a step of 1/16, summed
+    // exactly) the extremes lie on the left and right border columns.
+    compute({{1.0, 2, 1, 0}}, 1.875);
+    const numerics::Wertebereich range = numerics::compute_wertebereich();
+    EXPECT_DOUBLE_EQ(range.fmax, 1.02 * function_value(1.875, 0.0));
+    EXPECT_DOUBLE_EQ(range.fmin, 1.02 * function_value(-1.875, 0.0));
+    EXPECT_LT(range.fmin, 0.0);
+}
+
+TEST_F(Tables, KeysPressedDuringTheScanAreDropped) {
+    compute({state_1s}, 10.0);
+    platform::keyboard_push_character('x');
+    platform::keyboard_push_extended(platform::scan::f1);
+    numerics::compute_wertebereich();
+    EXPECT_FALSE(platform::keyboard_key_waiting());
+}
+
+TEST_F(Tables, EmptyRangeGivesZeroToOneAfterTheMessageWithTheBell) {
+    const std::vector<std::vector<numerics::Zustand>> cases = {{}, {{0.0, 3, 1, 1}}};
+    for (const auto& terms : cases) {
+        AnsweringFrontend& frontend = answer_waits();
+        compute(terms, 10.0);
+        const numerics::Wertebereich range = numerics::compute_wertebereich();
+        EXPECT_EQ(range.fmin, 0.0);
+        EXPECT_EQ(range.fmax, 1.0);
+        ASSERT_EQ(frontend.message_rows.size(), 1u) << "terms " << terms.size();
+        EXPECT_NE(frontend.message_rows[0].find("Alle Funktionswerte identisch!       Taste dr\x81"
+                                                "cken"),
+                  std::string::npos)
+            << frontend.message_rows[0];
+        EXPECT_EQ(frontend.bells, 1);
+        EXPECT_TRUE(masks::screen_state.screen_stack.empty());
+    }
+}
+
+TEST_F(Tables, HugeCoefficientsSaturateTheSinglePrecisionEntries) {
+    compute({{1e300, 1, 0, 0}}, 10.0);
+    EXPECT_EQ(function_tables.radial[0][0], std::numeric_limits<float>::max());
+    EXPECT_TRUE(std::isfinite(function_value(0.0, 0.0)));
+}
+
+TEST(ScaleTickStep, StepsDownWithTheRadius) {
+    const std::pair<double, int> cases[] = {
+        {4.9, 1},   {5, 5},     {9.99, 5},  {10, 10},   {49.9, 10}, {50, 50}, {99, 50},
+        {100, 100}, {499, 100}, {500, 500}, {1e6, 500}, {0, 1},     {-7, 1}};
+    for (auto [radius, step] : cases)
+        EXPECT_EQ(numerics::scale_tick_step(radius), step) << "radius " << radius;
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Key scripts: every kind of line, comments, and errors naming the line.
+#include "platform/key_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = platform::ScriptEvent::Kind;
+
+TEST(KeyScript, ParsesEveryKindOfLine) {
+    platform::KeyScriptParse parsed = platform::parse_key_script(
+        "# comment\n\nEnter\nF10  # trailing comment\nCtrl+PgUp\n\"a\xC3\xBC#\"\nmouse -5 12\nclick right\n"
+        "snap menu\npoll 3 Esc\n",
+        "t.keys");
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    const auto& e = parsed.events;
+    ASSERT_EQ(e.size(), 10u);
+    EXPECT_EQ(e[0].keys, (std::vector<std::uint8_t>{13}));
+    EXPECT_EQ(e[1].keys, (std::vector<std::uint8_t>{0, 68}));
+    EXPECT_EQ(e[2].keys, (std::vector<std::uint8_t>{0, 132}));
+    EXPECT_EQ(e[3].keys, (std::vector<std::uint8_t>{'a'}));
+    EXPECT_EQ(e[4].keys, (std::vector<std::uint8_t>{0x81}));  // ü, one event per character
+    EXPECT_EQ(e[5].keys, (std::vector<std::uint8_t>{'#'}));
+    EXPECT_EQ(e[6].kind, Kind::mouse_motion);
+    EXPECT_EQ(e[6].dx_mickeys, -5);
+    EXPECT_EQ(e[6].dy_mickeys, 12);
+    EXPECT_EQ(e[7].kind, Kind::click);
+    EXPECT_EQ(e[7].button, 1);
+    EXPECT_EQ(e[8].snap_name, "menu");
+    EXPECT_EQ(e[9].kind, Kind::poll);
+    EXPECT_EQ(e[9].poll_count, 3);
+    EXPECT_EQ(e[9].polled->keys, (std::vector<std::uint8_t>{27}));
+    EXPECT_EQ(e[9].line, 10);
+}
+
+TEST(KeyScript, ErrorsNameTheLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Enter\nEnterr\n", "t.keys, line 2: not an event"},
+        {"mouse 1\n", "line 1: mouse needs two whole numbers"},
+        {"click middle\n", "click needs left or right"},
+        {"poll 0 Esc\n", "poll needs a count of 1 or more"},
+        {"poll 2 snap x\n", "poll needs one key, mouse or click event"},
+        {"\"open\n", "a text must end with a double quote"},
+        {"\"\xE2\x82\xAC\"\n", "a character without a code page 437 form"},
+        {"snap a/b\n", "snap needs a plain name"},
+    };
+    for (const auto& [script, message] : cases) {
+        platform::KeyScriptParse parsed = platform::parse_key_script(script, "t.keys");
+        ASSERT_TRUE(parsed.error) << script;
+        EXPECT_NE(parsed.error->find(message), std::string::npos) << script << ": " << *parsed.error;
+    }
+}
+
+}  // namespace

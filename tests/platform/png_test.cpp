@@ -1,0 +1,129 @@
+// PNG files through a file and back, and writes that fail without harming what was there.
+#include "platform/png.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/render.h"
+
+namespace platform {
+namespace {
+
+class PngTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("orbita_png_" +
+                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(directory_);
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::string path(const char* name) const { return (directory_ / name).string(); }
+
+    static std::string contents(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::filesystem::path directory_;
+};
+
+constexpr int odd_width = 47;
+constexpr int odd_height = 33;
+
+TEST_F(PngTest, RgbPictureOfOddSizeRoundTrips) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < odd_height; ++y)
+        for (int x = 0; x < odd_width; ++x)
+            pixels.push_back(
+                static_cast<std::uint32_t>((x * 5) << 16 | (y * 7) << 8 | ((x ^ y) * 3 & 0xFF)));
+    std::string error;
+    ASSERT_TRUE(write_png_rgb(path("rgb.png"), odd_width, odd_height, pixels, error)) << error;
+    PngPicture picture;
+    ASSERT_TRUE(read_png(path("rgb.png"), picture, error)) << error;
+    EXPECT_EQ(picture.width, odd_width);
+    EXPECT_EQ(picture.height, odd_height);
+    EXPECT_EQ(picture.pixels, pixels);
+    EXPECT_TRUE(picture.indices.empty());
+}
+
+TEST_F(PngTest, IndexedPictureKeepsColourNumbersAndPalette) {
+    std::vector<std::uint8_t> indices;
+    for (int y = 0; y < odd_height; ++y)
+        for (int x = 0; x < odd_width; ++x)
+            indices.push_back(static_cast<std::uint8_t>((x + 3 * y) % 16));
+    std::array<std::uint32_t, 16> palette = ega_colours;
+    palette[3] = 0x123456;  // a palette changed by the program, not only the standard one
+    std::string error;
+    ASSERT_TRUE(
+        write_png_indexed(path("indexed.png"), odd_width, odd_height, indices, palette, error))
+        << error;
+    PngPicture picture;
+    ASSERT_TRUE(read_png(path("indexed.png"), picture, error)) << error;
+    EXPECT_EQ(picture.width, odd_width);
+    EXPECT_EQ(picture.height, odd_height);
+    EXPECT_EQ(picture.indices, indices);
+    EXPECT_EQ(picture.palette, std::vector<std::uint32_t>(palette.begin(), palette.end()));
+    ASSERT_EQ(picture.pixels.size(), indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        EXPECT_EQ(picture.pixels[i], palette[indices[i]]) << "pixel " << i;
+}
+
+TEST_F(PngTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    std::string target = path("shot.png");
+    std::string error;
+    ASSERT_TRUE(write_png_rgb(target, 2, 1, {0xFF0000, 0x00FF00}, error)) << error;
+    const std::string before = contents(target);
+
+    // Bad input: refused before anything is written.
+    EXPECT_FALSE(write_png_rgb(target, 3, 3, {0x000000}, error));
+    EXPECT_FALSE(write_png_indexed(target, 1, 1, {16}, ega_colours, error));
+    EXPECT_NE(error.find("colour number 16"), std::string::npos) << error;
+
+    // The disk fills up in the middle of the write: a file size limit far below the picture's size.
+    std::mt19937 noise(47);
+    std::vector<std::uint32_t> pixels(200 * 200);
+    for (std::uint32_t& pixel : pixels) pixel = noise() & 0xFFFFFF;
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small_limit = old_limit;
+    small_limit.rlim_cur = 4096;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+    bool written = write_png_rgb(target, 200, 200, pixels, error);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("cannot write " + target), std::string::npos) << error;
+    EXPECT_EQ(contents(target), before);
+    EXPECT_EQ(files(), std::vector<std::string>{"shot.png"});
+}
+
+TEST_F(PngTest, ReadingSomethingElseIsAnError) {
+    std::ofstream(path("text.png")) << "not a picture\n";
+    PngPicture picture;
+    std::string error;
+    EXPECT_FALSE(read_png(path("text.png"), picture, error));
+    EXPECT_NE(error.find("cannot read " + path("text.png")), std::string::npos) << error;
+    EXPECT_FALSE(read_png(path("missing.png"), picture, error));
+}
+
+}  // namespace
+}  // namespace platform
