@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -91,7 +92,8 @@ class SdlFrontendTest : public ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        directory_ = std::filesystem::temp_directory_path() / "orbita_sdl_frontend_test";
+        // Each test runs in a process of its own, side by side: one directory per process.
+        directory_ = std::filesystem::temp_directory_path() / ("orbita_sdl_frontend_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(directory_);
         std::filesystem::create_directories(directory_);
         old_directory_ = std::filesystem::current_path();
