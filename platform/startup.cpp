@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/font.h"
@@ -37,6 +38,7 @@ void start_platform(const char* argv0) {
     if (std::string log = env("ORBITA_LOG"); !log.empty()) open_event_log(log);
     if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty()) set_snapshot_directory(snapshots);
     load_fonts();
+    if (std::string error; !dos::init_dos_files(error)) fail(1, error);
 
     std::string display = env("ORBITA_DISPLAY");
     if (display.empty()) display = "sdl";
