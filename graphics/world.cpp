@@ -100,28 +100,30 @@ void to_pixels(double x, double y, int& px, int& py) {
 
 }  // namespace
 
-void draw_line(double x1, double y1, double x2, double y2, std::int16_t colour) {
+namespace {
+
+// The two corners in pixels, after choosing the colour.
+template <typename Operation>
+void with_corners(double x1, double y1, double x2, double y2, std::int16_t colour, Operation operation) {
     choose(colour);
     int a, b, c, d;
     to_pixels(x1, y1, a, b);
     to_pixels(x2, y2, c, d);
-    bgi::line(a, b, c, d);
+    operation(a, b, c, d);
+}
+
+}  // namespace
+
+void draw_line(double x1, double y1, double x2, double y2, std::int16_t colour) {
+    with_corners(x1, y1, x2, y2, colour, bgi::line);
 }
 
 void draw_rectangle(double x1, double y1, double x2, double y2, std::int16_t colour) {
-    choose(colour);
-    int a, b, c, d;
-    to_pixels(x1, y1, a, b);
-    to_pixels(x2, y2, c, d);
-    bgi::rectangle(a, b, c, d);
+    with_corners(x1, y1, x2, y2, colour, bgi::rectangle);
 }
 
 void fill_bar(double x1, double y1, double x2, double y2, std::int16_t colour) {
-    choose(colour);
-    int a, b, c, d;
-    to_pixels(x1, y1, a, b);
-    to_pixels(x2, y2, c, d);
-    bgi::bar(a, b, c, d);
+    with_corners(x1, y1, x2, y2, colour, bgi::bar);
 }
 
 void draw_text(double x, double y, const std::string& cp437_text, std::int16_t colour) {
