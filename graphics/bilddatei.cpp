@@ -1,0 +1,102 @@
+// Picture files: writing a screen rectangle through the run-length code and drawing it back.
+#include "graphics/bilddatei.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "graphics/detail/run_length.h"
+#include "graphics/world.h"
+#include "platform/dos_files.h"
+#include "platform/graphics_library.h"
+
+namespace graphics {
+
+namespace bgi = platform::bgi;
+namespace dos = platform::dos;
+
+namespace {
+
+constexpr std::size_t longest_name = 79;
+
+std::string_view cut_name(std::string_view name) {
+    return name.substr(0, longest_name);
+}
+
+}  // namespace
+
+BilddateiResult write_bilddatei(double x1, double y1, double x2, double y2, std::string_view name) {
+    const PixelRectangle r = pixel_rectangle(x1, y1, x2, y2);
+    dos::FileWriter file;
+    if (file.create(cut_name(name)) != dos::DosError::none) return BilddateiResult::not_created;
+
+    const std::size_t row_size = bgi::image_size(r.left, r.top, r.right, r.top);
+    std::vector<std::uint8_t> row(row_size);
+    detail::RunEncoder encoder;
+    for (int y = r.top; y <= r.bottom; ++y) {
+        bgi::get_image(r.left, y, r.right, y, std::span<std::uint8_t>(row));
+        encoder.add(row);
+    }
+    const std::vector<std::uint8_t> code = encoder.finish();
+    // A failed write makes the later ones do nothing; commit reports it and drops the file.
+    for (std::size_t at = 0; at < code.size(); at += detail::record_bytes) {
+        file.write(std::span(code).subspan(at, detail::record_bytes));
+    }
+    if (file.commit() != dos::DosError::none) return BilddateiResult::not_written;
+    return BilddateiResult::ok;
+}
+
+BilddateiResult read_bilddatei(double x1, double y1, double x2, double y2, std::string_view name) {
+    const PixelRectangle r = pixel_rectangle(x1, y1, x2, y2);
+    std::string bytes;
+    if (dos::read_file(cut_name(name), bytes) != dos::DosError::none)
+        return BilddateiResult::not_readable;
+
+    const std::size_t row_size = bgi::image_size(r.left, r.top, r.right, r.top);
+    // The row header as GetImage writes it: width - 1 and height - 1 (0), little-endian words.
+    const unsigned width_less_one = static_cast<unsigned>(r.right - r.left);
+    const std::uint8_t header[4] = {static_cast<std::uint8_t>(width_less_one & 0xFF),
+                                    static_cast<std::uint8_t>((width_less_one >> 8) & 0xFF), 0, 0};
+
+    detail::RunDecoder decoder(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::vector<std::uint8_t> buffer;
+    buffer.reserve(row_size + detail::longest_run);
+    BilddateiResult result = BilddateiResult::ok;
+    for (int y = r.top; y <= r.bottom; ++y) {
+        // A row the file cannot fill is left as the screen shows it.
+        if (!decoder.fill(buffer, row_size)) return BilddateiResult::incomplete;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (buffer[i] != header[i]) result = BilddateiResult::damaged;
+            buffer[i] = header[i];
+        }
+        bgi::put_image(r.left, y, std::span<const std::uint8_t>(buffer.data(), row_size),
+                       bgi::copy_put);
+        // The surplus of the last run (at most 63 bytes) begins the next row.
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(row_size));
+    }
+    return result;
+}
+
+std::string bilddatei_message(BilddateiResult result, std::string_view name) {
+    const std::string file = "Datei " + std::string(cut_name(name));
+    switch (result) {
+        case BilddateiResult::ok:
+            return {};
+        case BilddateiResult::not_created:
+            return file + " kann nicht angelegt werden !";
+        case BilddateiResult::not_written:
+            return file + " kann nicht geschrieben werden !";
+        case BilddateiResult::not_readable:
+            return file + " kann nicht gelesen werden !";
+        case BilddateiResult::incomplete:
+            return file + " ist unvollst\x84ndig !";
+        case BilddateiResult::damaged:
+            return file +
+                   " ist besch\x84"
+                   "digt !";
+    }
+    return {};
+}
+
+}  // namespace graphics
