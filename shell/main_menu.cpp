@@ -8,6 +8,7 @@
 #include "masks/messages.h"
 #include "masks/registry.h"
 #include "masks/screen.h"
+#include "platform/printer_port.h"
 #include "platform/process.h"
 #include "shell/picture_archive.h"
 #include "shell/picture_menus.h"
@@ -21,6 +22,7 @@ namespace {
 void start_up(int argc, char** argv) {
     platform::reset_text_screen();
     input::detect_mouse();
+    platform::open_printer_stream();
     masks::load_maskendatei("orbita");
     masks::show_mask("titel");
     shared_state.vga_argument = argc > 1 && std::strcmp(argv[1], "VGA") == 0;
@@ -47,11 +49,15 @@ bool run_main_menu_action(int field_number) {
         case hauptmenue::one_dimensional: one_dim_menu(); break;
         case hauptmenue::two_dimensional: two_dim_menu(); break;
         case hauptmenue::three_dimensional: three_dim_menu(); break;
+        case hauptmenue::load_picture: load_picture(".bld", false); break;
+        case hauptmenue::load_surface: load_picture(".qua", true); break;
         case hauptmenue::directory: picture_directory(); break;
+        case hauptmenue::browse_pictures: browse_pictures("*.bld", false); break;
+        case hauptmenue::browse_surfaces: browse_pictures("*.qua", true); break;
         case hauptmenue::superposition: superposition_menu(); break;
         case hauptmenue::information: viewer::information_screen(); break;
         case hauptmenue::end: return !masks::ask_yes_no("Programm wirklich beenden");
-        default: break;  // loading and paging through picture files come with the picture archive
+        default: break;
     }
     return true;
 }

@@ -1,14 +1,17 @@
-// The questions after a picture, the picture directory and, later, the picture files.
+// The questions after a picture, the save dialogue, loading, the directory and the print run.
 #include "shell/picture_archive.h"
 
-#if __has_include("graphics/hardcopy.h")
+#include "graphics/bilddatei.h"
+#include "graphics/graphics_mode.h"
 #include "graphics/hardcopy.h"
-#define ORBITA_HAS_HARDCOPY 1
-#endif
 #include "graphics/region_store.h"
 #include "graphics/world.h"
 #include "input/taste.h"
 #include "masks/mask_run.h"
+#include "masks/messages.h"
+#include "picker/list_picker.h"
+#include "platform/dos_files.h"
+#include "shell/shared_state.h"
 
 namespace shell {
 
@@ -17,6 +20,8 @@ namespace {
 // The question box over the picture, in base coordinates.
 constexpr double box_left = 400, box_top = 150, box_right = 560, box_bottom = 170;
 constexpr std::int16_t box_colour = 14;
+// A picture always covers the whole base area.
+constexpr double picture_right = 639, picture_bottom = 349;
 
 char upper_case(std::uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
 
@@ -47,8 +52,7 @@ void remove_box() {
     graphics::free_region(box_store);
 }
 
-// The list of files in the framed list picker; the picker itself comes with the picture files.
-void list_pictures(const std::string& /*title*/, const std::string& /*pattern*/) {}
+std::string& file_name() { return shared_state.picture_file_name; }
 
 }  // namespace
 
@@ -56,33 +60,89 @@ void ask_print(bool three_dimensional) {
     if (ask_in_box("drucken J/N", 425)) {
         const bool laser = answer_in_box("Laserdrucker J/N", 410);
         remove_box();
-#ifdef ORBITA_HAS_HARDCOPY
         graphics::solid_print = three_dimensional;
         graphics::print_hardcopy(!laser);
-#else
-        (void)laser;
-        (void)three_dimensional;
-#endif
     } else {
         remove_box();
     }
 }
 
-void offer_save(const std::string& /*extension*/) {
+std::string offer_save(const std::string& extension) {
     const bool save = ask_in_box("speichern J/N", 425);
     remove_box();
-    if (!save) return;
-    // Writing the Bilddatei follows here once the picture files and the list picker exist.
+    if (!save) return {};
+    graphics::RegionStore picture;
+    graphics::store_region(picture, 0, 0, picture_right, picture_bottom);
+    graphics::close_graphics();
+    picker::pick_file("Abspeichern mit <N> ", "", "*" + extension, file_name());
+    complete_file_name(file_name(), extension);
+    // A typed name that DOS would not take, or that leaves the drive, is refused here in text mode.
+    const bool refused = file_name().front() != '.' && !platform::dos::is_valid_dos_path(file_name());
+    if (refused) masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
+    graphics::open_graphics();
+    graphics::load_picture_palette();
+    graphics::restore_region(picture, 0, picture_bottom);
+    graphics::free_region(picture);
+    if (file_name().front() == '.' || refused) return {};
+    graphics::BilddateiResult written = graphics::write_bilddatei(0, 0, picture_right, picture_bottom, file_name());
+    return graphics::bilddatei_message(written, file_name());
+}
+
+void complete_file_name(std::string& name, const std::string& extension) {
+    std::string dropped;
+    picker::split_extension(name, dropped);
+    name += extension.substr(0, 5);
+    if (name.size() > 255) name.resize(255);
+}
+
+void show_picture_file(bool ask_print_flag, bool three_dimensional) {
+    if (!platform::dos::file_exists(file_name())) {
+        masks::show_message("Datei " + file_name() + " nicht gefunden !\x07");
+        return;
+    }
+    graphics::open_graphics();
+    graphics::load_picture_palette();
+    const graphics::BilddateiResult read = graphics::read_bilddatei(0, 0, picture_right, picture_bottom, file_name());
+    input::discard_waiting_keys();
+    input::read_taste();
+    if (ask_print_flag) ask_print(three_dimensional);
+    graphics::close_graphics();
+    // A damaged or short file was drawn as far as it goes; say so back on the text screen.
+    if (std::string message = graphics::bilddatei_message(read, file_name()); !message.empty()) {
+        masks::show_message(message + "\x07");
+    }
+}
+
+void load_picture(const std::string& extension, bool three_dimensional) {
+    picker::pick_file("Einladen eines Bildes von Datei : ", "", "*" + extension, file_name());
+    complete_file_name(file_name(), extension);
+    show_picture_file(true, three_dimensional);
 }
 
 void picture_directory() {
     masks::run_state.exit_field_number = 0;
     masks::run_mask("verzeichnis");
     if (masks::run_state.exit_field_number == 0) {
-        list_pictures("   Verzeichnis der 2-dim Bilder", "*.bld");
+        picker::pick_file("   Verzeichnis der 2-dim Bilder", "", "*.bld", file_name());
     } else {
-        list_pictures("   Verzeichnis der 3-dim Bilder", "*.qua");
+        picker::pick_file("   Verzeichnis der 3-dim Bilder", "", "*.qua", file_name());
     }
+}
+
+void browse_pictures(const std::string& pattern_in, bool three_dimensional) {
+    const std::string pattern = pattern_in.substr(0, 5);
+    const bool printing = masks::ask_yes_no("Sollen Bilder \x81" "ber den Drucker ausgegeben werden");
+    bool stop = false;
+    platform::dos::SearchRec search;
+    bool found = platform::dos::find_first(pattern, 0, search) == platform::dos::DosError::none;
+    while (found && !stop) {
+        file_name() = search.name;
+        show_picture_file(printing, three_dimensional);
+        input::discard_waiting_keys();
+        found = platform::dos::find_next(search) == platform::dos::DosError::none;
+        if (found) stop = masks::ask_yes_no("Durchbl\x84ttern abbrechen");
+    }
+    graphics::close_graphics();
 }
 
 }  // namespace shell

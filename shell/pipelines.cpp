@@ -3,6 +3,7 @@
 #include "shell/pipelines.h"
 
 #include "graphics/graphics_mode.h"
+#include "masks/messages.h"
 #include "numerics/tables.h"
 #include "shell/picture_archive.h"
 #include "shell/shared_state.h"
@@ -33,10 +34,12 @@ void run_picture(PictureKind kind) {
     draw_picture(kind);
     numerics::free_tables();
     ask_print(kind == PictureKind::surface);
+    std::string problem;
     if (shared_state.save_picture || kind == PictureKind::superposition) {
-        offer_save(kind == PictureKind::surface ? ".qua" : ".bld");
+        problem = offer_save(kind == PictureKind::surface ? ".qua" : ".bld");
     }
     graphics::close_graphics();
+    if (!problem.empty()) masks::show_message(problem + "\x07");
 }
 
 }  // namespace shell

@@ -1,0 +1,49 @@
+// The printer on the first parallel port: the operating system's text stream ("LPT1") and the BIOS
+// printer service (interrupt 17h), both going in program order to the sink named by ORBITA_PRINTER.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+// Status bits of the BIOS printer service, as function 2 returns them.
+constexpr std::uint8_t printer_not_busy = 0x80;
+constexpr std::uint8_t printer_acknowledge = 0x40;
+constexpr std::uint8_t printer_out_of_paper = 0x20;
+constexpr std::uint8_t printer_selected = 0x10;
+constexpr std::uint8_t printer_io_error = 0x08;
+constexpr std::uint8_t printer_time_out = 0x01;
+
+// A printer that takes bytes: not busy and selected.
+constexpr std::uint8_t printer_status_ready = printer_not_busy | printer_selected;
+// An empty port: the open status lines read as busy, out of paper and selected.
+constexpr std::uint8_t printer_status_absent = printer_out_of_paper | printer_selected;
+// A sink that cannot be opened or written: an off-line printer reporting an error.
+constexpr std::uint8_t printer_status_off_line = printer_io_error;
+
+// Reads ORBITA_PRINTER (once, at start; any later use opens it too): unset or empty is no printer,
+// "|COMMAND" a command run by /bin/sh -c for each hardcopy, anything else a file appended to.
+void open_printer_stream();
+
+// The text stream. Its bytes share one ordered buffer with the raw path, so whatever was written
+// here reaches the printer before the next raw byte.
+void printer_stream_write(std::string_view bytes);
+
+// Interrupt 17h, printer 0: function 0 prints one byte and returns the status; function 2 returns
+// the status alone.
+std::uint8_t bios_print_byte(std::uint8_t byte);
+std::uint8_t bios_printer_status();
+
+// A hardcopy's bounds: the command starts at its first byte and ends with it, the file is closed
+// after it; the end sends every pending byte and logs "print N", the bytes the hardcopy sent.
+void begin_hardcopy();
+void end_hardcopy();
+
+// Tests: back to the start (sink closed, ORBITA_PRINTER read again at the next use), and a status
+// that function 2 reports in place of the sink's own (nullopt: the sink's own again).
+void reset_printer_port();
+void set_printer_status_for_test(std::optional<std::uint8_t> status);
+
+}  // namespace platform
