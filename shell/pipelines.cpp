@@ -5,7 +5,12 @@
 #include "graphics/graphics_mode.h"
 #include "masks/messages.h"
 #include "numerics/tables.h"
+#include "pictures/density_picture.h"
+#include "pictures/radial_plots.h"
+#include "pictures/superposition.h"
+#include "pictures/surface_picture.h"
 #include "shell/picture_archive.h"
+#include "shell/picture_menus.h"
 #include "shell/shared_state.h"
 
 namespace shell {
@@ -22,12 +27,42 @@ void compute_tables_and_range() {
     }
 }
 
-void draw_picture(PictureKind /*kind*/) {}
+void draw_picture(PictureKind kind) {
+    switch (kind) {
+        case PictureKind::density:
+            pictures::draw_density_picture();
+            pictures::draw_quantum_numbers();
+            break;
+        case PictureKind::surface:
+            pictures::draw_surface_picture(menu_values.surface_lines);
+            pictures::draw_surface_legend();
+            break;
+        case PictureKind::superposition:
+            pictures::draw_density_picture();
+            pictures::draw_term_list();
+            break;
+        case PictureKind::radial_plots:
+            break;
+    }
+}
+
+// The radial plots need no tables: the frame opens the graphics screen itself and keeps the
+// library's standard colours.
+void run_radial_plots() {
+    pictures::draw_radial_plot_frame(menu_values.curve_count);
+    pictures::draw_radial_curves(menu_values.curve_count);
+    ask_print(false);
+    graphics::close_graphics();
+}
 
 }  // namespace
 
 void run_picture(PictureKind kind) {
-    if (kind == PictureKind::radial_plots) return;
+    if (kind == PictureKind::radial_plots) {
+        run_radial_plots();
+        return;
+    }
+    if (kind == PictureKind::superposition) pictures::normalise_coefficients();
     compute_tables_and_range();
     graphics::open_graphics();
     graphics::load_picture_palette();

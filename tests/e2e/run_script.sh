@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the program headless with one key script and compares what it leaves with the expected
-# files in expected/NAME/: every snapshot text (*.txt) and, if present, the event log (log).
+# files in expected/NAME/: every snapshot text (*.txt), every graphics snapshot (a *.png without a
+# *.txt, compared byte for byte) and, if present, the event log (log).
 # The script's line "# exit: N" gives the expected exit status (default 0); "# args: ..." the
 # program's arguments; "# env: NAME=VALUE" further environment; "# copy: SOURCE TARGET" puts a file
 # from this folder into the program's current directory first; "# stderr: TEXT" must appear in the
-# program's standard error. UPDATE_SNAPSHOTS=1 rewrites the
+# program's standard error; "# keep: FILE" records the size and SHA-256 of a file the program
+# wrote in its current directory (as FILE.sum). UPDATE_SNAPSHOTS=1 rewrites the
 # expected files from this run.
 set -uo pipefail
 program=$(realpath "$1")
@@ -29,6 +31,14 @@ done < <(sed -n 's/^# copy: *//p' "$script")
     ORBITA_LOG="$work/snaps/log" ${extra_env[@]+"${extra_env[@]}"} timeout 60 "$program" "${args[@]}" \
     >"$work/stdout" 2>"$work/stderr")
 status=$?
+while read -r kept; do
+    [ -n "$kept" ] || continue
+    if [ -f "$work/cwd/$kept" ]; then
+        echo "$(stat -c %s "$work/cwd/$kept") $(sha256sum <"$work/cwd/$kept" | cut -d' ' -f1)" >"$work/snaps/$kept.sum"
+    else
+        echo "missing" >"$work/snaps/$kept.sum"
+    fi
+done < <(sed -n 's/^# keep: *//p' "$script")
 failed=0
 while IFS= read -r text; do
     grep -qF -- "$text" "$work/stderr" || { echo "$name: standard error lacks \"$text\":"; cat "$work/stderr"; failed=1; }
@@ -40,7 +50,11 @@ fi
 if [ "${UPDATE_SNAPSHOTS:-0}" = 1 ] && [ "$failed" = 0 ]; then
     rm -rf "$expected_dir"; mkdir -p "$expected_dir"
     cp "$work"/snaps/*.txt "$expected_dir"/ 2>/dev/null
+    for png in "$work"/snaps/*.png; do
+        [ -f "$png" ] && [ ! -f "${png%.png}.txt" ] && cp "$png" "$expected_dir"/
+    done
     [ -f "$work/snaps/log" ] && cp "$work/snaps/log" "$expected_dir/log"
+    cp "$work"/snaps/*.sum "$expected_dir"/ 2>/dev/null
     echo "$name: expected files rewritten"; exit $failed
 fi
 
@@ -52,6 +66,8 @@ for want in "$expected_dir"/*; do
         echo "$name: the run left no $file"; failed=1
     elif [ "${file%.txt}" != "$file" ] && [ ! -s "$work/snaps/${file%.txt}.png" ]; then
         echo "$name: the run left no picture ${file%.txt}.png"; failed=1
+    elif [ "${file%.png}" != "$file" ]; then
+        cmp -s "$want" "$got" || { echo "$name: the graphics snapshot $file differs from the expected one"; failed=1; }
     elif ! diff -u "$want" "$got" >"$work/diff"; then
         echo "$name: $file differs from the expected one:"; head -n 60 "$work/diff"; failed=1
     fi

@@ -1,0 +1,77 @@
+// Timing of a whole density picture on a 640 x 480 screen, from filled function tables to the
+// finished framebuffer: legend, first fill, every refinement level and the axes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "graphics/graphics_mode.h"
+#include "graphics/world.h"
+#include "numerics/tables.h"
+#include "numerics/zustand.h"
+#include "pictures/density_picture.h"
+#include "platform/graphics_library.h"
+#include "shell/shared_state.h"
+
+namespace {
+
+constexpr double radius = 8000.0;
+
+numerics::Zustandsliste one_term() {
+    numerics::Zustandsliste liste;
+    liste.count = 1;
+    liste.term(1) = numerics::Zustand{1.0, 50, 10, 3};
+    return liste;
+}
+
+numerics::Zustandsliste four_terms() {
+    numerics::Zustandsliste liste;
+    liste.count = 4;
+    liste.term(1) = numerics::Zustand{0.7, 50, 10, 3};
+    liste.term(2) = numerics::Zustand{0.5, 50, 49, -20};
+    liste.term(3) = numerics::Zustand{-0.4, 40, 4, 2};
+    liste.term(4) = numerics::Zustand{0.3, 30, 2, -1};
+    return liste;
+}
+
+void open_vga_480() {
+    setenv("ORBITA_ADAPTER", "VGA", 1);
+    platform::bgi::reset_graphics_library();
+    graphics::reset_graphics_state();
+    graphics::reset_world_state();
+    shell::shared_state.vga_argument = true;
+    graphics::open_graphics();
+    graphics::load_picture_palette();
+}
+
+void draw_whole_picture(benchmark::State& state, const numerics::Zustandsliste& liste) {
+    open_vga_480();
+    shell::SharedState& s = shell::shared_state;
+    s.zustandsliste = liste;
+    s.radius = radius;
+    s.darstellung = static_cast<std::int8_t>(state.range(0));
+    numerics::compute_tables(liste, radius, s.darstellung);
+    const numerics::Wertebereich range = numerics::scan_wertebereich();
+    s.fmin = range.fmin * 1.02;
+    s.fmax = range.fmax * 1.02;
+    pictures::density_statistics = pictures::DensityStatistics{};
+    for (auto _ : state) {
+        pictures::draw_density_picture();
+        benchmark::DoNotOptimize(platform::bgi::framebuffer().data());
+    }
+    // Items are evaluated pixels: 421 x 426 per picture.
+    state.SetItemsProcessed(static_cast<std::int64_t>(pictures::density_statistics.evaluations));
+    numerics::free_tables();
+    graphics::close_graphics();
+}
+
+void BM_DensityPictureOneTerm(benchmark::State& state) {
+    draw_whole_picture(state, one_term());
+}
+BENCHMARK(BM_DensityPictureOneTerm)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_DensityPictureFourTerms(benchmark::State& state) {
+    draw_whole_picture(state, four_terms());
+}
+BENCHMARK(BM_DensityPictureFourTerms)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

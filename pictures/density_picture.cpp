@@ -1,0 +1,175 @@
+// The density picture's coarse-to-fine refinement, its colour classes and its legend.
+#include "pictures/density_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "graphics/world.h"
+#include "input/taste.h"
+#include "numerics/tables.h"
+#include "pictures/detail/number_text.h"
+#include "platform/graphics_library.h"
+#include "shell/shared_state.h"
+
+namespace pictures {
+
+DensityStatistics density_statistics;
+
+namespace {
+
+namespace bgi = platform::bgi;
+
+constexpr std::int16_t legend_colour = 15;
+// Shown on a block while its value is being computed.
+constexpr std::uint16_t busy_colour = 15;
+// The first refinement level; every level halves it down to single pixels.
+constexpr int largest_block_px = 512;
+// Texts are Pascal strings on the old screen.
+constexpr std::size_t longest_text = 255;
+
+// Picture square and legend places, in base coordinates.
+constexpr double square_left = 0, square_right = 420, square_top = 20, square_bottom = 329;
+constexpr double scale_x = 425, scale_y = 341, scale_mark_top = 336, scale_mark_bottom = 346;
+constexpr double scale_text_y = 340;
+// The square maps 2·radius onto 420 units, so one Bohr radius is 210 / radius units.
+constexpr double units_per_radius = 210;
+constexpr double range_text_x = 504, fmin_text_y = 28, fmax_text_y = 196;
+constexpr double darstellung_x = 450, darstellung_y = 60, darstellung_name_y = 75;
+constexpr double box_left = 600, box_right = 625, box_height = 14;
+constexpr double quantum_x = 560, quantum_y[3] = {280, 294, 308};
+
+void legend_text(double x, double y, const std::string& text) {
+    graphics::draw_text(x, y, text.substr(0, longest_text), legend_colour);
+}
+
+// The nearest integer, ties to even, held to a range where the arithmetic on it stays exact; a
+// tiny or zero radius gives a scale step far longer than the screen, and NaN gives 0.
+long nearest_length(double value) {
+    constexpr double limit = 1e6;
+    if (std::isnan(value)) return 0;
+    return static_cast<long>(std::nearbyint(std::clamp(value, -limit, limit)));
+}
+
+// The device rectangle of the picture square; empty when the world window has no usable extent.
+struct Square {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool usable = false;
+};
+
+Square picture_square(double radius) {
+    double x0 = -radius, y0 = -radius, x1 = radius, y1 = radius;
+    graphics::world_to_pixel(x0, y0);
+    graphics::world_to_pixel(x1, y1);
+    Square square;
+    // A zero, subnormal or infinite radius turns the mapped corners into infinities or NaN.
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
+        return square;
+    square.x0 = graphics::round_to_pixel(x0);
+    square.y0 = graphics::round_to_pixel(y0);
+    square.x1 = graphics::round_to_pixel(x1);
+    square.y1 = graphics::round_to_pixel(y1);
+    square.usable = square.x0 <= square.x1 && square.y0 <= square.y1;
+    return square;
+}
+
+void set_class_colour(std::int16_t colour_class) {
+    graphics::set_colour(static_cast<std::uint16_t>(colour_class));
+}
+
+// Level by level, the blocks at multiples of s that were not at multiples of 2s, each painted from
+// its top-left pixel; a key stops it at the start of a level or of a column.
+void refine(const Square& square) {
+    for (int s = largest_block_px; s > 0; s /= 2) {
+        if (input::key_waiting()) return;
+        const int coarser = 2 * s;
+        for (int px = square.x0; px <= square.x1; px += s) {
+            if (input::key_waiting()) break;
+            const bool coarse_column = (px - square.x0) % coarser == 0;
+            for (int py = square.y0; py <= square.y1; py += s) {
+                if (coarse_column && (py - square.y0) % coarser == 0) continue;
+                double a = 0, b = 0;
+                graphics::pixel_to_world(px, py, a, b);
+                const int x2 = std::min(px + s - 1, square.x1);
+                const int y2 = std::min(py + s - 1, square.y1);
+                graphics::set_colour(busy_colour);
+                bgi::bar(px, py, x2, y2);
+                set_class_colour(colour_class(a, b));
+                bgi::bar(px, py, x2, y2);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::int16_t value_class(double value, double fmin, double fmax) {
+    const double width = (fmax - fmin) / 12;
+    if (width == 0) return value == fmin ? 1 : 0;
+    const double position = (value - fmin) / width;
+    // Rounded positions from -1 to 12 give the classes 0 to 13; the test before rounding also keeps
+    // huge values and NaN away from the integer conversion.
+    if (!(position > -2 && position < colour_class_count + 1)) return 0;
+    const int c = static_cast<int>(std::nearbyint(position)) + 1;
+    return c < 0 || c > colour_class_count ? std::int16_t{0} : static_cast<std::int16_t>(c);
+}
+
+std::int16_t colour_class(double a, double b) {
+    ++density_statistics.evaluations;
+    const shell::SharedState& s = shell::shared_state;
+    return value_class(numerics::function_value(a, b), s.fmin, s.fmax);
+}
+
+void draw_density_legend() {
+    const shell::SharedState& s = shell::shared_state;
+    const int step = numerics::scale_tick_step(s.radius);
+    const long length = nearest_length(units_per_radius * step / s.radius);
+    const double end_x = scale_x + static_cast<double>(length);
+    legend_text(scale_x + static_cast<double>(length / 2), scale_text_y,
+                detail::integer_text(step, 2) + " a0");
+    graphics::draw_line(scale_x, scale_y, end_x, scale_y, legend_colour);
+    graphics::draw_line(scale_x, scale_mark_top, scale_x, scale_mark_bottom, legend_colour);
+    graphics::draw_line(end_x, scale_mark_top, end_x, scale_mark_bottom, legend_colour);
+    legend_text(range_text_x, fmin_text_y, detail::fixed_point_text(s.fmin, 11, 7));
+    legend_text(range_text_x, fmax_text_y, detail::fixed_point_text(s.fmax, 11, 7));
+    legend_text(darstellung_x, darstellung_y, "Darstellung:");
+    legend_text(darstellung_x, darstellung_name_y, shell::current_darstellung_name());
+    for (int i = 1; i <= colour_class_count; ++i) {
+        graphics::fill_bar(box_left, box_height * i, box_right, box_height * (i + 1),
+                           static_cast<std::int16_t>(i));
+    }
+}
+
+void draw_density_picture() {
+    const double radius = shell::shared_state.radius;
+    draw_density_legend();
+    graphics::set_world_window(square_left, square_right, square_top, square_bottom, -radius,
+                               radius, -radius, radius);
+    const Square square = picture_square(radius);
+    if (square.usable) {
+        // The first block takes the class of the corner with both coordinates rounded.
+        const double corner = std::nearbyint(-radius);
+        set_class_colour(colour_class(corner, corner));
+        bgi::bar(square.x0, square.y0, square.x1, square.y1);
+    }
+    input::discard_waiting_keys();
+    if (square.usable) {
+        refine(square);
+        graphics::draw_line(-radius, 0, radius, 0, legend_colour);
+        graphics::draw_line(0, -radius, 0, radius, legend_colour);
+    }
+    graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+    // The key that stopped the refinement must not answer the next question.
+    input::discard_waiting_keys();
+}
+
+void draw_quantum_numbers() {
+    const numerics::Zustand& term = shell::shared_state.zustandsliste.term(1);
+    const char* labels[3] = {"n =", "l =", "m ="};
+    const long numbers[3] = {term.n, term.l, term.m};
+    for (int i = 0; i < 3; ++i) {
+        legend_text(quantum_x, quantum_y[i], labels[i] + detail::integer_text(numbers[i], 3));
+    }
+}
+
+}  // namespace pictures

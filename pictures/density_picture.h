@@ -1,0 +1,43 @@
+// The two-dimensional density picture: the shown quantity over the picture square as colour
+// classes, drawn coarse to fine, with its legend and the quantum numbers of term 1.
+#pragma once
+
+#include <cstdint>
+
+namespace pictures {
+
+// Classes 1 to 13 run from fmin to fmax; class 0 (black) is for values outside that range.
+constexpr int colour_class_count = 13;
+
+// Counts the points whose class the picture has computed, so that tests can see that the
+// refinement evaluates every pixel once; nothing else reads it.
+struct DensityStatistics {
+    std::uint64_t evaluations = 0;
+};
+
+extern DensityStatistics density_statistics;
+
+// Draws the legend, then the picture square block by block from the filled function tables and
+// radius, fmin and fmax of the shared state, from blocks of 512 pixels down to single pixels, and
+// the axes. A waiting key stops the refinement at the start of a level or of a column and is
+// discarded at the end; the world window is the identity again afterwards. A radius that gives the
+// square no extent on the screen (0, or too small or large to map) leaves the square black and
+// draws no axes; fmin equal to fmax shows the values equal to fmin in class 1 and all others black.
+void draw_density_picture();
+
+// The scale bar of one scale_tick_step, fmin and fmax, the name of the Darstellung and the 13
+// colour boxes, in base coordinates (the world window must be the identity).
+void draw_density_legend();
+
+// The class of function_value(a, b) under the shared fmin and fmax.
+std::int16_t colour_class(double a, double b);
+
+// The class of a value: the nearest integer (ties to even) to (value - fmin) / W plus 1, with
+// W = (fmax - fmin) / 12, or 0 when that lies outside 0 to 13 or is undefined. With fmin equal to
+// fmax (W = 0) a value equal to fmin is class 1 and every other value class 0.
+std::int16_t value_class(double value, double fmin, double fmax);
+
+// "n =", "l =" and "m =" with the quantum numbers of term 1, beside the legend.
+void draw_quantum_numbers();
+
+}  // namespace pictures

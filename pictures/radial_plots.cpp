@@ -1,0 +1,91 @@
+// The frame, scale and legend of the one-dimensional picture, and its curves.
+#include "pictures/radial_plots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "graphics/graphics_mode.h"
+#include "graphics/world.h"
+#include "numerics/radial.h"
+#include "numerics/tables.h"
+#include "pictures/detail/number_text.h"
+#include "shell/shared_state.h"
+
+namespace pictures {
+
+namespace {
+
+constexpr std::int16_t frame_colour = 15;
+// The r axis runs over this many base units, from x 10 (r = 0) to x 510 (r = radius).
+constexpr int r_axis_units = 500;
+constexpr double r_axis_left = 10;
+constexpr double r_axis_row = 301;
+constexpr double value_top_row = 9;
+
+int curves_drawn(int curves) {
+    return std::clamp(curves, 0, max_radial_curves);
+}
+
+std::int16_t curve_colour(int curve) {
+    return static_cast<std::int16_t>(15 - curve);
+}
+
+// Base units of one scale step; a radius near 0 would make it endless, so it is held to the range
+// of a 16-bit integer, far beyond the screen.
+int scale_length(int step, double radius) {
+    const double length = std::nearbyint(step * double{r_axis_units} / radius);
+    if (std::isnan(length)) return 0;
+    return static_cast<int>(std::clamp(length, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+void draw_radial_plot_frame(std::int16_t curves) {
+    using detail::integer_text;
+    const shell::SharedState& s = shell::shared_state;
+    graphics::open_graphics();
+    graphics::draw_line(9, 0, 9, r_axis_row, frame_colour);
+    graphics::draw_line(r_axis_left, r_axis_row, r_axis_left + r_axis_units, r_axis_row,
+                        frame_colour);
+    graphics::draw_text(16, 14, "r\xFDR\xFD(r)", frame_colour);
+
+    const int step = numerics::scale_tick_step(s.radius);
+    const int length = scale_length(step, s.radius);
+    const double right = r_axis_left + length;
+    graphics::draw_line(r_axis_left, 320, right, 320, frame_colour);
+    graphics::draw_line(r_axis_left, 323, r_axis_left, 317, frame_colour);
+    graphics::draw_line(right, 323, right, 317, frame_colour);
+    graphics::draw_text(r_axis_left + length / 2, 320, integer_text(step, 3) + " a0", frame_colour);
+
+    for (int i = 1; i <= curves_drawn(curves); ++i) {
+        const numerics::Zustand& term = s.zustandsliste.term(i);
+        graphics::draw_text(512, 14 * (i + 2),
+                            "n = " + integer_text(term.n, 2) + "  l = " + integer_text(term.l, 2),
+                            curve_colour(i));
+    }
+}
+
+void draw_radial_curves(int curve_count) {
+    const shell::SharedState& s = shell::shared_state;
+    if (s.fmax == 0 || !std::isfinite(s.fmax)) return;
+    // World x is base x; the value 0 lies on the r axis and fmax at the top of the value axis.
+    graphics::set_world_window(0, 1, r_axis_row, value_top_row, 0, 1, 0, s.fmax);
+    const double dr = s.radius / r_axis_units;
+    for (int j = 1; j <= curves_drawn(curve_count); ++j) {
+        const numerics::Zustand& term = s.zustandsliste.term(j);
+        numerics::prepare_radial(term.n, term.l);
+        double r = 0;
+        double previous = 0;
+        for (int k = 1; k <= r_axis_units; ++k) {
+            r += dr;
+            const double r_times_radial = r * numerics::radial_value(term.n, term.l, r);
+            const double value = r_times_radial * r_times_radial;
+            graphics::draw_line(k + 9, previous, k + 10, value, curve_colour(j));
+            previous = value;
+        }
+    }
+    graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+}
+
+}  // namespace pictures

@@ -1,0 +1,376 @@
+// The density picture: colour classes, the refinement's order and its stop by a key, the
+// degenerate ranges and radii, the two-colour hatchings, and the legend's texts.
+#include "pictures/density_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "graphics/graphics_mode.h"
+#include "graphics/world.h"
+#include "input/taste.h"
+#include "numerics/tables.h"
+#include "platform/graphics_library.h"
+#include "shell/shared_state.h"
+#include "tests/pictures/screen_text.h"
+#include "tests/support/mask_fixture.h"
+
+namespace {
+
+namespace bgi = platform::bgi;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(ValueClass, ClassesFromFminToFmaxAndBlackOutside) {
+    struct Case {
+        double value, fmin, fmax;
+        int expected;
+    };
+    const Case cases[] = {
+        // W = 1: the middle, the ends and half a class beyond them; ties go to the even class.
+        {0, 0, 12, 1},
+        {12, 0, 12, 13},
+        {6, 0, 12, 7},
+        {6.5, 0, 12, 7},
+        {7.5, 0, 12, 9},
+        {12.49, 0, 12, 13},
+        {12.51, 0, 12, 0},
+        {-0.49, 0, 12, 1},
+        {-0.51, 0, 12, 0},
+        {-1.6, 0, 12, 0},
+        // A range around 0, and a reversed one.
+        {-0.05, -0.05, 0.05, 1},
+        {0, -0.05, 0.05, 7},
+        {0.05, -0.05, 0.05, 13},
+        {12, 12, 0, 1},
+        {0, 12, 0, 13},
+        // fmin equal to fmax.
+        {0.5, 0.5, 0.5, 1},
+        {0.6, 0.5, 0.5, 0},
+        {0.4, 0.5, 0.5, 0},
+        // Far off and undefined.
+        {1e300, 0, 1e-300, 0},
+        {-1e300, 0, 1, 0},
+        {nan, 0, 1, 0},
+        {1, nan, 1, 0},
+        {inf, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pictures::value_class(c.value, c.fmin, c.fmax), c.expected)
+            << "value " << c.value << ", fmin " << c.fmin << ", fmax " << c.fmax;
+    }
+}
+
+// A 640 x 350 (EGA) screen unless told otherwise, with the picture palette.
+class DensityPicture : public ::testing::Test {
+  protected:
+    void SetUp() override { open_screen("EGA"); }
+    void TearDown() override {
+        numerics::free_tables();
+        graphics::close_graphics();
+        shell::shared_state = shell::SharedState{};
+    }
+
+    static void open_screen(const char* adapter, bool vga_argument = false) {
+        test_support::fresh_pc();
+        setenv("ORBITA_ADAPTER", adapter, 1);
+        bgi::reset_graphics_library();
+        graphics::reset_graphics_state();
+        graphics::reset_world_state();
+        shell::shared_state.vga_argument = vga_argument;
+        graphics::open_graphics();
+        unsetenv("ORBITA_ADAPTER");
+        graphics::load_picture_palette();
+    }
+
+    // Every radial entry 1 and angular entry j given by the function: the value at a point depends
+    // on its polar angle alone.
+    static void hand_made_tables(double radius, const std::function<float(int)>& angular) {
+        numerics::FunctionTables& t = numerics::function_tables;
+        t = numerics::FunctionTables{};
+        t.count = 1;
+        t.radius = radius;
+        t.radial[0].assign(numerics::radial_table_size, 1.0f);
+        t.angular[0].resize(numerics::angular_table_size);
+        for (int j = -numerics::angular_steps_per_pi; j <= numerics::angular_steps_per_pi; ++j)
+            t.angular[0][static_cast<std::size_t>(j + numerics::angular_steps_per_pi)] = angular(j);
+    }
+
+    static void set_range(double radius, double fmin, double fmax) {
+        shell::shared_state.radius = radius;
+        shell::shared_state.fmin = fmin;
+        shell::shared_state.fmax = fmax;
+    }
+
+    // Thirteen sectors of classes around the origin.
+    static void sector_picture() {
+        hand_made_tables(10, [](int j) { return static_cast<float>(j); });
+        set_range(10, -1440, 1440);
+    }
+
+    // Draws with a fresh count; with a key test number, Esc arrives at that key test of the picture
+    // (the read of the Enter before it arms the script's poll).
+    static void draw(int key_test = 0) {
+        test_support::fresh_pc(key_test > 0 ? "poll " + std::to_string(key_test) + " Esc\nEnter\n"
+                                            : "");
+        if (key_test > 0) input::read_taste();
+        pictures::density_statistics = pictures::DensityStatistics{};
+        pictures::draw_density_picture();
+    }
+
+    struct Square {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0, axis_x = 0, axis_y = 0;
+    };
+
+    // The picture square and its axes in pixels, through the picture's world window.
+    static Square square() {
+        const double r = shell::shared_state.radius;
+        graphics::set_world_window(0, 420, 20, 329, -r, r, -r, r);
+        double x0 = -r, y0 = -r, x1 = r, y1 = r, ax = 0, ay = 0;
+        graphics::world_to_pixel(x0, y0);
+        graphics::world_to_pixel(x1, y1);
+        graphics::world_to_pixel(ax, ay);
+        graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+        return {graphics::round_to_pixel(x0), graphics::round_to_pixel(y0),
+                graphics::round_to_pixel(x1), graphics::round_to_pixel(y1),
+                graphics::round_to_pixel(ax), graphics::round_to_pixel(ay)};
+    }
+
+    // The class that the point of a pixel has, evaluated here without the picture.
+    static int class_at_pixel(int px, int py) {
+        const double r = shell::shared_state.radius;
+        graphics::set_world_window(0, 420, 20, 329, -r, r, -r, r);
+        double a = 0, b = 0;
+        graphics::pixel_to_world(px, py, a, b);
+        graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+        return pictures::value_class(numerics::function_value(a, b), shell::shared_state.fmin,
+                                     shell::shared_state.fmax);
+    }
+
+    // Every pixel of the square off the axes shows the class of the top-left pixel of its block of
+    // size s; the first block shows the class of the rounded corner point.
+    static ::testing::AssertionResult shows_blocks(int s) {
+        const Square q = square();
+        const double corner = std::nearbyint(-shell::shared_state.radius);
+        const int corner_class =
+            pictures::value_class(numerics::function_value(corner, corner),
+                                  shell::shared_state.fmin, shell::shared_state.fmax);
+        for (int y = q.y0; y <= q.y1; ++y) {
+            for (int x = q.x0; x <= q.x1; ++x) {
+                if (x == q.axis_x || y == q.axis_y) continue;
+                const int bx = q.x0 + (x - q.x0) / s * s, by = q.y0 + (y - q.y0) / s * s;
+                const int expected =
+                    bx == q.x0 && by == q.y0 ? corner_class : class_at_pixel(bx, by);
+                if (bgi::get_pixel(x, y) != expected) {
+                    return ::testing::AssertionFailure()
+                           << "blocks of " << s << ": pixel (" << x << ", " << y << ") is "
+                           << bgi::get_pixel(x, y) << ", expected " << expected << " from (" << bx
+                           << ", " << by << ")";
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static bool axes_drawn() {
+        const Square q = square();
+        return bgi::get_pixel(q.x0, q.axis_y) == 15 && bgi::get_pixel(q.x1, q.axis_y) == 15 &&
+               bgi::get_pixel(q.axis_x, q.y0) == 15 && bgi::get_pixel(q.axis_x, q.y1) == 15;
+    }
+};
+
+TEST_F(DensityPicture, FullRefinementEvaluatesEveryPixelOnceAndShowsItsOwnClass) {
+    sector_picture();
+    draw();
+    const Square q = square();
+    EXPECT_EQ(q.x0, 0);
+    EXPECT_EQ(q.y0, 20);
+    EXPECT_EQ(q.x1, 420);
+    EXPECT_EQ(q.y1, 329);
+    EXPECT_EQ(pictures::density_statistics.evaluations, 421u * 310u);
+    EXPECT_TRUE(shows_blocks(1));
+    EXPECT_TRUE(axes_drawn());
+    EXPECT_EQ(graphics::world_state.world_map, graphics::AffineMap{});
+}
+
+// The picture's key tests count from 1: the emptying of the buffer before the refinement, then one
+// at the start of each level and of each of its columns. A key arriving at test N stops the
+// refinement there; the square is then 421 x 310 pixels, so the level of 512 has one column and
+// nothing to compute, the level of 256 two columns, the level of 128 four.
+TEST_F(DensityPicture, AKeyStopsTheRefinementAtALevelOrAColumn) {
+    struct Case {
+        int key_test;
+        std::uint64_t evaluations;
+        int complete_level;  // the block size the square shows throughout, or 0
+    };
+    const Case cases[] = {
+        {4, 1, 512},    // at the level of 256: the level of 512 added nothing to the first fill
+        {5, 1, 512},    // at its first column
+        {6, 2, 0},      // at its second column: the first is finished
+        {7, 4, 256},    // at the level of 128
+        {9, 5, 0},      // at its second column
+        {12, 12, 128},  // at the level of 64
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key at test " + std::to_string(c.key_test));
+        sector_picture();
+        draw(c.key_test);
+        EXPECT_EQ(pictures::density_statistics.evaluations, c.evaluations);
+        if (c.complete_level > 0) {
+            EXPECT_TRUE(shows_blocks(c.complete_level));
+        }
+        EXPECT_TRUE(axes_drawn());
+        EXPECT_FALSE(input::key_waiting()) << "the key that stopped the picture is discarded";
+        EXPECT_EQ(graphics::world_state.world_map, graphics::AffineMap{});
+    }
+}
+
+TEST_F(DensityPicture, TheColumnInProgressIsFinishedBeforeTheStop) {
+    sector_picture();
+    draw(6);
+    // Column 0 of the level of 256 painted its block at (0, 276); column 256 was never begun.
+    EXPECT_EQ(bgi::get_pixel(0, 276), class_at_pixel(0, 276));
+    EXPECT_EQ(bgi::get_pixel(255, 329), class_at_pixel(0, 276));
+    EXPECT_NE(class_at_pixel(0, 276), class_at_pixel(0, 20));
+    EXPECT_EQ(bgi::get_pixel(256, 276), bgi::get_pixel(0, 20));
+}
+
+TEST_F(DensityPicture, TheCornersOf480RowsAreEvaluatedLikeEveryOtherPixel) {
+    open_screen("VGA", true);
+    test_support::fresh_pc();
+    numerics::Zustandsliste liste;
+    liste.count = 1;
+    liste.term(1) = numerics::Zustand{1.0, 3, 2, 1};
+    numerics::compute_tables(liste, 20, 0);
+    set_range(20, -0.02, 0.02);
+    draw();
+    const Square q = square();
+    EXPECT_EQ(q.y0, 27);
+    EXPECT_EQ(q.y1, 452);
+    EXPECT_EQ(pictures::density_statistics.evaluations, 421u * 426u);
+    EXPECT_TRUE(shows_blocks(1));
+}
+
+TEST_F(DensityPicture, FminEqualToFmaxColoursOnlyThatValue) {
+    struct Case {
+        double range;
+        int expected;
+    };
+    for (const Case c : {Case{0.5, 1}, Case{0, 0}}) {
+        SCOPED_TRACE("fmin = fmax = " + std::to_string(c.range));
+        hand_made_tables(10, [](int) { return 0.5f; });
+        set_range(10, c.range, c.range);
+        draw();
+        EXPECT_EQ(pictures::density_statistics.evaluations, 421u * 310u);
+        EXPECT_EQ(bgi::get_pixel(0, 20), c.expected);
+        EXPECT_EQ(bgi::get_pixel(100, 300), c.expected);
+        EXPECT_EQ(bgi::get_pixel(419, 328), c.expected);
+    }
+}
+
+TEST_F(DensityPicture, ARadiusWithoutExtentLeavesTheSquareBlackAndStillDrawsTheLegend) {
+    numerics::Zustandsliste liste;
+    liste.count = 1;
+    liste.term(1) = numerics::Zustand{1.0, 1, 0, 0};
+    for (const double radius : {0.0, 1e-310, inf, nan}) {
+        SCOPED_TRACE("radius " + std::to_string(radius));
+        bgi::clear_device();
+        numerics::compute_tables(liste, radius, 0);
+        set_range(radius, 0, 1);
+        draw();
+        EXPECT_EQ(pictures::density_statistics.evaluations, 0u);
+        for (int y = 0; y <= 330; y += 3)
+            for (int x = 0; x <= 421; x += 3) ASSERT_EQ(bgi::get_pixel(x, y), 0) << x << ", " << y;
+        EXPECT_TRUE(test_support::shows_text(450, 60, "Darstellung:"));
+        EXPECT_EQ(graphics::world_state.world_map, graphics::AffineMap{});
+    }
+}
+
+TEST_F(DensityPicture, ATwoColourScreenShowsTheClassesAsHatchings) {
+    open_screen("CGA");
+    ASSERT_EQ(graphics::colour_count(), 1);
+    // Value 1 everywhere in the range 0 to 12 is class 2, hatched with pattern 3.
+    hand_made_tables(10, [](int) { return 1.0f; });
+    set_range(10, 0, 12);
+    draw();
+    const Square q = square();
+    const std::vector<std::uint8_t> picture = bgi::framebuffer();
+    bgi::set_fill_style(2 % 5 + 1, 1);
+    bgi::bar(q.x0, q.y0, q.x1, q.y1);
+    int set_pixels = 0;
+    for (int y = q.y0; y <= q.y1; ++y) {
+        for (int x = q.x0; x <= q.x1; ++x) {
+            if (x == q.axis_x || y == q.axis_y) continue;
+            const std::size_t at = static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x);
+            ASSERT_EQ(picture[at], bgi::get_pixel(x, y)) << x << ", " << y;
+            set_pixels += picture[at];
+        }
+    }
+    EXPECT_GT(set_pixels, 0);
+    EXPECT_LT(set_pixels, (q.x1 - q.x0) * (q.y1 - q.y0));
+}
+
+TEST_F(DensityPicture, LegendTextsScaleBarAndColourBoxes) {
+    struct Case {
+        double radius, fmin, fmax;
+        std::int8_t darstellung;
+        std::string scale_text;
+        int length;  // of the scale bar
+        std::string fmin_text, fmax_text, name;
+    };
+    const Case cases[] = {
+        {10, -0.05, 0.05, 1, "10 a0", 210, " -0.0500000", "  0.0500000", "Psi\xFD"},
+        {1.5, 0, 123.45, 2, " 1 a0", 140, "  0.0000000", "123.4500000", "r\xF9Psi\xFD"},
+        {7, -12.25, 0, 3, " 5 a0", 150, "-12.2500000", "  0.0000000", "r\xFD\xF9Psi\xFD"},
+        {700, -0.0, 0.25, 7, "500 a0", 150, "  0.0000000", "  0.2500000", "Psi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius));
+        bgi::clear_device();
+        set_range(c.radius, c.fmin, c.fmax);
+        shell::shared_state.darstellung = c.darstellung;
+        pictures::draw_density_legend();
+        const int end = 425 + c.length;
+        EXPECT_TRUE(test_support::shows_text(425 + c.length / 2, 340, c.scale_text));
+        EXPECT_TRUE(test_support::shows_text(504, 28, c.fmin_text));
+        EXPECT_TRUE(test_support::shows_text(504, 196, c.fmax_text));
+        EXPECT_TRUE(test_support::shows_text(450, 60, "Darstellung:"));
+        EXPECT_TRUE(test_support::shows_text(450, 75, c.name));
+        EXPECT_EQ(bgi::get_pixel(424, 341), 0);
+        EXPECT_EQ(bgi::get_pixel(425 + c.length / 3, 341), 15);
+        EXPECT_EQ(bgi::get_pixel(end + 1, 341), 0);
+        for (const int x : {425, end}) {
+            EXPECT_EQ(bgi::get_pixel(x, 336), 15);
+            EXPECT_EQ(bgi::get_pixel(x, 346), 15);
+            EXPECT_EQ(bgi::get_pixel(x, 347), 0);
+        }
+    }
+    for (int i = 1; i <= 13; ++i) {
+        EXPECT_EQ(bgi::get_pixel(600, 14 * i + 1), i) << "box " << i;
+        EXPECT_EQ(bgi::get_pixel(625, 14 * i + 13), i) << "box " << i;
+    }
+    EXPECT_EQ(bgi::get_pixel(599, 20), 0);
+    EXPECT_EQ(bgi::get_pixel(626, 20), 0);
+    EXPECT_EQ(bgi::get_pixel(612, 13), 0);
+    EXPECT_EQ(bgi::get_pixel(612, 14 * 14 + 1), 0);
+}
+
+TEST_F(DensityPicture, QuantumNumbersOfTermOneRightAlignedInThreeCharacters) {
+    shell::shared_state.zustandsliste.term(1) = numerics::Zustand{1.0, 4, 1, -1};
+    pictures::draw_quantum_numbers();
+    EXPECT_TRUE(test_support::shows_text(560, 280, "n =  4"));
+    EXPECT_TRUE(test_support::shows_text(560, 294, "l =  1"));
+    EXPECT_TRUE(test_support::shows_text(560, 308, "m = -1"));
+    bgi::clear_device();
+    shell::shared_state.zustandsliste.term(1) = numerics::Zustand{1.0, 50, 49, -49};
+    pictures::draw_quantum_numbers();
+    EXPECT_TRUE(test_support::shows_text(560, 280, "n = 50"));
+    EXPECT_TRUE(test_support::shows_text(560, 308, "m =-49"));
+}
+
+}  // namespace

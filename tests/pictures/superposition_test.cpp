@@ -1,0 +1,86 @@
+// The superposition's normalised coefficients and its term list.
+#include "pictures/superposition.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/graphics_mode.h"
+#include "graphics/world.h"
+#include "platform/graphics_library.h"
+#include "shell/shared_state.h"
+#include "tests/pictures/screen_text.h"
+#include "tests/support/mask_fixture.h"
+
+namespace {
+
+namespace bgi = platform::bgi;
+
+void set_terms(const std::vector<numerics::Zustand>& terms) {
+    shell::shared_state = shell::SharedState{};
+    numerics::Zustandsliste& liste = shell::shared_state.zustandsliste;
+    liste.count = static_cast<std::int16_t>(terms.size());
+    for (std::size_t k = 0; k < terms.size(); ++k) liste.terms[k] = terms[k];
+}
+
+TEST(NormaliseCoefficients, SquaresSumToOneUnlessAllAreZero) {
+    struct Case {
+        std::vector<double> before, after;
+    };
+    const Case cases[] = {
+        {{3, 4}, {0.6, 0.8}},
+        {{-2}, {-1}},
+        {{1, 1}, {0.70710678118654746, 0.70710678118654746}},
+        {{1, -1, 1, -1}, {0.5, -0.5, 0.5, -0.5}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<numerics::Zustand> terms;
+        for (const double coefficient : c.before) terms.push_back({coefficient, 2, 1, 0});
+        set_terms(terms);
+        // A term beyond count is not part of the sum and keeps its coefficient.
+        shell::shared_state.zustandsliste.terms[4].coefficient = 7;
+        pictures::normalise_coefficients();
+        for (std::size_t k = 0; k < c.after.size(); ++k) {
+            EXPECT_DOUBLE_EQ(shell::shared_state.zustandsliste.terms[k].coefficient, c.after[k])
+                << "term " << k + 1 << " of " << c.before.size();
+        }
+        EXPECT_EQ(shell::shared_state.zustandsliste.terms[4].coefficient, 7);
+    }
+}
+
+class TermList : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_support::fresh_pc();
+        setenv("ORBITA_ADAPTER", "EGA", 1);
+        bgi::reset_graphics_library();
+        graphics::reset_graphics_state();
+        graphics::reset_world_state();
+        graphics::open_graphics();
+        unsetenv("ORBITA_ADAPTER");
+    }
+    void TearDown() override {
+        graphics::close_graphics();
+        shell::shared_state = shell::SharedState{};
+    }
+};
+
+TEST_F(TermList, OneLinePerTermWithItsCoefficientAndQuantumNumbers) {
+    set_terms({{0.6, 2, 1, 0}, {-0.70710678, 3, 2, -2}, {0.0004, 50, 49, 49}, {1, 1, 0, 0}});
+    pictures::draw_term_list();
+    EXPECT_TRUE(test_support::shows_text(472, 266, "0.600 * (2 1 0)"));
+    EXPECT_TRUE(test_support::shows_text(472, 280, "-0.707 * (3 2 -2)"));
+    EXPECT_TRUE(test_support::shows_text(472, 294, "0.000 * (50 49 49)"));
+    EXPECT_TRUE(test_support::shows_text(472, 308, "1.000 * (1 0 0)"));
+}
+
+TEST_F(TermList, NoTermsDrawNothing) {
+    set_terms({});
+    pictures::draw_term_list();
+    for (const std::uint8_t pixel : bgi::framebuffer()) ASSERT_EQ(pixel, 0);
+}
+
+}  // namespace
