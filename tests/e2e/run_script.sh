@@ -6,7 +6,8 @@
 # program's arguments; "# env: NAME=VALUE" further environment; "# copy: SOURCE TARGET" puts a file
 # from this folder into the program's current directory first; "# stderr: TEXT" must appear in the
 # program's standard error; "# keep: FILE" records the size and SHA-256 of a file the program
-# wrote in its current directory (as FILE.sum). UPDATE_SNAPSHOTS=1 rewrites the
+# wrote in its current directory (as FILE.sum); "# same: A B" requires two snapshots of the run to
+# be identical. UPDATE_SNAPSHOTS=1 rewrites the
 # expected files from this run.
 set -uo pipefail
 program=$(realpath "$1")
@@ -40,6 +41,10 @@ while read -r kept; do
     fi
 done < <(sed -n 's/^# keep: *//p' "$script")
 failed=0
+while read -r first second; do
+    [ -n "$first" ] || continue
+    cmp -s "$work/snaps/$first" "$work/snaps/$second" || { echo "$name: $first and $second differ"; failed=1; }
+done < <(sed -n 's/^# same: *//p' "$script")
 while IFS= read -r text; do
     grep -qF -- "$text" "$work/stderr" || { echo "$name: standard error lacks \"$text\":"; cat "$work/stderr"; failed=1; }
 done < <(sed -n 's/^# stderr: *//p' "$script")
