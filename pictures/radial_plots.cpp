@@ -45,6 +45,8 @@ void draw_radial_plot_frame(std::int16_t curves) {
     using detail::integer_text;
     const shell::SharedState& s = shell::shared_state;
     graphics::open_graphics();
+    // A failed start has shown its message; there is no screen to draw on.
+    if (graphics::graphics_state.text_mode) return;
     graphics::draw_line(9, 0, 9, r_axis_row, frame_colour);
     graphics::draw_line(r_axis_left, r_axis_row, r_axis_left + r_axis_units, r_axis_row,
                         frame_colour);

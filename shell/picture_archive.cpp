@@ -80,6 +80,7 @@ std::string offer_save(const std::string& extension) {
     const bool refused = file_name().front() != '.' && !platform::dos::is_valid_dos_path(file_name());
     if (refused) masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
     graphics::open_graphics();
+    if (graphics::graphics_state.text_mode) return {};  // the failed start has said why
     graphics::load_picture_palette();
     graphics::restore_region(picture, 0, picture_bottom);
     graphics::free_region(picture);
@@ -101,6 +102,7 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
         return;
     }
     graphics::open_graphics();
+    if (graphics::graphics_state.text_mode) return;  // the failed start has said why
     graphics::load_picture_palette();
     const graphics::BilddateiResult read = graphics::read_bilddatei(0, 0, picture_right, picture_bottom, file_name());
     input::discard_waiting_keys();

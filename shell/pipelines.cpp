@@ -50,6 +50,7 @@ void draw_picture(PictureKind kind) {
 // library's standard colours.
 void run_radial_plots() {
     pictures::draw_radial_plot_frame(menu_values.curve_count);
+    if (graphics::graphics_state.text_mode) return;
     pictures::draw_radial_curves(menu_values.curve_count);
     ask_print(false);
     graphics::close_graphics();
@@ -65,6 +66,12 @@ void run_picture(PictureKind kind) {
     if (kind == PictureKind::superposition) pictures::normalise_coefficients();
     compute_tables_and_range();
     graphics::open_graphics();
+    // After a failed start, which has shown the library's message, the menu comes back instead of
+    // the first drawing operation ending the program.
+    if (graphics::graphics_state.text_mode) {
+        numerics::free_tables();
+        return;
+    }
     graphics::load_picture_palette();
     draw_picture(kind);
     numerics::free_tables();
