@@ -24,6 +24,7 @@
 #include "platform/dos_files.h"
 #include "platform/graphics_library.h"
 #include "shell/shared_state.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/mask_fixture.h"
 
 namespace graphics {
@@ -136,14 +137,7 @@ class Bilddatei : public ::testing::Test {
     // Graphics on the given adapter; the world window is the identity, so on EGA world
     // coordinates are pixels.
     static void open_on(const char* adapter, bool vga_argument = false) {
-        test_support::fresh_pc();
-        setenv("ORBITA_ADAPTER", adapter, 1);
-        bgi::reset_graphics_library();
-        graphics::reset_graphics_state();
-        graphics::reset_world_state();
-        shell::shared_state.vga_argument = vga_argument;
-        graphics::open_graphics();
-        unsetenv("ORBITA_ADAPTER");
+        test_support::open_graphics_on(adapter, vga_argument);
     }
 
     Bytes host_bytes(const std::string& host_name) const {

@@ -19,6 +19,7 @@
 #include "platform/graphics_library.h"
 #include "platform/printer_port.h"
 #include "shell/shared_state.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/mask_fixture.h"
 
 namespace {
@@ -138,14 +139,7 @@ class HardcopyTest : public ::testing::Test {
 
     // EGA gives 640 x 350, VGA 640 x 480, CGA the two-colour 640 x 200.
     static void open_on(const char* adapter) {
-        test_support::fresh_pc();
-        setenv("ORBITA_ADAPTER", adapter, 1);
-        bgi::reset_graphics_library();
-        graphics::reset_graphics_state();
-        graphics::reset_world_state();
-        shell::shared_state.vga_argument = true;
-        graphics::open_graphics();
-        unsetenv("ORBITA_ADAPTER");
+        test_support::open_graphics_on(adapter, true);
         ASSERT_TRUE(bgi::graphics_open()) << adapter;
     }
 

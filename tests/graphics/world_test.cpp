@@ -9,6 +9,7 @@
 #include "graphics/region_store.h"
 #include "platform/graphics_library.h"
 #include "shell/shared_state.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/mask_fixture.h"
 
 namespace {
@@ -16,16 +17,7 @@ namespace {
 namespace bgi = platform::bgi;
 
 // Opens graphics on the given adapter (VGA, EGA or CGA), with or without the VGA argument.
-void open_on(const char* adapter, bool vga_argument = false) {
-    test_support::fresh_pc();
-    setenv("ORBITA_ADAPTER", adapter, 1);
-    bgi::reset_graphics_library();
-    graphics::reset_graphics_state();
-    graphics::reset_world_state();
-    shell::shared_state.vga_argument = vga_argument;
-    graphics::open_graphics();
-    unsetenv("ORBITA_ADAPTER");
-}
+void open_on(const char* adapter, bool vga_argument = false) { test_support::open_graphics_on(adapter, vga_argument); }
 
 TEST(WorldMaps, IdentityAtStartAndTheWorldWindowOnto480Rows) {
     graphics::reset_world_state();

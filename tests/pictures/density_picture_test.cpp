@@ -17,6 +17,7 @@
 #include "platform/graphics_library.h"
 #include "shell/shared_state.h"
 #include "tests/pictures/screen_text.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/mask_fixture.h"
 
 namespace {
@@ -77,35 +78,14 @@ class DensityPicture : public ::testing::Test {
     }
 
     static void open_screen(const char* adapter, bool vga_argument = false) {
-        test_support::fresh_pc();
-        setenv("ORBITA_ADAPTER", adapter, 1);
-        bgi::reset_graphics_library();
-        graphics::reset_graphics_state();
-        graphics::reset_world_state();
-        shell::shared_state.vga_argument = vga_argument;
-        graphics::open_graphics();
-        unsetenv("ORBITA_ADAPTER");
+        test_support::open_graphics_on(adapter, vga_argument);
         graphics::load_picture_palette();
     }
 
-    // Every radial entry 1 and angular entry j given by the function: the value at a point depends
-    // on its polar angle alone.
     static void hand_made_tables(double radius, const std::function<float(int)>& angular) {
-        numerics::FunctionTables& t = numerics::function_tables;
-        t = numerics::FunctionTables{};
-        t.count = 1;
-        t.radius = radius;
-        t.radial[0].assign(numerics::radial_table_size, 1.0f);
-        t.angular[0].resize(numerics::angular_table_size);
-        for (int j = -numerics::angular_steps_per_pi; j <= numerics::angular_steps_per_pi; ++j)
-            t.angular[0][static_cast<std::size_t>(j + numerics::angular_steps_per_pi)] = angular(j);
+        test_support::hand_made_tables(radius, angular);
     }
-
-    static void set_range(double radius, double fmin, double fmax) {
-        shell::shared_state.radius = radius;
-        shell::shared_state.fmin = fmin;
-        shell::shared_state.fmax = fmax;
-    }
+    static void set_range(double radius, double fmin, double fmax) { test_support::set_range(radius, fmin, fmax); }
 
     // Thirteen sectors of classes around the origin.
     static void sector_picture() {

@@ -13,6 +13,7 @@
 #include "graphics/world.h"
 #include "platform/graphics_library.h"
 #include "shell/shared_state.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/mask_fixture.h"
 
 namespace {
@@ -33,11 +34,7 @@ int pixels_differing_from(const std::vector<std::uint8_t>& earlier) {
 class RadialPlots : public ::testing::Test {
   protected:
     void SetUp() override {
-        test_support::fresh_pc();
-        setenv("ORBITA_ADAPTER", "EGA", 1);
-        bgi::reset_graphics_library();
-        graphics::reset_graphics_state();
-        graphics::reset_world_state();
+        test_support::prepare_graphics("EGA");
         shell::SharedState& s = shell::shared_state;
         for (int k = 1; k <= 5; ++k)
             s.zustandsliste.term(k) = numerics::Zustand{0.0, static_cast<std::int16_t>(k), 0, 0};

@@ -11,6 +11,7 @@
 #include "platform/graphics_library.h"
 #include "shell/shared_state.h"
 #include "tests/pictures/screen_text.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/mask_fixture.h"
 
 namespace {
@@ -54,13 +55,7 @@ TEST(NormaliseCoefficients, SquaresSumToOneUnlessAllAreZero) {
 class TermList : public ::testing::Test {
   protected:
     void SetUp() override {
-        test_support::fresh_pc();
-        setenv("ORBITA_ADAPTER", "EGA", 1);
-        bgi::reset_graphics_library();
-        graphics::reset_graphics_state();
-        graphics::reset_world_state();
-        graphics::open_graphics();
-        unsetenv("ORBITA_ADAPTER");
+        test_support::open_graphics_on("EGA");
     }
     void TearDown() override {
         graphics::close_graphics();
