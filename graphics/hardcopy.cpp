@@ -7,6 +7,7 @@
 
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
+#include "platform/frontend.h"
 #include "platform/graphics_library.h"
 #include "platform/printer_port.h"
 
@@ -68,6 +69,7 @@ void print_laser() {
             rb[at + 1] = static_cast<char>(b & 0xFF);
         }
         bgi::line(x, 0, x, max_y);
+        platform::frontend().busy();  // the window shows the lit column now and then
         send_raster_row(ra);
         // At 350 rows only every other column gets its lower dot row, which keeps the page's
         // aspect close to the screen's.
@@ -89,6 +91,7 @@ void print_dot_matrix() {
     for (int band = (max_x + 1) / 8; band >= 1; --band) {
         const int left = 8 * band - 8, right = 8 * band - 1;
         xor_frame(left, 0, right, max_y);
+        platform::frontend().busy();
         text(std::string{esc} + "Z" + static_cast<char>(n % 256) + static_cast<char>(n / 256));
         xor_frame(left, 0, right, max_y);
         for (int y = 0; y <= max_y; ++y) {

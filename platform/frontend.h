@@ -13,6 +13,8 @@ public:
     virtual void wait_for_input() {}
     // The program tests whether a key is waiting (a computation polling for an interrupt).
     virtual void key_test() {}
+    // The program works on without testing for keys (a hardcopy): show the screen now and then.
+    virtual void busy() {}
     // One pass of a mask's opening or closing effect has been drawn.
     virtual void effect_pass() {}
     virtual void delay(int /*delay_ms*/) {}

@@ -66,7 +66,9 @@ class SdlFrontend final : public Frontend {
         present_if_changed();
     }
 
-    void key_test() override {
+    void key_test() override { busy(); }
+
+    void busy() override {
         std::uint64_t now = SDL_GetTicks64();
         if (now - last_pump_ms_ >= compute_pump_interval_ms) {
             last_pump_ms_ = now;
