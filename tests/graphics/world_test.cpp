@@ -85,6 +85,22 @@ TEST(SetColour, SixteenColoursAndTheTwoColourHatchings) {
     graphics::close_graphics();
 }
 
+// The fill pattern shows which colour number was last chosen on a two-colour screen: the start
+// ends by choosing colour 1 (pattern 2), and a primitive whose colour is the current screen colour
+// keeps the pattern of the number chosen before.
+TEST(SetColour, PrimitivesChooseOnlyAColourThatDiffersFromTheCurrentOne) {
+    open_on("CGA");
+    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::line_fill);
+    EXPECT_EQ(graphics::world_state.current_colour, 1);
+    graphics::set_colour(5);
+    graphics::fill_bar(0, 0, 10, 10, 1);
+    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::solid_fill);
+    graphics::draw_line(0, 20, 10, 20, 7);
+    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::lt_slash_fill);
+    EXPECT_EQ(graphics::world_state.current_colour, 1);
+    graphics::close_graphics();
+}
+
 TEST(OpenGraphics, VgaRunsAt350RowsWithoutTheArgumentAndASecondStartOnlyClears) {
     open_on("VGA");
     EXPECT_EQ(bgi::get_max_y(), 349);
