@@ -278,8 +278,6 @@ void pick_file(const std::string& title, const std::string& start_directory,
     masks::init_screen();
     const platform::TextScreen& screen = platform::text_screen;
     const std::uint8_t saved_attribute = screen.text_attribute;
-    const std::int16_t saved_foreground = masks::screen_state.text_foreground;
-    const std::int16_t saved_background = masks::screen_state.text_background;
     masks::push_screen();
     const int saved_window[4] = {screen.window_left, screen.window_top, screen.window_right,
                                  screen.window_bottom};
@@ -358,9 +356,8 @@ void pick_file(const std::string& title, const std::string& start_directory,
     platform::set_cursor_position(saved_cursor_column, saved_cursor_row);
     masks::pop_screen();
     masks::set_cursor_shape(masks::Cursor::underline);
+    // Only the attribute comes back: after a typed name the current colours stay white on black.
     platform::console_set_attribute(saved_attribute);
-    masks::screen_state.text_foreground = saved_foreground;
-    masks::screen_state.text_background = saved_background;
 
     std::transform(chosen.begin(), chosen.end(), chosen.begin(), upper);
     result = first(chosen, result_limit);

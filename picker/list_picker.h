@@ -16,8 +16,9 @@ extern PickerState picker_state;
 
 // Lets the user choose among the subdirectories and the files matching pattern in start_directory
 // (empty: the current directory). result is the picked or typed name in upper case with its full
-// path, or empty after Esc. The screen, the colours and the process's current drive and
-// directories are as they were when it returns.
+// path, or empty after Esc. The screen, the text attribute and the process's current drive and
+// directories are as they were when it returns; a typed name leaves white on black as the
+// current colours.
 void pick_file(const std::string& title, const std::string& start_directory,
                const std::string& pattern, std::string& result);
 

@@ -49,7 +49,8 @@ bool terms_are_valid(int count) {
 }
 
 void leave_menu() {
-    platform::console_set_attribute(platform::text_screen.text_attribute & 0x0F);
+    // Black background; the foreground and the blink bit stay.
+    platform::console_set_attribute(platform::text_screen.text_attribute & 0x8F);
     graphics::clear_screen();
 }
 

@@ -183,6 +183,21 @@ TEST_F(PickerTest, NewNameStartsFromTheDirectoryText) {
     for (const auto& c : cases) EXPECT_EQ(pick(c.keys, c.start), c.result) << c.keys;
 }
 
+// The typed name's editor runs in white on black; the caller gets its attribute back, but the
+// current colours that later editors and messages return to stay white on black.
+TEST_F(PickerTest, NewNameRestoresTheAttributeButNotTheCurrentColours) {
+    make_tree();
+    test_support::fresh_pc("\"n\"\nEnter");
+    masks::set_colours(14, 1);
+    std::string result;
+    picker::pick_file("Titel", "", "*.BLD", result);
+
+    EXPECT_EQ(result, "C:\\");
+    EXPECT_EQ(platform::text_screen.text_attribute, 0x1E);
+    EXPECT_EQ(masks::screen_state.text_foreground, 15);
+    EXPECT_EQ(masks::screen_state.text_background, 0);
+}
+
 TEST_F(PickerTest, EscGivesNothingAndRestoresTheCallersScreen) {
     make_tree();
     test_support::fresh_pc("Down\nEsc");
