@@ -142,7 +142,8 @@ void bind_keyed_text_field(int number, KeyedText& variable) { bind(number, varia
 bool find_field(int number) {
     MaskRegistry& r = mask_registry;
     if (r.current_mask && r.current_field) {
-        for (int looked = 0; looked <= r.current_mask->field_count && r.current_field->number != number; ++looked) {
+        // field_count + 1 looks: a search that fails ends on the field where it began.
+        for (int looked = 1; looked <= r.current_mask->field_count && r.current_field->number != number; ++looked) {
             r.current_field = r.current_field->next;
         }
         if (r.current_field->number == number) return true;

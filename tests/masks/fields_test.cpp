@@ -165,13 +165,25 @@ TEST_F(EditorTest, KeyedTextKeyCombinesTheFirstTwoGroups) {
 }
 
 TEST_F(EditorTest, MissingFieldIsReportedAndNothingIsBound) {
-    test_support::fresh_pc("Enter");
+    bool message_seen = false;
+    test_support::fresh_pc_observed("Enter", [&] {
+        message_seen = test_support::screen_row(12).find("Feld Nr. 7 in Maske \"form\" nicht enthalten") !=
+                       std::string::npos;
+    });
     load_form(1, 5);
+    masks::Feld* second = masks::mask_registry.current_field->next;
+    masks::mask_registry.current_field = second;
     std::string text;
     masks::bind_text_field(7, text);
+    EXPECT_TRUE(message_seen);
     for (const auto& field : masks::mask_registry.masks[0]->fields) {
         EXPECT_TRUE(std::holds_alternative<std::monostate>(field->binding));
     }
+    // The failed search went once round the circle and back to where it began.
+    EXPECT_EQ(masks::mask_registry.current_field, second);
+    // From there the field before it is still found.
+    masks::bind_text_field(1, text);
+    EXPECT_TRUE(std::holds_alternative<std::string*>(masks::mask_registry.masks[0]->fields[0]->binding));
 }
 
 TEST(FormatReal, FixedPointUntilTheDigitsDoNotFit) {
