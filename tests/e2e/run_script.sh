@@ -4,7 +4,7 @@
 # *.txt, compared byte for byte) and, if present, the event log (log).
 # The script's line "# exit: N" gives the expected exit status (default 0); "# args: ..." the
 # program's arguments; "# env: NAME=VALUE" further environment; "# copy: SOURCE TARGET" puts a file
-# from this folder into the program's current directory first; "# stderr: TEXT" must appear in the
+# from this folder into the program's current directory first, "# mkdir: NAME" a directory there; "# stderr: TEXT" must appear in the
 # program's standard error; "# keep: FILE" records the size and SHA-256 of a file the program
 # wrote in its current directory (as FILE.sum); "# same: A B" requires two snapshots of the run to
 # be identical. UPDATE_SNAPSHOTS=1 rewrites the
@@ -28,6 +28,9 @@ mkdir -p "$work/snaps" "$work/cwd"
 while read -r source target; do
     [ -n "$source" ] && cp "$here/$source" "$work/cwd/$target"
 done < <(sed -n 's/^# copy: *//p' "$script")
+while read -r directory; do
+    [ -n "$directory" ] && mkdir -p "$work/cwd/$directory"
+done < <(sed -n 's/^# mkdir: *//p' "$script")
 (cd "$work/cwd" && env ORBITA_DISPLAY=headless ORBITA_KEYS="$script" ORBITA_SNAPSHOTS="$work/snaps" \
     ORBITA_LOG="$work/snaps/log" ${extra_env[@]+"${extra_env[@]}"} timeout 60 "$program" "${args[@]}" \
     >"$work/stdout" 2>"$work/stderr")
