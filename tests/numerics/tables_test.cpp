@@ -137,6 +137,17 @@ TEST_F(Tables, EntriesAreTheFunctionsAtTheirArgumentsInSinglePrecision) {
     }
 }
 
+TEST_F(Tables, RadiusIndexHalfwayBetweenEntriesRoundsToTheEvenOne) {
+    // On a radius of 16 the distances 1, 3 and 5 lie exactly at 62.5, 187.5 and 312.5 steps.
+    compute({state_1s}, 16.0);
+    const double angular = function_tables.angular[0][1440];
+    for (auto [r, i] : {std::pair{1.0, 62}, {3.0, 188}, {5.0, 312}}) {
+        EXPECT_EQ(function_value(r, 0.0),
+                  double(function_tables.radial[0][static_cast<std::size_t>(i)]) * angular)
+            << "r=" << r;
+    }
+}
+
 TEST_F(Tables, IndexJustPastTheCornerReadsTheRadialFactorThere) {
     compute({{1.0, 3, 0, 0}}, 10.0);
     const double angular = function_tables.angular[0][1440];
