@@ -2,6 +2,7 @@
 #include "platform/headless.h"
 
 #include <cstdio>
+#include <deque>
 #include <stdexcept>
 
 #include "platform/keyboard.h"
@@ -35,11 +36,7 @@ public:
 
     void wait_for_input() override {
         // A polled event that the program did not reach arrives now.
-        if (armed_) {
-            deliver(*armed_);
-            armed_.reset();
-            return;
-        }
+        if (deliver_first_armed()) return;
         while (next_ < events_.size()) {
             const ScriptEvent& event = events_[next_++];
             switch (event.kind) {
@@ -47,33 +44,50 @@ public:
                     take_snapshot(event.snap_name);
                     continue;
                 case ScriptEvent::Kind::poll:
-                    armed_ = event.polled;
-                    countdown_ = event.poll_count;
+                    armed_.push_back({event.polled, event.poll_count});
                     continue;
                 default:
                     deliver(event);
                     return;
             }
         }
+        // Polls at the end of the script are not used up until their events have arrived.
+        if (deliver_first_armed()) return;
         if (at_end_ == ScriptEnd::throw_error) throw ScriptExhausted{};
         take_snapshot("end");
         std::fprintf(stderr, "key script exhausted\n");
         terminate(3);
     }
 
+    // Each poll counts the tests from its own line on; several may be armed at once.
     void key_test() override {
-        if (armed_ && --countdown_ <= 0) {
-            deliver(*armed_);
-            armed_.reset();
+        for (auto poll = armed_.begin(); poll != armed_.end();) {
+            if (--poll->countdown > 0) {
+                ++poll;
+                continue;
+            }
+            deliver(*poll->event);
+            poll = armed_.erase(poll);
         }
     }
 
 private:
+    struct ArmedPoll {
+        std::shared_ptr<ScriptEvent> event;
+        int countdown = 0;
+    };
+
+    bool deliver_first_armed() {
+        if (armed_.empty()) return false;
+        deliver(*armed_.front().event);
+        armed_.pop_front();
+        return true;
+    }
+
     std::vector<ScriptEvent> events_;
     std::size_t next_ = 0;
     ScriptEnd at_end_;
-    std::shared_ptr<ScriptEvent> armed_;
-    int countdown_ = 0;
+    std::deque<ArmedPoll> armed_;  // in the order of their lines
 };
 
 }  // namespace

@@ -140,14 +140,17 @@ KeyScriptParse parse_key_script(const std::string& utf8_text, const std::string&
     int number = 0;
     while (std::getline(lines, raw)) {
         ++number;
-        // A '#' starts a comment, except inside a typed text.
+        // A '#' starts a comment, except inside a typed text (a line of its own or a polled one).
         std::string line = trim(raw);
         if (line.empty() || line.front() == '#') continue;
-        if (line.front() != '"') {
-            if (std::size_t hash = line.find('#'); hash != std::string::npos) line = trim(line.substr(0, hash));
-        } else if (std::size_t close = line.find('"', 1); close != std::string::npos) {
-            std::string after = trim(line.substr(close + 1));
-            if (after.empty() || after.front() == '#') line = line.substr(0, close + 1);
+        std::size_t mark = line.find_first_of("#\"");
+        if (mark != std::string::npos && line[mark] == '#') {
+            line = trim(line.substr(0, mark));
+        } else if (mark != std::string::npos) {
+            if (std::size_t close = line.find('"', mark + 1); close != std::string::npos) {
+                std::string after = trim(line.substr(close + 1));
+                if (after.empty() || after.front() == '#') line = line.substr(0, close + 1);
+            }
         }
         if (auto error = parse_line(line, number, result.events)) {
             result.error = file_name + ", line " + std::to_string(number) + ": " + *error;

@@ -10,11 +10,11 @@ using Kind = platform::ScriptEvent::Kind;
 TEST(KeyScript, ParsesEveryKindOfLine) {
     platform::KeyScriptParse parsed = platform::parse_key_script(
         "# comment\n\nEnter\nF10  # trailing comment\nCtrl+PgUp\n\"a\xC3\xBC#\"\nmouse -5 12\nclick right\n"
-        "snap menu\npoll 3 Esc\n",
+        "snap menu\npoll 3 Esc\npoll 2 \"#\"  # a polled text keeps its '#'\n",
         "t.keys");
     ASSERT_FALSE(parsed.error) << *parsed.error;
     const auto& e = parsed.events;
-    ASSERT_EQ(e.size(), 10u);
+    ASSERT_EQ(e.size(), 11u);
     EXPECT_EQ(e[0].keys, (std::vector<std::uint8_t>{13}));
     EXPECT_EQ(e[1].keys, (std::vector<std::uint8_t>{0, 68}));
     EXPECT_EQ(e[2].keys, (std::vector<std::uint8_t>{0, 132}));
@@ -31,6 +31,7 @@ TEST(KeyScript, ParsesEveryKindOfLine) {
     EXPECT_EQ(e[9].poll_count, 3);
     EXPECT_EQ(e[9].polled->keys, (std::vector<std::uint8_t>{27}));
     EXPECT_EQ(e[9].line, 10);
+    EXPECT_EQ(e[10].polled->keys, (std::vector<std::uint8_t>{'#'}));
 }
 
 TEST(KeyScript, ErrorsNameTheLine) {
