@@ -16,7 +16,10 @@ constexpr bool repeats_eighth_column(std::uint8_t character) {
     return character >= 0xC0 && character <= 0xDF;
 }
 
-constexpr int underline_first_scan_line = 14;
+// The VGA BIOS turns the normal cursor (lines 6 to 7 of an 8-line cell) into lines 13 to 14 of
+// its 16-line cell.
+constexpr int underline_first_scan_line = 13;
+constexpr int underline_last_scan_line = 14;
 
 }  // namespace
 
@@ -40,10 +43,13 @@ std::vector<std::uint32_t> render_text_screen(const TextScreen& screen, bool bli
             std::uint32_t foreground = hidden_by_blink ? background : cursor_colour;
 
             int first_cursor_line = cell_height_px;
+            int last_cursor_line = cell_height_px - 1;
             bool cursor_here = cursor_visible_phase && screen.cursor_column == column + 1 &&
                                screen.cursor_row == row + 1;
-            if (cursor_here && screen.cursor_shape == CursorShape::underline)
+            if (cursor_here && screen.cursor_shape == CursorShape::underline) {
                 first_cursor_line = underline_first_scan_line;
+                last_cursor_line = underline_last_scan_line;
+            }
             else if (cursor_here && screen.cursor_shape == CursorShape::block)
                 first_cursor_line = 0;
 
@@ -54,7 +60,7 @@ std::vector<std::uint32_t> render_text_screen(const TextScreen& screen, bool bli
                     pixels.data() +
                     static_cast<std::size_t>(row * cell_height_px + line) * text_width_px +
                     static_cast<std::size_t>(column * cell_width_px);
-                if (line >= first_cursor_line) {
+                if (line >= first_cursor_line && line <= last_cursor_line) {
                     for (int x = 0; x < cell_width_px; ++x) out[x] = cursor_colour;
                     continue;
                 }
