@@ -70,6 +70,13 @@ if [ "${UPDATE_SNAPSHOTS:-0}" = 1 ] && [ "$failed" = 0 ]; then
 fi
 
 [ -d "$expected_dir" ] || { echo "$name: no expected files in $expected_dir"; exit 1; }
+# Every snapshot the run leaves must have its expected file, so none goes unchecked.
+for got in "$work"/snaps/*.txt "$work"/snaps/*.png; do
+    [ -f "$got" ] || continue
+    file=$(basename "$got")
+    [ "${file%.png}" != "$file" ] && [ -f "${got%.png}.txt" ] && continue
+    [ -f "$expected_dir/$file" ] || { echo "$name: no expected file for the snapshot $file"; failed=1; }
+done
 for want in "$expected_dir"/*; do
     file=$(basename "$want")
     got="$work/snaps/$file"
