@@ -9,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/graphics_library.h"
 #include "platform/headless.h"
 #include "platform/mouse.h"
 #include "platform/process.h"
@@ -39,6 +40,9 @@ void start_platform(const char* argv0) {
     if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty()) set_snapshot_directory(snapshots);
     load_fonts();
     if (std::string error; !dos::init_dos_files(error)) fail(1, error);
+    // A misspelt ORBITA_ADAPTER is reported now rather than at the first picture.
+    int driver = 0, mode = 0;
+    bgi::detect_graph(driver, mode);
 
     std::string display = env("ORBITA_DISPLAY");
     if (display.empty()) display = "sdl";
