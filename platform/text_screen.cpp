@@ -130,6 +130,11 @@ void console_set_colours(int foreground, int background) {
 
 void console_set_attribute(std::uint8_t attribute) { text_screen.text_attribute = attribute; }
 
+void console_set_background(int background) {
+    text_screen.text_attribute =
+        static_cast<std::uint8_t>((text_screen.text_attribute & 0x8F) | ((background & 0x07) << 4));
+}
+
 void console_set_window(int left, int top, int right, int bottom) {
     if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || left > right ||
         top > bottom) {

@@ -61,6 +61,8 @@ int console_column();  // window-relative
 int console_row();
 void console_set_colours(int foreground, int background);
 void console_set_attribute(std::uint8_t attribute);
+// Changes only the background (three bits), keeping the foreground and the blink bit.
+void console_set_background(int background);
 void console_set_window(int left, int top, int right, int bottom);
 void console_clear();
 void console_clear_to_end_of_line();

@@ -49,8 +49,7 @@ bool terms_are_valid(int count) {
 }
 
 void leave_menu() {
-    // Black background; the foreground and the blink bit stay.
-    platform::console_set_attribute(platform::text_screen.text_attribute & 0x8F);
+    platform::console_set_background(0);
     graphics::clear_screen();
 }
 

@@ -172,8 +172,7 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
 }
 
 void information_screen() {
-    // Black background; the foreground and the blink bit stay.
-    platform::console_set_attribute(platform::text_screen.text_attribute & 0x8F);
+    platform::console_set_background(0);
     masks::show_mask("info");
     view_text_file(1, 32767, 2, 2, 79, 24, 0, 7, "orbita.inf");
     graphics::clear_screen();

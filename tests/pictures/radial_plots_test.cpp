@@ -20,15 +20,6 @@ namespace {
 
 namespace bgi = platform::bgi;
 
-// The pixels in which the screen differs from an earlier copy of it.
-int pixels_differing_from(const std::vector<std::uint8_t>& earlier) {
-    const std::vector<std::uint8_t>& now = bgi::framebuffer();
-    int count = 0;
-    for (std::size_t i = 0; i < now.size() && i < earlier.size(); ++i)
-        count += now[i] != earlier[i];
-    return count;
-}
-
 // A 640 x 350 screen still closed (the frame opens it), the default terms of the menu (n = 1 ... 5,
 // l = 0), radius 50 and fmax 1.8.
 class RadialPlots : public ::testing::Test {
@@ -109,7 +100,7 @@ TEST_P(RadialFrame, AxesLabelScaleAndLegend) {
         bgi::set_color(15 - i);
         bgi::out_text_xy(512, 14 * (i + 2), legend[i - 1]);
     }
-    EXPECT_EQ(pixels_differing_from(drawn), 0);
+    EXPECT_EQ(test_support::pixels_differing_from(drawn), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Radii, RadialFrame,

@@ -32,14 +32,6 @@ using ::testing::Pair;
 
 constexpr int relief_colour = 8;
 
-// The pixels in which the screen differs from an earlier copy of it.
-int pixels_differing_from(const std::vector<std::uint8_t>& earlier) {
-    const std::vector<std::uint8_t>& now = bgi::framebuffer();
-    int count = 0;
-    for (std::size_t i = 0; i < now.size() && i < earlier.size(); ++i)
-        count += now[i] != earlier[i];
-    return count;
-}
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // A column range [first, last] of one row.
@@ -255,7 +247,7 @@ TEST_F(SurfacePicture, LegendTextsAndPlaces) {
     bgi::set_color(14);
     bgi::out_text_xy(360, 14, "Werteber.: -0.02000  -  123.45600");
     bgi::out_text_xy(360, 28, "n= 3  l= 2  m=-1  r=  12.5 a0");
-    EXPECT_EQ(pixels_differing_from(drawn), 0);
+    EXPECT_EQ(test_support::pixels_differing_from(drawn), 0);
 }
 
 struct FixedCase {

@@ -45,4 +45,11 @@ void set_range(double radius, double fmin, double fmax) {
     shell::shared_state.fmax = fmax;
 }
 
+int pixels_differing_from(const std::vector<std::uint8_t>& earlier) {
+    const std::vector<std::uint8_t>& now = platform::bgi::framebuffer();
+    int count = 0;
+    for (std::size_t i = 0; i < now.size() && i < earlier.size(); ++i) count += now[i] != earlier[i];
+    return count;
+}
+
 }  // namespace test_support

@@ -2,8 +2,10 @@
 // function tables made by hand.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -17,5 +19,8 @@ void open_graphics_on(const char* adapter, bool vga_argument = false, const std:
 // point depends on its polar angle alone.
 void hand_made_tables(double radius, const std::function<float(int)>& angular);
 void set_range(double radius, double fmin, double fmax);
+
+// The pixels in which the screen differs from an earlier copy of it.
+int pixels_differing_from(const std::vector<std::uint8_t>& earlier);
 
 }  // namespace test_support
