@@ -35,7 +35,7 @@ numerics::Zustandsliste four_terms() {
 
 void open_vga_480() {
     setenv("ORBITA_ADAPTER", "VGA", 1);
-    platform::bgi::reset_graphics_library();
+    platform::graph::reset_graphics_library();
     graphics::reset_graphics_state();
     graphics::reset_world_state();
     shell::shared_state.vga_argument = true;
@@ -56,7 +56,7 @@ void draw_whole_picture(benchmark::State& state, const numerics::Zustandsliste& 
     pictures::density_statistics = pictures::DensityStatistics{};
     for (auto _ : state) {
         pictures::draw_density_picture();
-        benchmark::DoNotOptimize(platform::bgi::framebuffer().data());
+        benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     // Items are evaluated pixels: 421 x 426 per picture.
     state.SetItemsProcessed(static_cast<std::int64_t>(pictures::density_statistics.evaluations));

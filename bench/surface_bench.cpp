@@ -27,7 +27,7 @@ void prepare_relief() {
     s.fmax = range.fmax * 1.02;
     setenv("ORBITA_ADAPTER", "VGA", 1);
     s.vga_argument = true;
-    platform::bgi::reset_graphics_library();
+    platform::graph::reset_graphics_library();
     graphics::reset_graphics_state();
     graphics::reset_world_state();
     graphics::open_graphics();
@@ -41,9 +41,9 @@ void BM_SurfacePicture640x480(benchmark::State& state) {
         graphics::clear_screen();
         pictures::draw_surface_picture(lines);
         pictures::draw_surface_legend();
-        benchmark::DoNotOptimize(platform::bgi::framebuffer().data());
+        benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
-    state.SetItemsProcessed(state.iterations() * lines * (platform::bgi::get_max_x() - 150));
+    state.SetItemsProcessed(state.iterations() * lines * (platform::graph::get_max_x() - 150));
     graphics::close_graphics();
     numerics::free_tables();
 }

@@ -12,7 +12,7 @@
 
 namespace graphics {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 namespace dos = platform::dos;
 
 namespace {
@@ -30,11 +30,11 @@ BilddateiResult write_bilddatei(double x1, double y1, double x2, double y2, std:
     dos::FileWriter file;
     if (file.create(cut_name(name)) != dos::DosError::none) return BilddateiResult::not_created;
 
-    const std::size_t row_size = bgi::image_size(r.left, r.top, r.right, r.top);
+    const std::size_t row_size = graph::image_size(r.left, r.top, r.right, r.top);
     std::vector<std::uint8_t> row(row_size);
     detail::RunEncoder encoder;
     for (int y = r.top; y <= r.bottom; ++y) {
-        bgi::get_image(r.left, y, r.right, y, std::span<std::uint8_t>(row));
+        graph::get_image(r.left, y, r.right, y, std::span<std::uint8_t>(row));
         encoder.add(row);
     }
     const std::vector<std::uint8_t> code = encoder.finish();
@@ -52,7 +52,7 @@ BilddateiResult read_bilddatei(double x1, double y1, double x2, double y2, std::
     if (dos::read_file(cut_name(name), bytes) != dos::DosError::none)
         return BilddateiResult::not_readable;
 
-    const std::size_t row_size = bgi::image_size(r.left, r.top, r.right, r.top);
+    const std::size_t row_size = graph::image_size(r.left, r.top, r.right, r.top);
     // The row header as GetImage writes it: width - 1 and height - 1 (0), little-endian words.
     const unsigned width_less_one = static_cast<unsigned>(r.right - r.left);
     const std::uint8_t header[4] = {static_cast<std::uint8_t>(width_less_one & 0xFF),
@@ -70,8 +70,8 @@ BilddateiResult read_bilddatei(double x1, double y1, double x2, double y2, std::
             if (buffer[i] != header[i]) result = BilddateiResult::damaged;
             buffer[i] = header[i];
         }
-        bgi::put_image(r.left, y, std::span<const std::uint8_t>(buffer.data(), row_size),
-                       bgi::copy_put);
+        graph::put_image(r.left, y, std::span<const std::uint8_t>(buffer.data(), row_size),
+                         graph::copy_put);
         // The surplus of the last run (at most 63 bytes) begins the next row.
         buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(row_size));
     }

@@ -12,18 +12,22 @@ namespace graphics {
 
 GraphicsState graphics_state;
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
-void reset_graphics_state() { graphics_state = GraphicsState{}; }
+void reset_graphics_state() {
+    graphics_state = GraphicsState{};
+}
 
-int colour_count() { return graphics_state.screen_palette.count; }
+int colour_count() {
+    return graphics_state.screen_palette.count;
+}
 
 namespace {
 
 // The failed start's message stays on the text screen until the user ends a line with Enter.
 void report_start_failure(int result) {
     clear_screen();
-    platform::console_write(bgi::graph_error_msg(result));
+    platform::console_write(graph::graph_error_msg(result));
     platform::console_write("\r\n");
     for (;;) {
         input::read_taste();
@@ -39,37 +43,38 @@ void report_start_failure(int result) {
 void open_graphics() {
     GraphicsState& s = graphics_state;
     if (!s.text_mode) {
-        bgi::clear_device();
+        graph::clear_device();
         return;
     }
     int driver = s.graph_driver, mode = s.graph_mode;
-    if (driver == 0) bgi::detect_graph(driver, mode);
-    if (!shell::shared_state.vga_argument && driver == bgi::vga) mode = bgi::vga_med;
+    if (driver == 0) graph::detect_graph(driver, mode);
+    if (!shell::shared_state.vga_argument && driver == graph::vga) mode = graph::vga_med;
     const char* directory = std::getenv("BGIDIR");
-    bgi::init_graph(driver, mode, directory ? directory : "");
+    graph::init_graph(driver, mode, directory ? directory : "");
     s.graph_driver = static_cast<std::int16_t>(driver);
     s.graph_mode = static_cast<std::int16_t>(mode);
-    const int result = bgi::graph_result();
-    if (result != bgi::gr_ok) {
+    const int result = graph::graph_result();
+    if (result != graph::gr_ok) {
         report_start_failure(result);
         return;
     }
-    refresh_mappings(bgi::get_max_x(), bgi::get_max_y());
+    refresh_mappings(graph::get_max_x(), graph::get_max_y());
     if (input::input_state.mouse_present) {
-        input::mouse_set_x_range(0, static_cast<std::int16_t>(bgi::get_max_x()));
-        input::mouse_set_y_range(0, static_cast<std::int16_t>(bgi::get_max_y()));
+        input::mouse_set_x_range(0, static_cast<std::int16_t>(graph::get_max_x()));
+        input::mouse_set_y_range(0, static_cast<std::int16_t>(graph::get_max_y()));
     }
-    if (driver == bgi::mcga || driver == bgi::ega || driver == bgi::ega64 || driver == bgi::vga) {
-        bgi::get_palette(s.screen_palette);
+    if (driver == graph::mcga || driver == graph::ega || driver == graph::ega64 ||
+        driver == graph::vga) {
+        graph::get_palette(s.screen_palette);
     } else {
-        s.screen_palette.count = static_cast<std::uint8_t>(bgi::get_max_color());
+        s.screen_palette.count = static_cast<std::uint8_t>(graph::get_max_color());
     }
     s.text_mode = false;
     set_colour(1);
 }
 
 void close_graphics() {
-    bgi::close_graph();
+    graph::close_graph();
     graphics_state.text_mode = true;
 }
 
@@ -77,10 +82,12 @@ void clear_screen() {
     if (graphics_state.text_mode) {
         platform::console_clear();
     } else {
-        bgi::clear_device();
+        graph::clear_device();
     }
 }
 
-void load_picture_palette() { bgi::set_all_palette(picture_palette); }
+void load_picture_palette() {
+    graph::set_all_palette(picture_palette);
+}
 
 }  // namespace graphics

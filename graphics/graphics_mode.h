@@ -10,14 +10,17 @@ namespace graphics {
 
 // The colours of every picture, as hardware colour values: black, then from greyish cyan through
 // the blues and cyans to yellow, orange, the reds and white.
-constexpr platform::bgi::PaletteType picture_palette{
-    16, {0x00, 0x23, 0x08, 0x01, 0x09, 0x19, 0x0B, 0x1B, 0x13, 0x37, 0x2E, 0x34, 0x04, 0x20, 0x3E, 0x3F}};
+constexpr platform::graph::PaletteType picture_palette{
+    16,
+    {0x00, 0x23, 0x08, 0x01, 0x09, 0x19, 0x0B, 0x1B, 0x13, 0x37, 0x2E, 0x34, 0x04, 0x20, 0x3E,
+     0x3F}};
 
 struct GraphicsState {
-    bool text_mode = true;            // true while the text screen is showing
-    std::int16_t graph_driver = 0;    // 0: the next start detects the adapter
+    bool text_mode = true;          // true while the text screen is showing
+    std::int16_t graph_driver = 0;  // 0: the next start detects the adapter
     std::int16_t graph_mode = 0;
-    platform::bgi::PaletteType screen_palette{16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+    platform::graph::PaletteType screen_palette{
+        16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
 };
 
 extern GraphicsState graphics_state;

@@ -15,7 +15,7 @@ namespace graphics {
 
 bool solid_print = false;
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 namespace {
 
@@ -42,10 +42,10 @@ void send_raster_row(const std::string& row) {
 
 void print_laser() {
     set_colour(15);
-    bgi::set_write_mode(bgi::xor_put);
+    graph::set_write_mode(graph::xor_put);
     const unsigned m = solid() ? 3 : 0;
     text(std::string{esc} + "E" + esc + "*t150R" + esc + "*r0A");
-    const int max_x = bgi::get_max_x(), max_y = bgi::get_max_y();
+    const int max_x = graph::get_max_x(), max_y = graph::get_max_y();
     const std::size_t row_bytes = static_cast<std::size_t>((max_y / 8 + 1) * 2);
     std::string ra(row_bytes, '\0'), rb(row_bytes, '\0');
     for (int x = max_x; x >= 0; --x) {
@@ -54,7 +54,7 @@ void print_laser() {
         for (int y = 0, k = 0; y <= max_y; y += 8, ++k) {
             std::uint16_t a = 0, b = 0;
             for (int i = 0; i < 8; ++i) {
-                const int c = bgi::get_pixel(x, y + i);
+                const int c = graph::get_pixel(x, y + i);
                 a = static_cast<std::uint16_t>(a << 2);
                 b = static_cast<std::uint16_t>(b << 2);
                 if (c > 0) {
@@ -68,22 +68,22 @@ void print_laser() {
             rb[at] = static_cast<char>(b >> 8);
             rb[at + 1] = static_cast<char>(b & 0xFF);
         }
-        bgi::line(x, 0, x, max_y);
+        graph::line(x, 0, x, max_y);
         platform::frontend().busy();  // the window shows the lit column now and then
         send_raster_row(ra);
         // At 350 rows only every other column gets its lower dot row, which keeps the page's
         // aspect close to the screen's.
         if (x % 2 == 1 || max_y > 350) send_raster_row(rb);
-        bgi::line(x, 0, x, max_y);
+        graph::line(x, 0, x, max_y);
     }
     text(std::string{esc} + "*rB" + form_feed);
-    bgi::set_write_mode(bgi::copy_put);
+    graph::set_write_mode(graph::copy_put);
 }
 
 void print_dot_matrix() {
     const bool solid_black = solid();
     text(std::string{esc} + "@" + esc + "3" + '\x18');
-    const int max_x = bgi::get_max_x(), max_y = bgi::get_max_y();
+    const int max_x = graph::get_max_x(), max_y = graph::get_max_y();
     // Every screen row gives rep dot columns, so that a band line is about 1920 dots wide.
     const int rep = 1920 / (max_y + 1);
     const int n = (max_y + 1) * rep;
@@ -97,7 +97,7 @@ void print_dot_matrix() {
         for (int y = 0; y <= max_y; ++y) {
             std::array<std::uint8_t, 4> planes{};
             for (int x = right; x >= left; --x) {
-                const int c = bgi::get_pixel(x, y);
+                const int c = graph::get_pixel(x, y);
                 if (solid_black) {
                     planes[0] = static_cast<std::uint8_t>((planes[0] << 1) + (c > 0 ? 1 : 0));
                     continue;
@@ -146,14 +146,14 @@ void send_raw(std::string_view bytes) {
 }
 
 void xor_frame(int left, int top, int right, int bottom) {
-    bgi::set_color(15);
-    bgi::set_write_mode(bgi::xor_put);
-    bgi::line(left, top, left, bottom);
-    bgi::line(left, bottom, right, bottom);
-    bgi::line(right, bottom, right, top);
-    bgi::line(right, top, left, top);
-    bgi::set_write_mode(bgi::copy_put);
-    bgi::set_color(world_state.current_colour);
+    graph::set_color(15);
+    graph::set_write_mode(graph::xor_put);
+    graph::line(left, top, left, bottom);
+    graph::line(left, bottom, right, bottom);
+    graph::line(right, bottom, right, top);
+    graph::line(right, top, left, top);
+    graph::set_write_mode(graph::copy_put);
+    graph::set_color(world_state.current_colour);
 }
 
 }  // namespace graphics

@@ -6,7 +6,7 @@
 
 namespace graphics {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 void store_region(RegionStore& store, double x1, double y1, double x2, double y2) {
     PixelRectangle r = pixel_rectangle(x1, y1, x2, y2);
@@ -17,9 +17,10 @@ void store_region(RegionStore& store, double x1, double y1, double x2, double y2
         int rows = r.bottom - top + 1;
         if (rows > 180) rows = 175;
         strip.rows = static_cast<std::uint16_t>(rows);
-        strip.size = static_cast<std::uint16_t>(bgi::image_size(r.left, top, r.right, top + rows - 1));
+        strip.size =
+            static_cast<std::uint16_t>(graph::image_size(r.left, top, r.right, top + rows - 1));
         strip.image.assign(strip.size, 0);
-        bgi::get_image(r.left, top, r.right, top + rows - 1, strip.image);
+        graph::get_image(r.left, top, r.right, top + rows - 1, strip.image);
         top += rows;
     }
 }
@@ -33,11 +34,13 @@ void restore_region(const RegionStore& store, double x, double y) {
     int top = py - total + 1;
     for (const RegionStrip& strip : *store) {
         if (strip.rows == 0) continue;
-        bgi::put_image(px, top, strip.image, bgi::copy_put);
+        graph::put_image(px, top, strip.image, graph::copy_put);
         top += strip.rows;
     }
 }
 
-void free_region(RegionStore& store) { store.reset(); }
+void free_region(RegionStore& store) {
+    store.reset();
+}
 
 }  // namespace graphics

@@ -12,9 +12,11 @@ namespace graphics {
 
 WorldState world_state;
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
-void reset_world_state() { world_state = WorldState{}; }
+void reset_world_state() {
+    world_state = WorldState{};
+}
 
 AffineMap compose(const AffineMap& outer_in, const AffineMap& inner_in) {
     const AffineMap outer = outer_in, inner = inner_in;
@@ -28,8 +30,8 @@ AffineMap compose(const AffineMap& outer_in, const AffineMap& inner_in) {
     return r;
 }
 
-void set_world_window(double bx0, double bx1, double by0, double by1, double wx0, double wx1, double wy0,
-                      double wy1) {
+void set_world_window(double bx0, double bx1, double by0, double by1, double wx0, double wx1,
+                      double wy0, double wy1) {
     const double kx = (bx1 - bx0) / (wx1 - wx0);
     const double ky = (by1 - by0) / (wy1 - wy0);
     AffineMap& w = world_state.world_map;
@@ -68,7 +70,8 @@ int round_to_pixel(double value) {
 PixelRectangle pixel_rectangle(double x1, double y1, double x2, double y2) {
     world_to_pixel(x1, y1);
     world_to_pixel(x2, y2);
-    PixelRectangle r{round_to_pixel(x1), round_to_pixel(y1), round_to_pixel(x2), round_to_pixel(y2)};
+    PixelRectangle r{round_to_pixel(x1), round_to_pixel(y1), round_to_pixel(x2),
+                     round_to_pixel(y2)};
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     return r;
@@ -77,11 +80,11 @@ PixelRectangle pixel_rectangle(double x1, double y1, double x2, double y2) {
 void set_colour(std::uint16_t n) {
     const int count = std::max(1, colour_count());
     const int c = n == 0 ? 0 : (n - 1) % count + 1;
-    bgi::set_color(c);
+    graph::set_color(c);
     if (count > 1) {
-        bgi::set_fill_style(bgi::solid_fill, c);
+        graph::set_fill_style(graph::solid_fill, c);
     } else {
-        bgi::set_fill_style(n % 5 + 1, c);
+        graph::set_fill_style(n % 5 + 1, c);
     }
     world_state.current_colour = static_cast<std::int16_t>(c);
 }
@@ -104,7 +107,8 @@ namespace {
 
 // The two corners in pixels, after choosing the colour.
 template <typename Operation>
-void with_corners(double x1, double y1, double x2, double y2, std::int16_t colour, Operation operation) {
+void with_corners(double x1, double y1, double x2, double y2, std::int16_t colour,
+                  Operation operation) {
     choose(colour);
     int a, b, c, d;
     to_pixels(x1, y1, a, b);
@@ -115,24 +119,24 @@ void with_corners(double x1, double y1, double x2, double y2, std::int16_t colou
 }  // namespace
 
 void draw_line(double x1, double y1, double x2, double y2, std::int16_t colour) {
-    with_corners(x1, y1, x2, y2, colour, bgi::line);
+    with_corners(x1, y1, x2, y2, colour, graph::line);
 }
 
 void draw_rectangle(double x1, double y1, double x2, double y2, std::int16_t colour) {
-    with_corners(x1, y1, x2, y2, colour, bgi::rectangle);
+    with_corners(x1, y1, x2, y2, colour, graph::rectangle);
 }
 
 void fill_bar(double x1, double y1, double x2, double y2, std::int16_t colour) {
-    with_corners(x1, y1, x2, y2, colour, bgi::bar);
+    with_corners(x1, y1, x2, y2, colour, graph::bar);
 }
 
 void draw_text(double x, double y, const std::string& cp437_text, std::int16_t colour) {
     choose(colour);
     int a, b;
     to_pixels(x, y, a, b);
-    bgi::set_text_justify(0, 0);
-    bgi::set_text_style(0, 0, 1);
-    bgi::out_text_xy(a, b, cp437_text);
+    graph::set_text_justify(0, 0);
+    graph::set_text_style(0, 0, 1);
+    graph::out_text_xy(a, b, cp437_text);
 }
 
 }  // namespace graphics

@@ -15,11 +15,11 @@ struct AffineMap {
 };
 
 struct WorldState {
-    AffineMap world_map{};                                                 // world to base
-    AffineMap base_to_unit{0, 1.0 / 639, 0, 0, 0, 1.0 / 349};              // base to unit square
-    AffineMap unit_to_device{0, 639, 0, 0, 0, 349};                        // unit square to pixels
-    AffineMap device_map{};                                                // base to pixels
-    AffineMap pixel_map{};                                                 // world to pixels
+    AffineMap world_map{};                                     // world to base
+    AffineMap base_to_unit{0, 1.0 / 639, 0, 0, 0, 1.0 / 349};  // base to unit square
+    AffineMap unit_to_device{0, 639, 0, 0, 0, 349};            // unit square to pixels
+    AffineMap device_map{};                                    // base to pixels
+    AffineMap pixel_map{};                                     // world to pixels
     std::int16_t current_colour = 1;
 };
 
@@ -29,8 +29,8 @@ void reset_world_state();
 
 // The map that applies inner first and outer second.
 AffineMap compose(const AffineMap& outer, const AffineMap& inner);
-void set_world_window(double bx0, double bx1, double by0, double by1, double wx0, double wx1, double wy0,
-                      double wy1);
+void set_world_window(double bx0, double bx1, double by0, double by1, double wx0, double wx1,
+                      double wy0, double wy1);
 void refresh_mappings(int max_x, int max_y);
 void world_to_pixel(double& x, double& y);
 void pixel_to_world(double px, double py, double& x, double& y);

@@ -54,7 +54,8 @@ void read_key(Taste& taste) {
     if (taste.character == 0) {
         taste.code = platform::keyboard_read_key();
         taste.character = special_character;
-    } else if (taste.character == 27 || taste.character == 13 || taste.character == 8 || taste.character == 9) {
+    } else if (taste.character == 27 || taste.character == 13 || taste.character == 8 ||
+               taste.character == 9) {
         taste.code = taste.character;
         taste.character = special_character;
     }
@@ -62,7 +63,9 @@ void read_key(Taste& taste) {
 
 }  // namespace
 
-void detect_mouse() { input_state.mouse_present = platform::mouse_reset(); }
+void detect_mouse() {
+    input_state.mouse_present = platform::mouse_reset();
+}
 
 void read_taste() {
     Taste taste;

@@ -46,7 +46,9 @@ struct InputState {
 };
 
 extern InputState input_state;
-inline Taste& last_taste() { return input_state.last_taste; }
+inline Taste& last_taste() {
+    return input_state.last_taste;
+}
 
 void detect_mouse();
 // Waits for the next Taste and leaves it in last_taste.

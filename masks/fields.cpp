@@ -15,11 +15,21 @@ namespace masks {
 
 namespace {
 
-bool is_text_character(std::uint8_t c) { return c >= 32 && c <= 254; }
-bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-bool is_integer_character(std::uint8_t c) { return c == '-' || is_digit(c); }
-bool is_real_character(std::uint8_t c) { return c == '-' || c == '.' || c == 'E' || c == 'e' || is_digit(c); }
-bool is_date_character(std::uint8_t c) { return c == ' ' || is_digit(c); }
+bool is_text_character(std::uint8_t c) {
+    return c >= 32 && c <= 254;
+}
+bool is_digit(std::uint8_t c) {
+    return c >= '0' && c <= '9';
+}
+bool is_integer_character(std::uint8_t c) {
+    return c == '-' || is_digit(c);
+}
+bool is_real_character(std::uint8_t c) {
+    return c == '-' || c == '.' || c == 'E' || c == 'e' || is_digit(c);
+}
+bool is_date_character(std::uint8_t c) {
+    return c == ' ' || is_digit(c);
+}
 
 template <typename T>
 void bind(int number, T& variable) {
@@ -34,7 +44,8 @@ void write_at(int column, int row, const std::string& text) {
 
 std::string right_aligned(long value, int width) {
     std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+    if (static_cast<int>(digits.size()) < width)
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
     return digits;
 }
 
@@ -42,10 +53,13 @@ void set_inverse_colours() {
     platform::console_set_colours(screen_state.text_background, screen_state.text_foreground % 8);
 }
 
-void normal_colours() { set_colours(screen_state.text_foreground, screen_state.text_background); }
+void normal_colours() {
+    set_colours(screen_state.text_foreground, screen_state.text_background);
+}
 
 std::string pad_to(std::string text, int width) {
-    if (static_cast<int>(text.size()) < width) text.append(static_cast<std::size_t>(width) - text.size(), ' ');
+    if (static_cast<int>(text.size()) < width)
+        text.append(static_cast<std::size_t>(width) - text.size(), ' ');
     return text;
 }
 
@@ -65,7 +79,8 @@ void edit_integer(int column, int row, int width, long low, long high, std::int1
     write_at(column, row, right_aligned(variable, width));
 }
 
-void edit_real(int column, int row, int width, int decimals, double low, double high, double& variable) {
+void edit_real(int column, int row, int width, int decimals, double low, double high,
+               double& variable) {
     const std::string old_text = format_real(variable, width, decimals);
     std::string text;
     for (;;) {
@@ -93,7 +108,8 @@ void edit_date(int column, int row, DateValue& variable) {
         month = next_number(text, position);
         year = next_number(text, position);
     } while (!(day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 0 && year <= 99));
-    variable = DateValue{static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(year)};
+    variable = DateValue{static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
+                         static_cast<std::uint8_t>(year)};
     write_at(column, row, format_date(variable));
 }
 
@@ -115,13 +131,25 @@ bool ends_edit(const input::Taste& taste, int position, int length) {
     using namespace input;
     if (taste.character != special_character) return false;
     switch (taste.code) {
-        case code::enter: case code::esc: case code::home: case code::up: case code::page_up:
-        case code::end: case code::down: case code::page_down: case code::ctrl_left:
-        case code::ctrl_right: case code::ctrl_page_down: case code::ctrl_page_up:
+        case code::enter:
+        case code::esc:
+        case code::home:
+        case code::up:
+        case code::page_up:
+        case code::end:
+        case code::down:
+        case code::page_down:
+        case code::ctrl_left:
+        case code::ctrl_right:
+        case code::ctrl_page_down:
+        case code::ctrl_page_up:
             return true;
-        case code::left: return position == 0;
-        case code::right: return position == length;
-        default: return false;
+        case code::left:
+            return position == 0;
+        case code::right:
+            return position == length;
+        default:
+            return false;
     }
 }
 
@@ -132,53 +160,75 @@ const CharacterSet integer_characters{is_integer_character};
 const CharacterSet real_characters{is_real_character};
 const CharacterSet date_characters{is_date_character};
 
-void bind_text_field(int number, std::string& variable) { bind(number, variable); }
-void bind_integer_field(int number, std::int16_t& variable) { bind(number, variable); }
-void bind_real_field(int number, double& variable) { bind(number, variable); }
-void bind_boolean_field(int number, bool& variable) { bind(number, variable); }
-void bind_date_field(int number, DateValue& variable) { bind(number, variable); }
-void bind_keyed_text_field(int number, KeyedText& variable) { bind(number, variable); }
+void bind_text_field(int number, std::string& variable) {
+    bind(number, variable);
+}
+void bind_integer_field(int number, std::int16_t& variable) {
+    bind(number, variable);
+}
+void bind_real_field(int number, double& variable) {
+    bind(number, variable);
+}
+void bind_boolean_field(int number, bool& variable) {
+    bind(number, variable);
+}
+void bind_date_field(int number, DateValue& variable) {
+    bind(number, variable);
+}
+void bind_keyed_text_field(int number, KeyedText& variable) {
+    bind(number, variable);
+}
 
 bool find_field(int number) {
     MaskRegistry& r = mask_registry;
     if (r.current_mask && r.current_field) {
         // field_count + 1 looks: a search that fails ends on the field where it began.
-        for (int looked = 1; looked <= r.current_mask->field_count && r.current_field->number != number; ++looked) {
+        for (int looked = 1;
+             looked <= r.current_mask->field_count && r.current_field->number != number; ++looked) {
             r.current_field = r.current_field->next;
         }
         if (r.current_field->number == number) return true;
     }
     std::string mask_name = r.current_mask ? r.current_mask->name : std::string();
-    show_message("Feld Nr. " + std::to_string(number) + " in Maske \"" + mask_name + "\" nicht enthalten");
+    show_message("Feld Nr. " + std::to_string(number) + " in Maske \"" + mask_name +
+                 "\" nicht enthalten");
     return false;
 }
 
 void display_field() {
     Feld* field = mask_registry.current_field;
     if (!field) return;
-    const std::uint8_t attribute = static_cast<std::uint8_t>(field->background * 16 + field->foreground);
+    const std::uint8_t attribute =
+        static_cast<std::uint8_t>(field->background * 16 + field->foreground);
     std::optional<std::string> shown;
     switch (field_kind(field->kind)) {
         case FieldKind::text:
             if (auto* text = std::get_if<std::string*>(&field->binding)) {
-                if (static_cast<int>((*text)->size()) > field->width) (*text)->resize(static_cast<std::size_t>(field->width));
+                if (static_cast<int>((*text)->size()) > field->width)
+                    (*text)->resize(static_cast<std::size_t>(field->width));
                 shown = **text;
             }
             break;
         case FieldKind::integer:
-            if (auto* value = std::get_if<std::int16_t*>(&field->binding)) shown = right_aligned(**value, field->width);
+            if (auto* value = std::get_if<std::int16_t*>(&field->binding))
+                shown = right_aligned(**value, field->width);
             break;
         case FieldKind::real:
-            if (auto* value = std::get_if<double*>(&field->binding)) shown = format_real(**value, field->width, field->decimals);
+            if (auto* value = std::get_if<double*>(&field->binding))
+                shown = format_real(**value, field->width, field->decimals);
             break;
         case FieldKind::boolean:
             if (auto* value = std::get_if<bool*>(&field->binding)) {
-                if (**value) highlight_field(); else unhighlight_field();
+                if (**value)
+                    highlight_field();
+                else
+                    unhighlight_field();
             }
             break;
         case FieldKind::date:
             field->width = 8;
-            if (auto* value = std::get_if<DateValue*>(&field->binding)) shown = format_date(**value);
+            if (auto* value = std::get_if<DateValue*>(&field->binding))
+                shown = format_date(**value);
             break;
         case FieldKind::keyed_text:
             field->width = 20;
@@ -204,38 +254,46 @@ void edit_field() {
     switch (field_kind(field->kind)) {
         case FieldKind::text:
             if (auto* text = std::get_if<std::string*>(&field->binding)) {
-                edit_line(field->fill, column, row, field->width, **text, text_characters, position);
+                edit_line(field->fill, column, row, field->width, **text, text_characters,
+                          position);
             }
             break;
         case FieldKind::integer:
             if (auto* value = std::get_if<std::int16_t*>(&field->binding)) {
-                edit_integer(column, row, field->width, std::lrint(field->minimum), std::lrint(field->maximum), **value);
+                edit_integer(column, row, field->width, std::lrint(field->minimum),
+                             std::lrint(field->maximum), **value);
             }
             break;
         case FieldKind::real:
             if (auto* value = std::get_if<double*>(&field->binding)) {
-                edit_real(column, row, field->width, field->decimals, field->minimum, field->maximum, **value);
+                edit_real(column, row, field->width, field->decimals, field->minimum,
+                          field->maximum, **value);
             }
             break;
         case FieldKind::boolean:
             if (auto* value = std::get_if<bool*>(&field->binding)) {
                 **value = !**value;
-                if (**value) highlight_field(); else unhighlight_field();
+                if (**value)
+                    highlight_field();
+                else
+                    unhighlight_field();
             }
             break;
         case FieldKind::date:
-            if (auto* value = std::get_if<DateValue*>(&field->binding)) edit_date(column, row, **value);
+            if (auto* value = std::get_if<DateValue*>(&field->binding))
+                edit_date(column, row, **value);
             break;
         case FieldKind::keyed_text:
-            if (auto* value = std::get_if<KeyedText*>(&field->binding)) edit_keyed_text(column, row, **value);
+            if (auto* value = std::get_if<KeyedText*>(&field->binding))
+                edit_keyed_text(column, row, **value);
             break;
         default:
             break;
     }
 }
 
-void edit_line(char fill, int column, int row, int width, std::string& text, const CharacterSet& accepted,
-               std::int16_t& position) {
+void edit_line(char fill, int column, int row, int width, std::string& text,
+               const CharacterSet& accepted, std::int16_t& position) {
     if (width < 1) return;
     using namespace input;
     std::string line = text;
@@ -254,10 +312,13 @@ void edit_line(char fill, int column, int row, int width, std::string& text, con
         if (accepted.accepts(taste.character) && position < width) {
             ++position;
             if (insert_mode) {
-                if (static_cast<int>(line.size()) < position - 1) line.resize(static_cast<std::size_t>(position - 1), ' ');
-                line.insert(static_cast<std::size_t>(position - 1), 1, static_cast<char>(taste.character));
+                if (static_cast<int>(line.size()) < position - 1)
+                    line.resize(static_cast<std::size_t>(position - 1), ' ');
+                line.insert(static_cast<std::size_t>(position - 1), 1,
+                            static_cast<char>(taste.character));
             } else {
-                if (static_cast<int>(line.size()) < position) line.resize(static_cast<std::size_t>(position), ' ');
+                if (static_cast<int>(line.size()) < position)
+                    line.resize(static_cast<std::size_t>(position), ' ');
                 line[static_cast<std::size_t>(position - 1)] = static_cast<char>(taste.character);
             }
             if (position >= width) position = static_cast<std::int16_t>(width - 1);
@@ -268,25 +329,34 @@ void edit_line(char fill, int column, int row, int width, std::string& text, con
             switch (taste.code) {
                 case code::backspace:
                     if (position > 0) {
-                        if (position <= static_cast<int>(line.size())) line.erase(static_cast<std::size_t>(position - 1), 1);
+                        if (position <= static_cast<int>(line.size()))
+                            line.erase(static_cast<std::size_t>(position - 1), 1);
                         --position;
                         write_at(column, row, line + fill_character);
                     }
                     break;
-                case code::left: --position; break;
-                case code::right: ++position; break;
-                case code::insert: insert_mode = !insert_mode; break;
+                case code::left:
+                    --position;
+                    break;
+                case code::right:
+                    ++position;
+                    break;
+                case code::insert:
+                    insert_mode = !insert_mode;
+                    break;
                 case code::del:
                     if (static_cast<int>(line.size()) > position) {
                         line.erase(static_cast<std::size_t>(position), 1);
                         write_at(column, row, line + fill_character);
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (position < 0) position = 0;
-        if (position > static_cast<int>(line.size())) position = static_cast<std::int16_t>(line.size());
+        if (position > static_cast<int>(line.size()))
+            position = static_cast<std::int16_t>(line.size());
         set_cursor_shape(insert_mode ? Cursor::underline : Cursor::block);
         wait_taste_at(column + position, row);
         set_cursor_shape(Cursor::hidden);
@@ -331,7 +401,8 @@ bool parse_real_entry(const std::string& text, double& value) {
         ++i;
         if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
         std::size_t exponent_digits = 0;
-        while (i < text.size() && is_digit(static_cast<std::uint8_t>(text[i]))) ++i, ++exponent_digits;
+        while (i < text.size() && is_digit(static_cast<std::uint8_t>(text[i])))
+            ++i, ++exponent_digits;
         if (exponent_digits == 0) return false;
     }
     if (i != text.size()) return false;
@@ -343,7 +414,9 @@ bool parse_real_entry(const std::string& text, double& value) {
 
 std::string format_real(double x, int width, int decimals) {
     if (width < 1) return {};
-    if (!std::isfinite(x)) return std::string(static_cast<std::size_t>(width), '*').substr(0, static_cast<std::size_t>(width));
+    if (!std::isfinite(x))
+        return std::string(static_cast<std::size_t>(width), '*')
+            .substr(0, static_cast<std::size_t>(width));
     int p = width - decimals - 1, q = width - 1;
     if (x < 0) --p, --q;
     // The integer digits are counted exactly: a logarithm would miscount powers of ten.
@@ -392,7 +465,9 @@ int next_number(const std::string& text, std::int16_t& position) {
     if (position < 1) position = 1;
     const int length = static_cast<int>(text.size());
     if (position > length) return 0;
-    auto at = [&](int p) { return static_cast<std::uint8_t>(text[static_cast<std::size_t>(p - 1)]); };
+    auto at = [&](int p) {
+        return static_cast<std::uint8_t>(text[static_cast<std::size_t>(p - 1)]);
+    };
     while (!is_digit(at(position)) && position < length) ++position;
     int value = 0;
     for (int count = 0; count < 4 && position <= length && is_digit(at(position)); ++count) {

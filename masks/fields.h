@@ -32,8 +32,8 @@ extern const CharacterSet real_characters;
 extern const CharacterSet date_characters;
 
 // One-line editor of width cells at a screen position, starting with the last Taste as its input.
-void edit_line(char fill, int column, int row, int width, std::string& text, const CharacterSet& accepted,
-               std::int16_t& position);
+void edit_line(char fill, int column, int row, int width, std::string& text,
+               const CharacterSet& accepted, std::int16_t& position);
 
 std::string format_real(double value, int width, int decimals);
 std::string format_date(const DateValue& date);

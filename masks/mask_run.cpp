@@ -13,10 +13,16 @@ RunState run_state;
 
 namespace {
 
-Maske& current_mask() { return *mask_registry.current_mask; }
+Maske& current_mask() {
+    return *mask_registry.current_mask;
+}
 
-bool is_editable(int kind) { return (kind >= 1 && kind <= 8) || (kind >= 11 && kind <= 14); }
-bool is_scanned(int kind) { return (kind >= 0 && kind <= 8) || (kind >= 11 && kind <= 14); }
+bool is_editable(int kind) {
+    return (kind >= 1 && kind <= 8) || (kind >= 11 && kind <= 14);
+}
+bool is_scanned(int kind) {
+    return (kind >= 0 && kind <= 8) || (kind >= 11 && kind <= 14);
+}
 bool is_move_key(int code) {
     return code == input::code::tab || code == input::code::up || code == input::code::left ||
            code == input::code::right || code == input::code::down;
@@ -36,12 +42,23 @@ void set_field_attribute(std::uint8_t attribute) {
 void move_along(int code) {
     Feld*& field = mask_registry.current_field;
     switch (code) {
-        case input::code::up: field = field->link_up; break;
-        case input::code::down: field = field->link_down; break;
-        case input::code::right: field = field->link_right; break;
-        case input::code::left: field = field->link_left; break;
-        case input::code::enter: field = field->link_enter; break;
-        default: break;
+        case input::code::up:
+            field = field->link_up;
+            break;
+        case input::code::down:
+            field = field->link_down;
+            break;
+        case input::code::right:
+            field = field->link_right;
+            break;
+        case input::code::left:
+            field = field->link_left;
+            break;
+        case input::code::enter:
+            field = field->link_enter;
+            break;
+        default:
+            break;
     }
 }
 
@@ -50,7 +67,8 @@ void move_window() {
     if (screen_state.screen_stack.empty()) return;
     const ScreenSave& below = screen_state.screen_stack.back();
     auto saved = [&](int column, int row) {
-        return below.cells[static_cast<std::size_t>((row - 1) * platform::screen_columns + column - 1)];
+        return below
+            .cells[static_cast<std::size_t>((row - 1) * platform::screen_columns + column - 1)];
     };
     Maske& m = current_mask();
     platform::Cell corner = platform::read_cell(m.column + 1, m.row + 1);
@@ -58,7 +76,8 @@ void move_window() {
     for (;;) {
         wait_taste_at(current_field_column(), current_field_row());
         int code = input::last_taste().code;
-        int left = m.column + 1, top = m.row + 1, right = m.column + m.width, bottom = m.row + m.height;
+        int left = m.column + 1, top = m.row + 1, right = m.column + m.width,
+            bottom = m.row + m.height;
         if (code == input::code::left && m.column > 0) {
             for (int row = top; row <= bottom; ++row) {
                 for (int column = left - 1; column < right; ++column) {
@@ -81,7 +100,8 @@ void move_window() {
                     platform::write_cell(column, row, platform::read_cell(column, row + 1));
                 }
             }
-            for (int column = left; column <= right; ++column) platform::write_cell(column, bottom, saved(column, bottom));
+            for (int column = left; column <= right; ++column)
+                platform::write_cell(column, bottom, saved(column, bottom));
             --m.row;
         } else if (code == input::code::down && m.row + m.height < platform::screen_rows) {
             for (int row = bottom + 1; row > top; --row) {
@@ -89,10 +109,11 @@ void move_window() {
                     platform::write_cell(column, row, platform::read_cell(column, row - 1));
                 }
             }
-            for (int column = left; column <= right; ++column) platform::write_cell(column, top, saved(column, top));
+            for (int column = left; column <= right; ++column)
+                platform::write_cell(column, top, saved(column, top));
             ++m.row;
-        } else if (!(code == input::code::left || code == input::code::right || code == input::code::up ||
-                     code == input::code::down)) {
+        } else if (!(code == input::code::left || code == input::code::right ||
+                     code == input::code::up || code == input::code::down)) {
             break;
         }
     }
@@ -147,7 +168,8 @@ bool run_step() {
         if (code == input::code::esc) {
             by_esc = true;
         } else if ((code == 0 || code == input::code::enter || code == input::code::insert ||
-                    code == input::code::del) && is_editable(kind)) {
+                    code == input::code::del) &&
+                   is_editable(kind)) {
             s.edit_pending = true;
         } else {
             chose = kind == 9;
@@ -170,11 +192,14 @@ int current_field_row() {
     return mask_registry.current_mask->row + (field ? field->row : 1);
 }
 
-void highlight_field() { set_field_attribute(0x70); }
+void highlight_field() {
+    set_field_attribute(0x70);
+}
 
 void unhighlight_field() {
     const Feld* field = mask_registry.current_field;
-    if (field) set_field_attribute(static_cast<std::uint8_t>(field->background * 16 + field->foreground));
+    if (field)
+        set_field_attribute(static_cast<std::uint8_t>(field->background * 16 + field->foreground));
 }
 
 void show_mask(const std::string& name) {
@@ -185,7 +210,8 @@ void show_mask(const std::string& name) {
     const MaskImage& image = m.image_resident ? m.image : (read_for_show = read_mask_image(m));
     const int W = m.width, H = m.height;
     auto put = [&](int r, int c) {
-        platform::write_cell(m.column + c, m.row + r, image[static_cast<std::size_t>((r - 1) * W + c - 1)]);
+        platform::write_cell(m.column + c, m.row + r,
+                             image[static_cast<std::size_t>((r - 1) * W + c - 1)]);
     };
     int left = W / 2 + 1, right = left, top = H / 2 + 1, bottom = top;
     const double q = double(H) / W;

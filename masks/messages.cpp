@@ -15,7 +15,8 @@ void show_message_box(const std::string& cp437_text) {
     push_screen();
     platform::console_set_colours(15, 4);
     const std::string line(74, '\xCD'), blank(74, ' ');
-    const std::string rows[3] = {"\xC9" + line + "\xBB", "\xBA" + blank + "\xBA", "\xC8" + line + "\xBC"};
+    const std::string rows[3] = {"\xC9" + line + "\xBB", "\xBA" + blank + "\xBA",
+                                 "\xC8" + line + "\xBC"};
     for (int i = 0; i < 3; ++i) {
         platform::console_goto(3, 11 + i);
         platform::console_write(rows[i]);

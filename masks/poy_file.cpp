@@ -1,5 +1,5 @@
 // Reading and writing the ".poy" definition file of a Maskendatei. The reader follows the text-file
-// semantics of the original loader (numbers separated by any control characters or blanks, a
+// semantics of a DOS program's loader (numbers separated by any control characters or blanks, a
 // missing number at the end reads as 0) and adds the checks a sound loader needs.
 #include "masks/poy_file.h"
 
@@ -14,8 +14,9 @@ namespace {
 constexpr char end_of_file_mark = 0x1A;
 
 class PoyReader {
-public:
-    PoyReader(std::string_view bytes, const std::string& file_name) : bytes_(bytes), file_name_(file_name) {
+  public:
+    PoyReader(std::string_view bytes, const std::string& file_name)
+        : bytes_(bytes), file_name_(file_name) {
         // An end-of-file mark ends the text wherever it stands.
         if (std::size_t mark = bytes_.find(end_of_file_mark); mark != std::string_view::npos) {
             bytes_ = bytes_.substr(0, mark);
@@ -28,13 +29,15 @@ public:
     // The rest of the current line, without its end.
     std::string_view rest_of_line() const {
         std::size_t end = bytes_.find_first_of("\r\n", position_);
-        return bytes_.substr(position_, (end == std::string_view::npos ? bytes_.size() : end) - position_);
+        return bytes_.substr(position_,
+                             (end == std::string_view::npos ? bytes_.size() : end) - position_);
     }
 
     // Up to count characters of the current line.
     std::string read_text(std::size_t count) {
         std::string text;
-        while (!at_end() && text.size() < count && bytes_[position_] != '\r' && bytes_[position_] != '\n') {
+        while (!at_end() && text.size() < count && bytes_[position_] != '\r' &&
+               bytes_[position_] != '\n') {
             text += bytes_[position_++];
         }
         return text;
@@ -110,11 +113,11 @@ public:
     }
 
     LoadError content_error(const std::string& mask_name, int line, const std::string& what) const {
-        return LoadError{error_bad_content,
-                         file_name_ + ", mask \"" + mask_name + "\", line " + std::to_string(line) + ": " + what};
+        return LoadError{error_bad_content, file_name_ + ", mask \"" + mask_name + "\", line " +
+                                                std::to_string(line) + ": " + what};
     }
 
-private:
+  private:
     static bool is_real_syntax(std::string_view t) {
         std::size_t i = 0;
         auto digits = [&] {
@@ -168,19 +171,26 @@ bool looks_like_field_line(std::string_view line) {
 
 std::string check_header(const MaskDefinition& m, long field_count) {
     auto within = [](long v, long lo, long hi) { return v >= lo && v <= hi; };
-    if (!within(field_count, 0, 255)) return "field count " + std::to_string(field_count) + " outside 0 to 255";
-    if (!within(m.width, 1, 80)) return "window width " + std::to_string(m.width) + " outside 1 to 80";
-    if (!within(m.height, 1, 25)) return "window height " + std::to_string(m.height) + " outside 1 to 25";
+    if (!within(field_count, 0, 255))
+        return "field count " + std::to_string(field_count) + " outside 0 to 255";
+    if (!within(m.width, 1, 80))
+        return "window width " + std::to_string(m.width) + " outside 1 to 80";
+    if (!within(m.height, 1, 25))
+        return "window height " + std::to_string(m.height) + " outside 1 to 25";
     if (!within(m.column, 0, 80 - m.width))
         return "window column offset " + std::to_string(m.column) + " leaves the screen";
-    if (!within(m.row, 0, 25 - m.height)) return "window row offset " + std::to_string(m.row) + " leaves the screen";
-    if (!within(m.image_record, 0, 32767)) return "image record " + std::to_string(m.image_record) + " outside 0 to 32767";
+    if (!within(m.row, 0, 25 - m.height))
+        return "window row offset " + std::to_string(m.row) + " leaves the screen";
+    if (!within(m.image_record, 0, 32767))
+        return "image record " + std::to_string(m.image_record) + " outside 0 to 32767";
     return {};
 }
 
 }  // namespace
 
-int image_record_count(int width, int height) { return (width * height * 2 - 1) / msk_record_bytes + 1; }
+int image_record_count(int width, int height) {
+    return (width * height * 2 - 1) / msk_record_bytes + 1;
+}
 
 PoyParse parse_poy(std::string_view bytes, const std::string& file_name) {
     PoyParse result;
@@ -195,8 +205,9 @@ PoyParse parse_poy(std::string_view bytes, const std::string& file_name) {
         MaskDefinition mask;
         mask.line = reader.line();
         if (looks_like_field_line(reader.rest_of_line())) {
-            return fail(reader.content_error(result.masks.empty() ? "" : result.masks.back().name, mask.line,
-                                             "a field line where a mask name is expected (the field count is too small)"));
+            return fail(reader.content_error(
+                result.masks.empty() ? "" : result.masks.back().name, mask.line,
+                "a field line where a mask name is expected (the field count is too small)"));
         }
         mask.name = reader.read_text(max_mask_name_length);
         reader.next_line();
@@ -222,22 +233,26 @@ PoyParse parse_poy(std::string_view bytes, const std::string& file_name) {
             field.line = reader.line();
             if (reader.at_end()) {
                 return fail(reader.content_error(mask.name, field.line,
-                                                 "the file ends before field line " + std::to_string(i + 1) + " of " +
+                                                 "the file ends before field line " +
+                                                     std::to_string(i + 1) + " of " +
                                                      std::to_string(header[0])));
             }
             char fill = reader.read_char().value_or(' ');
             if (static_cast<unsigned char>(fill) < 32) {
-                return fail(reader.content_error(mask.name, field.line, "a field line without its fill character"));
+                return fail(reader.content_error(mask.name, field.line,
+                                                 "a field line without its fill character"));
             }
             field.fill = fill;
             long ints[11] = {};
             for (long& value : ints) {
                 if (!reader.read_integer(value, error, mask.name)) {
-                    error.message += " (does the field count " + std::to_string(header[0]) + " match the field lines?)";
+                    error.message += " (does the field count " + std::to_string(header[0]) +
+                                     " match the field lines?)";
                     return fail(error);
                 }
             }
-            if (!reader.read_real(field.minimum, error, mask.name) || !reader.read_real(field.maximum, error, mask.name)) {
+            if (!reader.read_real(field.minimum, error, mask.name) ||
+                !reader.read_real(field.maximum, error, mask.name)) {
                 return fail(error);
             }
             long colours[2] = {};
@@ -261,33 +276,42 @@ PoyParse parse_poy(std::string_view bytes, const std::string& file_name) {
             for (int k = 0; k < 6; ++k) {
                 if (ints[k] < 0 || ints[k] > max_field_number) {
                     return fail(reader.content_error(mask.name, field.line,
-                                                     (k == 0 ? "field number " : "link ") + std::to_string(ints[k]) +
+                                                     (k == 0 ? "field number " : "link ") +
+                                                         std::to_string(ints[k]) +
                                                          " outside 0 to 400"));
                 }
             }
             if (!numbers.insert(field.number).second) {
+                return fail(reader.content_error(
+                    mask.name, field.line,
+                    "a second field with the number " + std::to_string(field.number)));
+            }
+            if (field.width < 0 || field.width > 255 || field.decimals < 0 ||
+                field.decimals > 255) {
                 return fail(reader.content_error(mask.name, field.line,
-                                                 "a second field with the number " + std::to_string(field.number)));
+                                                 "field width or decimals outside 0 to 255"));
             }
-            if (field.width < 0 || field.width > 255 || field.decimals < 0 || field.decimals > 255) {
-                return fail(reader.content_error(mask.name, field.line, "field width or decimals outside 0 to 255"));
-            }
-            if (field.foreground < 0 || field.foreground > 15 || field.background < 0 || field.background > 15) {
-                return fail(reader.content_error(mask.name, field.line, "field colour outside 0 to 15"));
+            if (field.foreground < 0 || field.foreground > 15 || field.background < 0 ||
+                field.background > 15) {
+                return fail(
+                    reader.content_error(mask.name, field.line, "field colour outside 0 to 15"));
             }
             mask.fields.push_back(field);
         }
         for (const FieldDefinition& field : mask.fields) {
-            for (int link : {field.link_right, field.link_left, field.link_up, field.link_down, field.link_enter}) {
+            for (int link : {field.link_right, field.link_left, field.link_up, field.link_down,
+                             field.link_enter}) {
                 if (!numbers.count(link)) {
-                    return fail(reader.content_error(mask.name, field.line,
-                                                     "a link to field " + std::to_string(link) + ", which the mask lacks"));
+                    return fail(reader.content_error(
+                        mask.name, field.line,
+                        "a link to field " + std::to_string(link) + ", which the mask lacks"));
                 }
             }
         }
         result.masks.push_back(std::move(mask));
     }
-    if (result.masks.empty()) result.error = LoadError{error_bad_content, file_name + ": no mask in the file"};
+    if (result.masks.empty())
+        result.error = LoadError{error_bad_content, file_name + ": no mask in the file"};
     return result;
 }
 
@@ -305,14 +329,15 @@ std::string format_poy(const std::vector<MaskDefinition>& masks) {
     std::string out;
     for (const MaskDefinition& m : masks) {
         out += m.name + "\r\n";
-        out += std::to_string(m.fields.size()) + " " + std::to_string(m.column) + " " + std::to_string(m.row) + " " +
-               std::to_string(m.width) + " " + std::to_string(m.height) + " " + std::to_string(m.image_record) + " " +
+        out += std::to_string(m.fields.size()) + " " + std::to_string(m.column) + " " +
+               std::to_string(m.row) + " " + std::to_string(m.width) + " " +
+               std::to_string(m.height) + " " + std::to_string(m.image_record) + " " +
                (m.image_resident ? "1" : "0") + "\r\n";
         for (const FieldDefinition& f : m.fields) {
             out += f.fill;
             out += std::to_string(f.number);
-            for (int v : {f.link_right, f.link_left, f.link_up, f.link_down, f.link_enter, f.column, f.row,
-                          f.width, f.decimals, f.kind}) {
+            for (int v : {f.link_right, f.link_left, f.link_up, f.link_down, f.link_enter, f.column,
+                          f.row, f.width, f.decimals, f.kind}) {
                 out += " " + std::to_string(v);
             }
             out += " " + format_number(f.minimum) + " " + format_number(f.maximum);

@@ -17,14 +17,28 @@ MaskRegistry mask_registry;
 
 FieldKind field_kind(int kind) {
     switch (kind) {
-        case 1: case 2: return FieldKind::text;
-        case 3: case 4: return FieldKind::integer;
-        case 5: case 6: return FieldKind::real;
-        case 7: case 8: return FieldKind::boolean;
-        case 9: return FieldKind::selection;
-        case 11: case 12: return FieldKind::date;
-        case 13: case 14: return FieldKind::keyed_text;
-        default: return FieldKind::plain;
+        case 1:
+        case 2:
+            return FieldKind::text;
+        case 3:
+        case 4:
+            return FieldKind::integer;
+        case 5:
+        case 6:
+            return FieldKind::real;
+        case 7:
+        case 8:
+            return FieldKind::boolean;
+        case 9:
+            return FieldKind::selection;
+        case 11:
+        case 12:
+            return FieldKind::date;
+        case 13:
+        case 14:
+            return FieldKind::keyed_text;
+        default:
+            return FieldKind::plain;
     }
 }
 
@@ -41,22 +55,26 @@ std::string locate(const std::string& file_name) {
 }
 
 // Reads whole records of an image; a range past the end of the file is a short read.
-MaskImage read_image_records(const std::string& path, int first_record, int width, int height, const std::string& name) {
+MaskImage read_image_records(const std::string& path, int first_record, int width, int height,
+                             const std::string& name) {
     std::ifstream in(path, std::ios::binary);
     if (!in) run_time_error(error_file_not_found, path + ": cannot open");
-    std::size_t bytes = static_cast<std::size_t>(image_record_count(width, height)) * msk_record_bytes;
+    std::size_t bytes =
+        static_cast<std::size_t>(image_record_count(width, height)) * msk_record_bytes;
     std::string records(bytes, '\0');
     in.seekg(static_cast<std::streamoff>(first_record) * msk_record_bytes);
     in.read(records.data(), static_cast<std::streamsize>(bytes));
     if (static_cast<std::size_t>(in.gcount()) != bytes) {
-        run_time_error(error_read_short, path + ": the image of mask \"" + name + "\" (records " +
-                                             std::to_string(first_record) + " to " +
-                                             std::to_string(first_record + image_record_count(width, height) - 1) +
-                                             ") lies beyond the end of the file");
+        run_time_error(error_read_short,
+                       path + ": the image of mask \"" + name + "\" (records " +
+                           std::to_string(first_record) + " to " +
+                           std::to_string(first_record + image_record_count(width, height) - 1) +
+                           ") lies beyond the end of the file");
     }
     MaskImage image(static_cast<std::size_t>(width * height));
     for (std::size_t i = 0; i < image.size(); ++i) {
-        image[i] = platform::Cell{static_cast<std::uint8_t>(records[2 * i]), static_cast<std::uint8_t>(records[2 * i + 1])};
+        image[i] = platform::Cell{static_cast<std::uint8_t>(records[2 * i]),
+                                  static_cast<std::uint8_t>(records[2 * i + 1])};
     }
     return image;
 }
@@ -106,7 +124,9 @@ void build_mask(Maske& mask, const MaskDefinition& definition) {
 
 }  // namespace
 
-void reset_mask_registry() { mask_registry = MaskRegistry{}; }
+void reset_mask_registry() {
+    mask_registry = MaskRegistry{};
+}
 
 void load_maskendatei(const std::string& base_name) {
     init_screen();
@@ -117,17 +137,20 @@ void load_maskendatei(const std::string& base_name) {
     std::string poy_name = base_name + ".poy";
     std::string poy_path = locate(poy_name);
     std::string bytes;
-    if (!platform::read_host_file(poy_path, bytes)) run_time_error(error_file_not_found, poy_path + ": cannot read");
+    if (!platform::read_host_file(poy_path, bytes))
+        run_time_error(error_file_not_found, poy_path + ": cannot read");
     PoyParse parsed = parse_poy(bytes, poy_name);
     if (parsed.error) run_time_error(parsed.error->code, parsed.error->message);
-    if (parsed.masks.size() > 255) run_time_error(error_bad_content, poy_name + ": more than 255 masks");
+    if (parsed.masks.size() > 255)
+        run_time_error(error_bad_content, poy_name + ": more than 255 masks");
 
     MaskRegistry& r = mask_registry;
     for (const MaskDefinition& definition : parsed.masks) {
         r.masks.push_back(std::make_unique<Maske>());
         build_mask(*r.masks.back(), definition);
     }
-    for (std::size_t i = 0; i < r.masks.size(); ++i) r.masks[i]->next = r.masks[(i + 1) % r.masks.size()].get();
+    for (std::size_t i = 0; i < r.masks.size(); ++i)
+        r.masks[i]->next = r.masks[(i + 1) % r.masks.size()].get();
     r.mask_count = static_cast<std::uint8_t>(r.masks.size());
     r.current_mask = r.masks.back().get();
     r.current_field = r.current_mask->current_field;
@@ -140,7 +163,8 @@ void load_maskendatei(const std::string& base_name) {
 }
 
 MaskImage read_mask_image(const Maske& mask) {
-    return read_image_records(mask_registry.msk_file_name, mask.image_record, mask.width, mask.height, mask.name);
+    return read_image_records(mask_registry.msk_file_name, mask.image_record, mask.width,
+                              mask.height, mask.name);
 }
 
 void select_mask(const std::string& name) {
@@ -153,7 +177,8 @@ void select_mask(const std::string& name) {
         r.current_mask = r.current_mask->next;
         if (r.current_mask->name == name) break;
     }
-    if (r.current_mask->name != name) show_message("Programmfehler, Maske \"" + name + "\" nicht vorhanden");
+    if (r.current_mask->name != name)
+        show_message("Programmfehler, Maske \"" + name + "\" nicht vorhanden");
     r.current_field = r.current_mask->current_field;
 }
 

@@ -23,7 +23,8 @@ struct KeyedText {
 };
 
 // The program variable a field shows and edits; its type follows from the field's kind.
-using Binding = std::variant<std::monostate, std::string*, std::int16_t*, double*, bool*, DateValue*, KeyedText*>;
+using Binding = std::variant<std::monostate, std::string*, std::int16_t*, double*, bool*,
+                             DateValue*, KeyedText*>;
 
 // Field kinds as the Maskendatei numbers them; pairs behave alike.
 enum class FieldKind { plain, text, integer, real, boolean, selection, date, keyed_text };
@@ -63,7 +64,7 @@ struct Maske {
     Feld* current_field = nullptr;
     bool image_resident = false;
     std::int16_t image_record = 0;
-    MaskImage image;  // only when resident
+    MaskImage image;                            // only when resident
     std::vector<std::unique_ptr<Feld>> fields;  // owns the field records, in file order
 };
 

@@ -25,9 +25,15 @@ void set_colours(int foreground, int background) {
 void set_cursor_shape(Cursor shape) {
     // Colour and monochrome adapters differ only in the scan lines, which the platform knows.
     switch (shape) {
-        case Cursor::hidden: platform::set_cursor_shape(platform::CursorShape::hidden); break;
-        case Cursor::underline: platform::set_cursor_shape(platform::CursorShape::underline); break;
-        case Cursor::block: platform::set_cursor_shape(platform::CursorShape::block); break;
+        case Cursor::hidden:
+            platform::set_cursor_shape(platform::CursorShape::hidden);
+            break;
+        case Cursor::underline:
+            platform::set_cursor_shape(platform::CursorShape::underline);
+            break;
+        case Cursor::block:
+            platform::set_cursor_shape(platform::CursorShape::block);
+            break;
     }
 }
 
@@ -61,7 +67,8 @@ void pop_screen() {
     if (screen_state.screen_stack.empty()) return;
     const ScreenSave& save = screen_state.screen_stack.back();
     auto put = [&](int column, int row) {
-        platform::write_cell(column, row, save.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)]);
+        platform::write_cell(column, row,
+                             save.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)]);
     };
 
     constexpr int R = platform::screen_rows;
@@ -74,10 +81,14 @@ void pop_screen() {
     int left = 1, right = 80, top = 1, bottom = R;
     bool left_new = true, right_new = true, top_new = true, bottom_new = true;
     for (;;) {
-        if (left_new) for (int row = top; row <= bottom; ++row) put(left, row);
-        if (right_new) for (int row = top; row <= bottom; ++row) put(right, row);
-        if (top_new) for (int column = left; column <= right; ++column) put(column, top);
-        if (bottom_new) for (int column = left; column <= right; ++column) put(column, bottom);
+        if (left_new)
+            for (int row = top; row <= bottom; ++row) put(left, row);
+        if (right_new)
+            for (int row = top; row <= bottom; ++row) put(right, row);
+        if (top_new)
+            for (int column = left; column <= right; ++column) put(column, top);
+        if (bottom_new)
+            for (int column = left; column <= right; ++column) put(column, bottom);
         left_new = right_new = top_new = bottom_new = false;
         platform::effect_pass();
         bool shrunk = left == right || top == bottom;

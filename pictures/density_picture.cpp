@@ -18,14 +18,14 @@ DensityStatistics density_statistics;
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 constexpr std::int16_t legend_colour = 15;
 // Shown on a block while its value is being computed.
 constexpr std::uint16_t busy_colour = 15;
 // The first refinement level; every level halves it down to single pixels.
 constexpr int largest_block_px = 512;
-// Texts are Pascal strings on the old screen.
+// A text on the old screen holds at most 255 characters (a length byte and the characters).
 constexpr std::size_t longest_text = 255;
 
 // Picture square and legend places, in base coordinates.
@@ -93,9 +93,9 @@ void refine(const Square& square) {
                 const int x2 = std::min(px + s - 1, square.x1);
                 const int y2 = std::min(py + s - 1, square.y1);
                 graphics::set_colour(busy_colour);
-                bgi::bar(px, py, x2, y2);
+                graph::bar(px, py, x2, y2);
                 set_class_colour(colour_class(a, b));
-                bgi::bar(px, py, x2, y2);
+                graph::bar(px, py, x2, y2);
             }
         }
     }
@@ -150,7 +150,7 @@ void draw_density_picture() {
         // The first block takes the class of the corner with both coordinates rounded.
         const double corner = std::nearbyint(-radius);
         set_class_colour(colour_class(corner, corner));
-        bgi::bar(square.x0, square.y0, square.x1, square.y1);
+        graph::bar(square.x0, square.y0, square.x1, square.y1);
     }
     input::discard_waiting_keys();
     if (square.usable) {

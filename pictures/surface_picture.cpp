@@ -17,7 +17,7 @@ namespace pictures {
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 // The oblique view: the back line lies this many pixels left of and above the front line.
 constexpr int oblique_shift_px = 150;
@@ -48,8 +48,8 @@ int height_of(long offset_px, double value, double fz) {
 void draw_surface_picture(std::int16_t lines) {
     const shell::SharedState& s = shell::shared_state;
     const double radius = s.radius;
-    const int max_x = bgi::get_max_x();
-    const int max_y = bgi::get_max_y();
+    const int max_x = graph::get_max_x();
+    const int max_y = graph::get_max_y();
     const double width = 2 * radius;
     if (lines < 1 || !(radius > 0) || !std::isfinite(width) || max_x <= oblique_shift_px) return;
 
@@ -86,8 +86,8 @@ void draw_surface_picture(std::int16_t lines) {
             const bool visible = (h >= upper[c] && h_prev >= upper[c - 1]) ||
                                  (h <= lower[c] && h_prev <= lower[c - 1]);
             if (visible)
-                bgi::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
-                          max_y - h);
+                graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
+                            max_y - h);
             if (h > upper[c]) upper[c] = static_cast<std::int16_t>(h);
             if (h < lower[c]) lower[c] = static_cast<std::int16_t>(h);
         } while (x + dx <= radius && static_cast<std::size_t>(col) + 1 < columns);

@@ -9,16 +9,22 @@ namespace {
 
 // The graphic forms the PC shows for all 256 codes; 00h and FFh are blanks.
 constexpr std::array<char32_t, 256> cp437_table = {
-    U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
-    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
-    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
-    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'\u2302',
+    U' ',      U'!',      U'"',      U'#',      U'$',      U'%',      U'&',      U'\'',
+    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',
+    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',
+    U'@',      U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',
+    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',
+    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',
+    U'X',      U'Y',      U'Z',      U'[',      U'\\',     U']',      U'^',      U'_',
+    U'`',      U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',
+    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',
+    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',
+    U'x',      U'y',      U'z',      U'{',      U'|',      U'}',      U'~',      U'\u2302',
     U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
     U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
     U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
@@ -39,30 +45,44 @@ constexpr std::array<char32_t, 256> cp437_table = {
 
 }  // namespace
 
-char32_t cp437_to_unicode(std::uint8_t character) { return cp437_table[character]; }
+char32_t cp437_to_unicode(std::uint8_t character) {
+    return cp437_table[character];
+}
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
     if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);
     for (int i = 1; i < 256; ++i) {
         if (i >= 0x20 && i < 0x7F) continue;
-        if (cp437_table[static_cast<std::size_t>(i)] == code_point) return static_cast<std::uint8_t>(i);
+        if (cp437_table[static_cast<std::size_t>(i)] == code_point)
+            return static_cast<std::uint8_t>(i);
     }
     // Look-alikes of code page 437's Greek and mathematical letters.
     switch (code_point) {
-        case U'\u03B2': return 0xE1;
-        case U'\u2211': return 0xE4;
-        case U'\u03BC': return 0xE6;
-        case U'\u2126': return 0xEA;
-        case U'\u2205': return 0xED;
-        case U'\u2208': return 0xEE;
-        default: return std::nullopt;
+        case U'\u03B2':
+            return 0xE1;
+        case U'\u2211':
+            return 0xE4;
+        case U'\u03BC':
+            return 0xE6;
+        case U'\u2126':
+            return 0xEA;
+        case U'\u2205':
+            return 0xED;
+        case U'\u2208':
+            return 0xEE;
+        default:
+            return std::nullopt;
     }
 }
 
 char32_t decode_utf8(std::string_view text, std::size_t& position) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(position);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+    int extra = lead < 0x80         ? 0
+                : (lead >> 5) == 6  ? 1
+                : (lead >> 4) == 14 ? 2
+                : (lead >> 3) == 30 ? 3
+                                    : -1;
     if (extra == 0) {
         ++position;
         return lead;
@@ -113,8 +133,9 @@ std::string utf8_to_cp437(std::string_view utf8_text) {
     std::size_t position = 0;
     while (position < utf8_text.size()) {
         char32_t code = decode_utf8(utf8_text, position);
-        std::optional<std::uint8_t> c = code < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(code))
-                                                    : unicode_to_cp437(code);
+        std::optional<std::uint8_t> c =
+            code < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(code))
+                        : unicode_to_cp437(code);
         out += static_cast<char>(c.value_or('?'));
     }
     return out;

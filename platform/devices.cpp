@@ -29,20 +29,26 @@ std::ofstream& event_log_stream() {
 
 }  // namespace
 
-Frontend& frontend() { return *frontend_slot(); }
+Frontend& frontend() {
+    return *frontend_slot();
+}
 
 void set_frontend(std::unique_ptr<Frontend> frontend) {
     frontend_slot() = frontend ? std::move(frontend) : std::make_unique<Frontend>();
 }
 
-void keyboard_push_character(std::uint8_t character) { keyboard_buffer.bytes.push_back(character); }
+void keyboard_push_character(std::uint8_t character) {
+    keyboard_buffer.bytes.push_back(character);
+}
 
 void keyboard_push_extended(std::uint8_t scan_code) {
     keyboard_buffer.bytes.push_back(0);
     keyboard_buffer.bytes.push_back(scan_code);
 }
 
-bool keyboard_key_waiting() { return !keyboard_buffer.bytes.empty(); }
+bool keyboard_key_waiting() {
+    return !keyboard_buffer.bytes.empty();
+}
 
 std::uint8_t keyboard_read_key() {
     while (keyboard_buffer.bytes.empty()) frontend().wait_for_input();
@@ -68,7 +74,9 @@ int mouse_button_presses(int button) {
 
 void mouse_read_motion(std::int16_t& dx_mickeys, std::int16_t& dy_mickeys) {
     // The driver's counters are 16 bits wide; larger sums are clipped rather than wrapped.
-    auto clip = [](int v) { return static_cast<std::int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); };
+    auto clip = [](int v) {
+        return static_cast<std::int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+    };
     dx_mickeys = clip(mouse_driver.motion_x_mickeys);
     dy_mickeys = clip(mouse_driver.motion_y_mickeys);
     mouse_driver.motion_x_mickeys = 0;
@@ -104,9 +112,13 @@ void sound_bell() {
     frontend().bell();
 }
 
-void delay_ms(int milliseconds) { frontend().delay(milliseconds); }
+void delay_ms(int milliseconds) {
+    frontend().delay(milliseconds);
+}
 
-void effect_pass() { frontend().effect_pass(); }
+void effect_pass() {
+    frontend().effect_pass();
+}
 
 void open_event_log(const std::string& path) {
     event_log_stream().open(path, std::ios::out | std::ios::trunc);

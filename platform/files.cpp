@@ -14,8 +14,12 @@ std::string& directory_slot() {
 }
 }  // namespace
 
-void set_program_directory(const std::string& directory) { directory_slot() = directory; }
-const std::string& program_directory() { return directory_slot(); }
+void set_program_directory(const std::string& directory) {
+    directory_slot() = directory;
+}
+const std::string& program_directory() {
+    return directory_slot();
+}
 
 std::optional<std::string> find_program_file(const std::string& name) {
     std::error_code ec;

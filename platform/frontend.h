@@ -7,7 +7,7 @@
 namespace platform {
 
 class Frontend {
-public:
+  public:
     virtual ~Frontend() = default;
     // The program waits for input and none is waiting: deliver some, or wait for it.
     virtual void wait_for_input() {}

@@ -2,8 +2,6 @@
 // images drawn into the framebuffer.
 #include "platform/graphics_library.h"
 
-#include "platform/text_screen.h"
-
 #include <strings.h>
 
 #include <algorithm>
@@ -13,8 +11,9 @@
 #include "platform/event_log.h"
 #include "platform/font.h"
 #include "platform/process.h"
+#include "platform/text_screen.h"
 
-namespace platform::bgi {
+namespace platform::graph {
 
 GraphicsLibrary graphics_library;
 
@@ -106,17 +105,17 @@ const char* driver_file_name(int driver) {
     switch (driver) {
         case cga:
         case mcga:
-            return "CGA.BGI";
+            return "CGA.DRV";
         case ibm8514:
-            return "IBM8514.BGI";
+            return "8514.DRV";
         case herc_mono:
-            return "HERC.BGI";
+            return "MONO.DRV";
         case att400:
-            return "ATT.BGI";
+            return "ATT.DRV";
         case pc3270:
-            return "PC3270.BGI";
+            return "3270.DRV";
         default:
-            return "EGAVGA.BGI";
+            return "VGA.DRV";
     }
 }
 
@@ -658,4 +657,4 @@ std::array<std::uint32_t, 16> display_palette() {
     return colours;
 }
 
-}  // namespace platform::bgi
+}  // namespace platform::graph

@@ -1,4 +1,4 @@
-// The stand-in PC's graphics library: the BGI-style operations the program draws with, over a
+// The stand-in PC's graphics library: the operations the program draws with, over a
 // framebuffer of colour numbers and a 16-entry hardware palette of EGA colour values.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::bgi {
+namespace platform::graph {
 
 // Adapter (driver) numbers of DetectGraph and InitGraph.
 constexpr int detect = 0;
@@ -93,7 +93,7 @@ struct GraphicsLibrary {
     int text_size = 1;        // each font pixel becomes text_size x text_size pixels
     int result = gr_ok;       // what graph_result reports next
     // The driver file InitGraph last asked for, named in the messages about driver files.
-    std::string driver_file = "EGAVGA.BGI";
+    std::string driver_file = "VGA.DRV";
     // One colour number per pixel, row by row from the top.
     std::vector<std::uint8_t> framebuffer;
     // Counts every change of what the screen shows (pixels, palette, mode), for the front-end.
@@ -184,4 +184,4 @@ constexpr std::uint32_t ega_colour_rgb(std::uint8_t value) {
 // The current palette's 16 entries as 0xRRGGBB.
 std::array<std::uint32_t, 16> display_palette();
 
-}  // namespace platform::bgi
+}  // namespace platform::graph

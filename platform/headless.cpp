@@ -31,8 +31,9 @@ void deliver(const ScriptEvent& event) {
 }
 
 class HeadlessFrontend : public Frontend {
-public:
-    HeadlessFrontend(std::vector<ScriptEvent> events, ScriptEnd at_end) : events_(std::move(events)), at_end_(at_end) {}
+  public:
+    HeadlessFrontend(std::vector<ScriptEvent> events, ScriptEnd at_end)
+        : events_(std::move(events)), at_end_(at_end) {}
 
     void wait_for_input() override {
         // A polled event that the program did not reach arrives now.
@@ -71,7 +72,7 @@ public:
         }
     }
 
-private:
+  private:
     struct ArmedPoll {
         std::shared_ptr<ScriptEvent> event;
         int countdown = 0;
@@ -92,7 +93,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Frontend> make_headless_frontend(std::vector<ScriptEvent> events, ScriptEnd at_end) {
+std::unique_ptr<Frontend> make_headless_frontend(std::vector<ScriptEvent> events,
+                                                 ScriptEnd at_end) {
     return std::make_unique<HeadlessFrontend>(std::move(events), at_end);
 }
 

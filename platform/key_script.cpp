@@ -12,7 +12,9 @@ namespace platform {
 
 namespace {
 
-std::vector<std::uint8_t> extended(std::uint8_t scan_code) { return {0, scan_code}; }
+std::vector<std::uint8_t> extended(std::uint8_t scan_code) {
+    return {0, scan_code};
+}
 
 const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
     static const std::map<std::string, std::vector<std::uint8_t>> keys = [] {
@@ -36,7 +38,8 @@ const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
             {"Ctrl+PgUp", extended(scan::ctrl_page_up)},
             {"Ctrl+PgDn", extended(scan::ctrl_page_down)},
         };
-        for (int f = 1; f <= 10; ++f) k["F" + std::to_string(f)] = extended(static_cast<std::uint8_t>(scan::f1 + f - 1));
+        for (int f = 1; f <= 10; ++f)
+            k["F" + std::to_string(f)] = extended(static_cast<std::uint8_t>(scan::f1 + f - 1));
         return k;
     }();
     return keys;
@@ -55,7 +58,8 @@ bool to_int(const std::string& word, int& value) {
 }
 
 // Parses one event line into events; the text of an error otherwise.
-std::optional<std::string> parse_line(const std::string& line, int number, std::vector<ScriptEvent>& out) {
+std::optional<std::string> parse_line(const std::string& line, int number,
+                                      std::vector<ScriptEvent>& out) {
     ScriptEvent event;
     event.line = number;
     if (line.front() == '"') {
@@ -102,7 +106,8 @@ std::optional<std::string> parse_line(const std::string& line, int number, std::
         return std::nullopt;
     }
     if (first == "snap") {
-        if (rest.empty() || rest.find_first_of("/\\ ") != std::string::npos) return "snap needs a plain name";
+        if (rest.empty() || rest.find_first_of("/\\ ") != std::string::npos)
+            return "snap needs a plain name";
         event.kind = ScriptEvent::Kind::snap;
         event.snap_name = rest;
         out.push_back(event);
@@ -115,7 +120,8 @@ std::optional<std::string> parse_line(const std::string& line, int number, std::
         std::string polled_line;
         std::getline(parts, polled_line);
         polled_line = trim(polled_line);
-        if (!to_int(count, event.poll_count) || event.poll_count < 1) return "poll needs a count of 1 or more";
+        if (!to_int(count, event.poll_count) || event.poll_count < 1)
+            return "poll needs a count of 1 or more";
         std::vector<ScriptEvent> polled;
         if (polled_line.empty()) return "poll needs an event";
         if (auto error = parse_line(polled_line, number, polled)) return error;

@@ -12,11 +12,12 @@ namespace platform {
 struct ScriptEvent {
     enum class Kind { keys, mouse_motion, click, snap, poll };
     Kind kind = Kind::keys;
-    std::vector<std::uint8_t> keys;  // keyboard bytes of one key (an extended key is 0 and its scan code)
+    std::vector<std::uint8_t>
+        keys;  // keyboard bytes of one key (an extended key is 0 and its scan code)
     int dx_mickeys = 0, dy_mickeys = 0;
-    int button = 0;                  // 0 left, 1 right
+    int button = 0;  // 0 left, 1 right
     std::string snap_name;
-    int poll_count = 0;              // poll: at the poll_count-th key-waiting test
+    int poll_count = 0;                   // poll: at the poll_count-th key-waiting test
     std::shared_ptr<ScriptEvent> polled;  // poll: the event that then arrives
     int line = 0;
 };

@@ -49,8 +49,7 @@ std::vector<std::uint32_t> render_text_screen(const TextScreen& screen, bool bli
             if (cursor_here && screen.cursor_shape == CursorShape::underline) {
                 first_cursor_line = underline_first_scan_line;
                 last_cursor_line = underline_last_scan_line;
-            }
-            else if (cursor_here && screen.cursor_shape == CursorShape::block)
+            } else if (cursor_here && screen.cursor_shape == CursorShape::block)
                 first_cursor_line = 0;
 
             std::span<const std::uint8_t> glyph = font.glyph(cell.character);

@@ -273,11 +273,11 @@ void SdlFrontend::toggle_full_screen() {
 
 Picture SdlFrontend::current_picture(std::uint64_t now_ms) const {
     Picture picture;
-    if (bgi::graphics_open()) {
-        picture.width_px = bgi::screen_width_px();
-        picture.height_px = bgi::screen_height_px();
-        std::array<std::uint32_t, 16> palette = bgi::display_palette();
-        const std::vector<std::uint8_t>& colours = bgi::framebuffer();
+    if (graph::graphics_open()) {
+        picture.width_px = graph::screen_width_px();
+        picture.height_px = graph::screen_height_px();
+        std::array<std::uint32_t, 16> palette = graph::display_palette();
+        const std::vector<std::uint8_t>& colours = graph::framebuffer();
         picture.pixels.resize(colours.size());
         for (std::size_t i = 0; i < colours.size(); ++i)
             picture.pixels[i] = palette[colours[i] & 0x0F];
@@ -291,9 +291,9 @@ Picture SdlFrontend::current_picture(std::uint64_t now_ms) const {
 }
 
 bool SdlFrontend::picture_changed(std::uint64_t now_ms) {
-    if (!presented_once_ || window_dirty_ || bgi::graphics_open() != presented_graphics_)
+    if (!presented_once_ || window_dirty_ || graph::graphics_open() != presented_graphics_)
         return true;
-    if (presented_graphics_) return bgi::graphics_generation() != presented_graphics_generation_;
+    if (presented_graphics_) return graph::graphics_generation() != presented_graphics_generation_;
     if (text_screen.generation != presented_generation_) return true;
     if (blink_checked_generation_ != text_screen.generation) {
         blink_checked_generation_ = text_screen.generation;
@@ -311,8 +311,8 @@ void SdlFrontend::present_if_changed() {
     presented_once_ = true;
     window_dirty_ = false;
     presented_generation_ = text_screen.generation;
-    presented_graphics_ = bgi::graphics_open();
-    presented_graphics_generation_ = bgi::graphics_generation();
+    presented_graphics_ = graph::graphics_open();
+    presented_graphics_generation_ = graph::graphics_generation();
     presented_blink_phase_ = blink_visible_at(now);
     presented_cursor_phase_ = cursor_visible_at(now);
     last_present_ms_ = now;
@@ -414,10 +414,10 @@ void SdlFrontend::write_screenshot() {
     std::snprintf(name, sizeof name, "orbita_%03d.png", next);
     std::string error;
     bool written = false;
-    if (bgi::graphics_open()) {
+    if (graph::graphics_open()) {
         // As the snapshots do: one pixel per pixel, the colour numbers as palette indices.
-        written = write_png_indexed(name, bgi::screen_width_px(), bgi::screen_height_px(),
-                                    bgi::framebuffer(), bgi::display_palette(), error);
+        written = write_png_indexed(name, graph::screen_width_px(), graph::screen_height_px(),
+                                    graph::framebuffer(), graph::display_palette(), error);
     } else {
         Picture picture = current_picture(SDL_GetTicks64());
         written = write_png_rgb(name, picture.width_px, picture.height_px, picture.pixels, error);

@@ -23,9 +23,12 @@ std::string& directory_slot() {
 
 const char* shape_name(CursorShape shape) {
     switch (shape) {
-        case CursorShape::hidden: return "hidden";
-        case CursorShape::underline: return "underline";
-        case CursorShape::block: return "block";
+        case CursorShape::hidden:
+            return "hidden";
+        case CursorShape::underline:
+            return "underline";
+        case CursorShape::block:
+            return "block";
     }
     return "hidden";
 }
@@ -44,7 +47,9 @@ void write_text_file(const std::string& path, const std::string& text) {
 }
 }  // namespace
 
-void set_snapshot_directory(const std::string& directory) { directory_slot() = directory; }
+void set_snapshot_directory(const std::string& directory) {
+    directory_slot() = directory;
+}
 
 std::string text_snapshot() {
     std::string out;
@@ -64,19 +69,20 @@ std::string text_snapshot() {
         }
         out += '\n';
     }
-    out += "cursor " + std::to_string(text_screen.cursor_column) + " " + std::to_string(text_screen.cursor_row) + " " +
-           shape_name(text_screen.cursor_shape) + "\n";
+    out += "cursor " + std::to_string(text_screen.cursor_column) + " " +
+           std::to_string(text_screen.cursor_row) + " " + shape_name(text_screen.cursor_shape) +
+           "\n";
     return out;
 }
 
 void take_snapshot(const std::string& name) {
     std::string base = (std::filesystem::path(directory_slot()) / name).string();
     std::string error;
-    if (bgi::graphics_open()) {
-        // The framebuffer pixel for pixel, its colour numbers as palette indices; a text part from an
-        // earlier snapshot of the same name would describe another screen, so it goes.
-        if (!write_png_indexed(base + ".png", bgi::screen_width_px(), bgi::screen_height_px(), bgi::framebuffer(),
-                               bgi::display_palette(), error)) {
+    if (graph::graphics_open()) {
+        // The framebuffer pixel for pixel, its colour numbers as palette indices; a text part from
+        // an earlier snapshot of the same name would describe another screen, so it goes.
+        if (!write_png_indexed(base + ".png", graph::screen_width_px(), graph::screen_height_px(),
+                               graph::framebuffer(), graph::display_palette(), error)) {
             fail(1, "cannot write the snapshot " + base + ".png: " + error);
         }
         std::error_code ec;
@@ -84,7 +90,8 @@ void take_snapshot(const std::string& name) {
         log_event("snap " + name);
         return;
     }
-    if (!write_png_rgb(base + ".png", text_width_px, text_height_px, render_text_screen(text_screen, true, true), error)) {
+    if (!write_png_rgb(base + ".png", text_width_px, text_height_px,
+                       render_text_screen(text_screen, true, true), error)) {
         fail(1, "cannot write the snapshot " + base + ".png: " + error);
     }
     write_text_file(base + ".txt", text_snapshot());

@@ -37,12 +37,13 @@ std::string executable_directory(const char* argv0) {
 void start_platform(const char* argv0) {
     set_program_directory(executable_directory(argv0));
     if (std::string log = env("ORBITA_LOG"); !log.empty()) open_event_log(log);
-    if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty()) set_snapshot_directory(snapshots);
+    if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty())
+        set_snapshot_directory(snapshots);
     load_fonts();
     if (std::string error; !dos::init_dos_files(error)) fail(1, error);
     // A misspelt ORBITA_ADAPTER is reported now rather than at the first picture.
     int driver = 0, mode = 0;
-    bgi::detect_graph(driver, mode);
+    graph::detect_graph(driver, mode);
 
     std::string display = env("ORBITA_DISPLAY");
     if (display.empty()) display = "sdl";

@@ -17,7 +17,9 @@ bool on_screen(int column, int row) {
     return column >= 1 && column <= screen_columns && row >= 1 && row <= screen_rows;
 }
 
-Cell blank_cell() { return Cell{' ', text_screen.text_attribute}; }
+Cell blank_cell() {
+    return Cell{' ', text_screen.text_attribute};
+}
 
 void clear_rows(int first_row, int last_row) {
     for (int row = first_row; row <= last_row; ++row) {
@@ -31,14 +33,16 @@ void clear_rows(int first_row, int last_row) {
 void shift_rows(int first_row, int last_row, int delta) {
     if (delta < 0) {
         for (int row = first_row; row < last_row; ++row) {
-            for (int column = text_screen.window_left; column <= text_screen.window_right; ++column) {
+            for (int column = text_screen.window_left; column <= text_screen.window_right;
+                 ++column) {
                 cell_at(column, row) = cell_at(column, row + 1);
             }
         }
         clear_rows(last_row, last_row);
     } else {
         for (int row = last_row; row > first_row; --row) {
-            for (int column = text_screen.window_left; column <= text_screen.window_right; ++column) {
+            for (int column = text_screen.window_left; column <= text_screen.window_right;
+                 ++column) {
                 cell_at(column, row) = cell_at(column, row - 1);
             }
         }
@@ -56,7 +60,9 @@ void new_line() {
 
 }  // namespace
 
-void touch_screen() { ++text_screen.generation; }
+void touch_screen() {
+    ++text_screen.generation;
+}
 
 void reset_text_screen() {
     text_screen = TextScreen{};
@@ -118,17 +124,23 @@ void console_goto(int column, int row) {
     touch_screen();
 }
 
-int console_column() { return text_screen.cursor_column - text_screen.window_left + 1; }
-int console_row() { return text_screen.cursor_row - text_screen.window_top + 1; }
+int console_column() {
+    return text_screen.cursor_column - text_screen.window_left + 1;
+}
+int console_row() {
+    return text_screen.cursor_row - text_screen.window_top + 1;
+}
 
 void console_set_colours(int foreground, int background) {
-    // Like the CRT unit: foreground 16 and up sets the blink bit, the background takes three bits.
+    // Foreground 16 and up sets the blink bit; the background takes three bits.
     int blink = (foreground & 0x10) ? 0x80 : 0;
     text_screen.text_attribute =
         static_cast<std::uint8_t>(blink | ((background & 0x07) << 4) | (foreground & 0x0F));
 }
 
-void console_set_attribute(std::uint8_t attribute) { text_screen.text_attribute = attribute; }
+void console_set_attribute(std::uint8_t attribute) {
+    text_screen.text_attribute = attribute;
+}
 
 void console_set_background(int background) {
     text_screen.text_attribute =

@@ -50,7 +50,7 @@ Cell read_cell(int column, int row);
 void write_cell(int column, int row, Cell cell);
 void touch_screen();
 
-// Console output in the current text attribute, Turbo-Pascal-CRT style: the cursor is kept inside
+// Console output in the current text attribute, as a DOS console does it: the cursor is kept inside
 // the window, writing wraps at the window's right edge and scrolls the window at its bottom;
 // character 7 sounds the bell, 13 and 10 move the cursor, 8 moves it back.
 void console_write(std::string_view cp437_text);
@@ -67,7 +67,8 @@ void console_set_window(int left, int top, int right, int bottom);
 void console_clear();
 void console_clear_to_end_of_line();
 void console_insert_line();  // at the cursor row: rows below move down, the bottom one is lost
-void console_delete_line();  // at the cursor row: rows below move up, a blank row enters at the bottom
+void console_delete_line();  // at the cursor row: rows below move up, a blank row enters at the
+                             // bottom
 void set_cursor_position(int column, int row);  // absolute screen position
 void set_cursor_shape(CursorShape shape);
 

@@ -46,18 +46,40 @@ void start_up(int argc, char** argv) {
 
 bool run_main_menu_action(int field_number) {
     switch (field_number) {
-        case hauptmenue::one_dimensional: one_dim_menu(); break;
-        case hauptmenue::two_dimensional: two_dim_menu(); break;
-        case hauptmenue::three_dimensional: three_dim_menu(); break;
-        case hauptmenue::load_picture: load_picture(".bld", false); break;
-        case hauptmenue::load_surface: load_picture(".qua", true); break;
-        case hauptmenue::directory: picture_directory(); break;
-        case hauptmenue::browse_pictures: browse_pictures("*.bld", false); break;
-        case hauptmenue::browse_surfaces: browse_pictures("*.qua", true); break;
-        case hauptmenue::superposition: superposition_menu(); break;
-        case hauptmenue::information: viewer::information_screen(); break;
-        case hauptmenue::end: return !masks::ask_yes_no("Programm wirklich beenden");
-        default: break;
+        case hauptmenue::one_dimensional:
+            one_dim_menu();
+            break;
+        case hauptmenue::two_dimensional:
+            two_dim_menu();
+            break;
+        case hauptmenue::three_dimensional:
+            three_dim_menu();
+            break;
+        case hauptmenue::load_picture:
+            load_picture(".bld", false);
+            break;
+        case hauptmenue::load_surface:
+            load_picture(".qua", true);
+            break;
+        case hauptmenue::directory:
+            picture_directory();
+            break;
+        case hauptmenue::browse_pictures:
+            browse_pictures("*.bld", false);
+            break;
+        case hauptmenue::browse_surfaces:
+            browse_pictures("*.qua", true);
+            break;
+        case hauptmenue::superposition:
+            superposition_menu();
+            break;
+        case hauptmenue::information:
+            viewer::information_screen();
+            break;
+        case hauptmenue::end:
+            return !masks::ask_yes_no("Programm wirklich beenden");
+        default:
+            break;
     }
     return true;
 }
@@ -67,7 +89,8 @@ void run_program(int argc, char** argv) {
     bool running = true;
     while (running) {
         masks::run_mask("hauptmenue");
-        if (masks::run_state.ended_by_selection) running = run_main_menu_action(masks::run_state.exit_field_number);
+        if (masks::run_state.ended_by_selection)
+            running = run_main_menu_action(masks::run_state.exit_field_number);
     }
     shut_down();
 }

@@ -23,7 +23,9 @@ constexpr std::int16_t box_colour = 14;
 // A picture always covers the whole base area.
 constexpr double picture_right = 639, picture_bottom = 349;
 
-char upper_case(std::uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+char upper_case(std::uint8_t c) {
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
 
 // Draws the box with its text and waits for J or N, ignoring keys typed before it appeared.
 bool answer_in_box(const std::string& question, double text_x) {
@@ -52,7 +54,9 @@ void remove_box() {
     graphics::free_region(box_store);
 }
 
-std::string& file_name() { return shared_state.picture_file_name; }
+std::string& file_name() {
+    return shared_state.picture_file_name;
+}
 
 }  // namespace
 
@@ -77,7 +81,8 @@ std::string offer_save(const std::string& extension) {
     picker::pick_file("Abspeichern mit <N> ", "", "*" + extension, file_name());
     complete_file_name(file_name(), extension);
     // A typed name that DOS would not take, or that leaves the drive, is refused here in text mode.
-    const bool refused = file_name().front() != '.' && !platform::dos::is_valid_dos_path(file_name());
+    const bool refused =
+        file_name().front() != '.' && !platform::dos::is_valid_dos_path(file_name());
     if (refused) masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
     graphics::open_graphics();
     if (graphics::graphics_state.text_mode) return {};  // the failed start has said why
@@ -85,7 +90,8 @@ std::string offer_save(const std::string& extension) {
     graphics::restore_region(picture, 0, picture_bottom);
     graphics::free_region(picture);
     if (file_name().front() == '.' || refused) return {};
-    graphics::BilddateiResult written = graphics::write_bilddatei(0, 0, picture_right, picture_bottom, file_name());
+    graphics::BilddateiResult written =
+        graphics::write_bilddatei(0, 0, picture_right, picture_bottom, file_name());
     return graphics::bilddatei_message(written, file_name());
 }
 
@@ -104,7 +110,8 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
     graphics::open_graphics();
     if (graphics::graphics_state.text_mode) return;  // the failed start has said why
     graphics::load_picture_palette();
-    const graphics::BilddateiResult read = graphics::read_bilddatei(0, 0, picture_right, picture_bottom, file_name());
+    const graphics::BilddateiResult read =
+        graphics::read_bilddatei(0, 0, picture_right, picture_bottom, file_name());
     input::discard_waiting_keys();
     input::read_taste();
     if (ask_print_flag) ask_print(three_dimensional);
@@ -133,7 +140,9 @@ void picture_directory() {
 
 void browse_pictures(const std::string& pattern_in, bool three_dimensional) {
     const std::string pattern = pattern_in.substr(0, 5);
-    const bool printing = masks::ask_yes_no("Sollen Bilder \x81" "ber den Drucker ausgegeben werden");
+    const bool printing = masks::ask_yes_no(
+        "Sollen Bilder \x81"
+        "ber den Drucker ausgegeben werden");
     bool stop = false;
     platform::dos::SearchRec search;
     bool found = platform::dos::find_first(pattern, 0, search) == platform::dos::DosError::none;

@@ -28,9 +28,13 @@ constexpr MenuFields plane_menu_fields{11, 12, 8};
 constexpr MenuFields one_dim_fields{13, 14, -1};
 constexpr MenuFields superposition_fields{20, 21, 22};
 
-numerics::Zustandsliste& terms() { return shared_state.zustandsliste; }
+numerics::Zustandsliste& terms() {
+    return shared_state.zustandsliste;
+}
 
-int exit_field() { return masks::run_state.exit_field_number; }
+int exit_field() {
+    return masks::run_state.exit_field_number;
+}
 
 void step_darstellung() {
     shared_state.darstellung = static_cast<std::int8_t>((shared_state.darstellung + 1) % 4);
@@ -101,9 +105,13 @@ void plane_menu(const char* mask, PictureKind kind) {
 
 }  // namespace
 
-void two_dim_menu() { plane_menu("2-dim_menue", PictureKind::density); }
+void two_dim_menu() {
+    plane_menu("2-dim_menue", PictureKind::density);
+}
 
-void three_dim_menu() { plane_menu("3-dim_menue", PictureKind::surface); }
+void three_dim_menu() {
+    plane_menu("3-dim_menue", PictureKind::surface);
+}
 
 void one_dim_menu() {
     SharedState& s = shared_state;

@@ -9,7 +9,8 @@ SharedState shared_state;
 
 namespace {
 // Code page 437: F9h is the bullet operator, FDh the superscript two.
-constexpr std::array<const char*, 4> darstellung_names = {"Psi", "Psi\xFD", "r\xF9Psi\xFD", "r\xFD\xF9Psi\xFD"};
+constexpr std::array<const char*, 4> darstellung_names = {"Psi", "Psi\xFD", "r\xF9Psi\xFD",
+                                                          "r\xFD\xF9Psi\xFD"};
 }  // namespace
 
 std::string current_darstellung_name() {

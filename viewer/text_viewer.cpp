@@ -83,8 +83,9 @@ void show_line(const LoadedText& text, std::uint16_t number, int window_row) {
 
 }  // namespace
 
-void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left, int top, int right, int bottom,
-                    int text_colour, int background_colour, const std::string& file_name) {
+void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left, int top, int right,
+                    int bottom, int text_colour, int background_colour,
+                    const std::string& file_name) {
     platform::set_cursor_position(left, top);
     std::optional<std::string> path = platform::find_program_file(file_name);
     std::string bytes;
@@ -100,7 +101,8 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
     text.buffer.reserve(bytes.size() + 1);
     text.buffer.push_back(0);
     text.buffer.insert(text.buffer.end(), bytes.begin(), bytes.end());
-    std::size_t table_bytes = std::min(max_table_bytes, platform::largest_free_block(text.buffer.size()));
+    std::size_t table_bytes =
+        std::min(max_table_bytes, platform::largest_free_block(text.buffer.size()));
     platform::console_write("Informationen werden geladen...");
     const std::size_t file_size = bytes.size();
     if (file_size > 0) text.buffer.back() = carriage_return;
@@ -130,7 +132,8 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
     auto show_from = [&](std::uint16_t from) {
         shown_first = from;
         shown_last = static_cast<std::uint16_t>(from + h);
-        for (int row = 1; row <= h + 1; ++row) show_line(text, static_cast<std::uint16_t>(from + row - 1), row);
+        for (int row = 1; row <= h + 1; ++row)
+            show_line(text, static_cast<std::uint16_t>(from + row - 1), row);
     };
     auto up = [&] {
         if (shown_first <= first) return false;
@@ -156,18 +159,34 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
         input::read_taste();
         if (count == 0) continue;
         switch (input::last_taste().code) {
-            case input::code::home: show_from(first); break;
-            case input::code::end: show_from(highest_first); break;
-            case input::code::up: up(); break;
-            case input::code::down: down(); break;
-            case input::code::page_up: for (int i = 0; i <= h && up(); ++i) {} break;
-            case input::code::page_down: for (int i = 0; i <= h && down(); ++i) {} break;
-            default: break;
+            case input::code::home:
+                show_from(first);
+                break;
+            case input::code::end:
+                show_from(highest_first);
+                break;
+            case input::code::up:
+                up();
+                break;
+            case input::code::down:
+                down();
+                break;
+            case input::code::page_up:
+                for (int i = 0; i <= h && up(); ++i) {
+                }
+                break;
+            case input::code::page_down:
+                for (int i = 0; i <= h && down(); ++i) {
+                }
+                break;
+            default:
+                break;
         }
     } while (input::last_taste().code != input::code::esc);
 
     in.mouse_threshold = saved_threshold;
-    platform::console_set_window(saved.window_left, saved.window_top, saved.window_right, saved.window_bottom);
+    platform::console_set_window(saved.window_left, saved.window_top, saved.window_right,
+                                 saved.window_bottom);
     platform::console_set_attribute(saved.text_attribute);
 }
 

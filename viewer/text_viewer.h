@@ -7,8 +7,9 @@
 
 namespace viewer {
 
-void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left, int top, int right, int bottom,
-                    int text_colour, int background_colour, const std::string& file_name);
+void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left, int top, int right,
+                    int bottom, int text_colour, int background_colour,
+                    const std::string& file_name);
 void information_screen();
 
 }  // namespace viewer

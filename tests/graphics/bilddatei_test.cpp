@@ -39,7 +39,7 @@ void PrintTo(BilddateiResult result, std::ostream* out) {
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 namespace dos = platform::dos;
 namespace fs = std::filesystem;
 using graphics::BilddateiResult;
@@ -80,43 +80,43 @@ std::string hex(const Bytes& data) {
 // The colours of a pixel row as hex digits, for readable failures.
 std::string row_colours(int left, int right, int y) {
     std::string out;
-    for (int x = left; x <= right; ++x) out += "0123456789ABCDEF"[bgi::get_pixel(x, y)];
+    for (int x = left; x <= right; ++x) out += "0123456789ABCDEF"[graph::get_pixel(x, y)];
     return out;
 }
 
 void fill_screen(int colour) {
-    bgi::set_fill_style(bgi::solid_fill, colour);
-    bgi::bar(0, 0, bgi::get_max_x(), bgi::get_max_y());
+    graph::set_fill_style(graph::solid_fill, colour);
+    graph::bar(0, 0, graph::get_max_x(), graph::get_max_y());
 }
 
 void random_pixels(int left, int top, int right, int bottom, unsigned seed) {
     std::mt19937 random(seed);
     for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) bgi::put_pixel(x, y, static_cast<int>(random() % 16));
+        for (int x = left; x <= right; ++x) graph::put_pixel(x, y, static_cast<int>(random() % 16));
     }
 }
 
 // Bars, a frame, lines and text, as the pictures and their legends have them.
 void uniform_areas() {
-    const int h = bgi::get_max_y() + 1;
+    const int h = graph::get_max_y() + 1;
     for (int i = 0; i < 16; ++i) {
-        bgi::set_fill_style(bgi::solid_fill, i);
-        bgi::bar(i * 40, 0, i * 40 + 39, h / 2);
+        graph::set_fill_style(graph::solid_fill, i);
+        graph::bar(i * 40, 0, i * 40 + 39, h / 2);
     }
-    bgi::set_fill_style(bgi::solid_fill, 14);
-    bgi::bar(100, h / 2 + 20, 500, h - 30);
-    bgi::set_color(12);
-    bgi::rectangle(0, 0, 639, h - 1);
-    bgi::line(0, h - 1, 639, h / 2);
-    bgi::set_color(15);
-    bgi::out_text_xy(20, h - 10, "Wertebereich 0.000 bis 1.000   r = 10 a0");
+    graph::set_fill_style(graph::solid_fill, 14);
+    graph::bar(100, h / 2 + 20, 500, h - 30);
+    graph::set_color(12);
+    graph::rectangle(0, 0, 639, h - 1);
+    graph::line(0, h - 1, 639, h / 2);
+    graph::set_color(15);
+    graph::out_text_xy(20, h - 10, "Wertebereich 0.000 bis 1.000   r = 10 a0");
 }
 
 // Every row image of the area, one after another: the stream that the file codes.
 Bytes row_stream(int left, int top, int right, int bottom) {
     Bytes stream, row;
     for (int y = top; y <= bottom; ++y) {
-        bgi::get_image(left, y, right, y, row);
+        graph::get_image(left, y, right, y, row);
         stream = stream + row;
     }
     return stream;
@@ -201,7 +201,7 @@ TEST_F(Bilddatei, CodesRowImagesRunAfterRunAcrossRowsAndRecords) {
     };
     const auto alternating = [] {  // colour 1 on even columns: plane 0 bytes AAh
         for (int y = 0; y < 7; ++y)
-            for (int x = 0; x < 520; x += 2) bgi::put_pixel(x, y, 1);
+            for (int x = 0; x < 520; x += 2) graph::put_pixel(x, y, 1);
     };
     // Width word 0207h, height 0, plane 0, the three other planes and the spare bytes.
     const Bytes alternating_row = bytes({0x01, 0x07, 0x02, 0x81, 0x3F}) + repeat(0xAA, 64) +
@@ -211,8 +211,8 @@ TEST_F(Bilddatei, CodesRowImagesRunAfterRunAcrossRowsAndRecords) {
          [] {}, times(bytes({0x01, 0x7F, 0x02, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0x83}), 350)},
         {"520 pixels of colour 1: 65 bytes FFh in plane 0", 0, 0, 519, 0,
          [] {
-             bgi::set_fill_style(bgi::solid_fill, 1);
-             bgi::bar(0, 0, 519, 0);
+             graph::set_fill_style(graph::solid_fill, 1);
+             graph::bar(0, 0, 519, 0);
          },
          bytes({0x01, 0x07, 0x02, 0x81, 0x7F, 0x40, 0xBF, 0xBF, 0xBF, 0x84})},
         {"7 rows of 65 bytes AAh: literals cut at 64, the 7th across the record end", 0, 0, 519, 6,
@@ -221,8 +221,8 @@ TEST_F(Bilddatei, CodesRowImagesRunAfterRunAcrossRowsAndRecords) {
          300, 42,
          [] {
              fill_screen(5);
-             bgi::set_color(0);
-             bgi::line(300, 10, 300, 42);
+             graph::set_color(0);
+             graph::line(300, 10, 300, 42);
          },
          repeat(0xBF, 5) + bytes({0x89})},
     };
@@ -237,7 +237,7 @@ TEST_F(Bilddatei, CodesRowImagesRunAfterRunAcrossRowsAndRecords) {
         EXPECT_EQ(hex(host_bytes("BILD1.BLD")), hex(padded(c.code))) << c.what;
 
         fill_screen(5);
-        for (int y = c.top; y <= c.bottom; ++y) bgi::put_pixel(c.left, y, 9);
+        for (int y = c.top; y <= c.bottom; ++y) graph::put_pixel(c.left, y, 9);
         EXPECT_EQ(graphics::read_bilddatei(c.left, c.top, c.right, c.bottom, "bild1.bld"),
                   BilddateiResult::ok)
             << c.what;
@@ -275,7 +275,7 @@ TEST_F(Bilddatei, WholeScreensComeBackPixelForPixel) {
     for (const Case c : {Case{"EGA", false, false}, Case{"EGA", false, true},
                          Case{"VGA", true, false}, Case{"VGA", true, true}}) {
         open_on(c.adapter, c.vga_argument);
-        const int rows = bgi::get_max_y() + 1;
+        const int rows = graph::get_max_y() + 1;
         const std::string what =
             std::to_string(rows) + (c.uniform ? " rows, uniform" : " rows, random");
         if (c.uniform) {
@@ -283,7 +283,7 @@ TEST_F(Bilddatei, WholeScreensComeBackPixelForPixel) {
         } else {
             random_pixels(0, 0, 639, rows - 1, static_cast<unsigned>(rows));
         }
-        const std::vector<std::uint8_t> screen = bgi::framebuffer();
+        const std::vector<std::uint8_t> screen = graph::framebuffer();
         // The shell always passes the base area, whatever the resolution.
         ASSERT_EQ(graphics::write_bilddatei(0, 0, 639, 349, "C:\\BILD.BLD"), BilddateiResult::ok)
             << what;
@@ -292,17 +292,17 @@ TEST_F(Bilddatei, WholeScreensComeBackPixelForPixel) {
             EXPECT_LT(file_size, static_cast<std::size_t>(rows) * 326 / 4) << what;
         }
 
-        bgi::clear_device();
+        graph::clear_device();
         EXPECT_EQ(graphics::read_bilddatei(0, 0, 639, 349, "C:\\BILD.BLD"), BilddateiResult::ok)
             << what;
-        EXPECT_TRUE(bgi::framebuffer() == screen) << what;
+        EXPECT_TRUE(graph::framebuffer() == screen) << what;
     }
 }
 
 TEST_F(Bilddatei, AnOdd47By33AreaComesBackAndNothingAroundItChanges) {
     open_on("EGA");
     random_pixels(0, 0, 639, 349, 47);
-    const std::vector<std::uint8_t> screen = bgi::framebuffer();
+    const std::vector<std::uint8_t> screen = graph::framebuffer();
     // Corners given in either order.
     ASSERT_EQ(graphics::write_bilddatei(59, 53, 13, 21, "ODD.BLD"), BilddateiResult::ok);
 
@@ -312,7 +312,7 @@ TEST_F(Bilddatei, AnOdd47By33AreaComesBackAndNothingAroundItChanges) {
         for (int x = 0; x < 640; ++x) {
             const bool inside = x >= 13 && x <= 59 && y >= 21 && y <= 53;
             const int expected = inside ? screen[static_cast<std::size_t>(y) * 640 + x] : 3;
-            ASSERT_EQ(bgi::get_pixel(x, y), expected) << "at " << x << ", " << y;
+            ASSERT_EQ(graph::get_pixel(x, y), expected) << "at " << x << ", " << y;
         }
     }
 }
@@ -416,9 +416,9 @@ TEST_F(Bilddatei, AFailedWriteLeavesTheOldFileAsItWas) {
     }
     EXPECT_EQ(host_names(), std::vector<std::string>{"BILD.BLD"});
 
-    const std::vector<std::uint8_t> screen = bgi::framebuffer();
+    const std::vector<std::uint8_t> screen = graph::framebuffer();
     EXPECT_EQ(graphics::read_bilddatei(0, 0, 639, 349, "FEHLT.BLD"), BilddateiResult::not_readable);
-    EXPECT_TRUE(bgi::framebuffer() == screen);
+    EXPECT_TRUE(graph::framebuffer() == screen);
     EXPECT_EQ(graphics::bilddatei_message(BilddateiResult::not_written, "C:\\BILD.BLD"),
               "Datei C:\\BILD.BLD kann nicht geschrieben werden !");
 }
@@ -426,7 +426,7 @@ TEST_F(Bilddatei, AFailedWriteLeavesTheOldFileAsItWas) {
 TEST_F(Bilddatei, NamesAreCutAt79Characters) {
     open_on("EGA");
     random_pixels(0, 0, 639, 9, 79);
-    const std::vector<std::uint8_t> screen = bgi::framebuffer();
+    const std::vector<std::uint8_t> screen = graph::framebuffer();
     std::string name = "C:\\..\\";
     while (name.size() < 79 - 9) name += ".\\";
     name += "BILD1.BLD";
@@ -434,9 +434,9 @@ TEST_F(Bilddatei, NamesAreCutAt79Characters) {
     // Without the cut the last name would be BILD1.BLDXYZ, which is no DOS name.
     ASSERT_EQ(graphics::write_bilddatei(0, 0, 639, 9, name + "XYZ"), BilddateiResult::ok);
     EXPECT_EQ(host_names(), std::vector<std::string>{"BILD1.BLD"});
-    bgi::clear_device();
+    graph::clear_device();
     EXPECT_EQ(graphics::read_bilddatei(0, 0, 639, 9, name + "XYZ"), BilddateiResult::ok);
-    EXPECT_TRUE(bgi::framebuffer() == screen);
+    EXPECT_TRUE(graph::framebuffer() == screen);
 }
 
 }  // namespace

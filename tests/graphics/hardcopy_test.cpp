@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 const std::string pcl_header =
     "\x1B"
@@ -132,7 +132,7 @@ class HardcopyTest : public ::testing::Test {
         platform::open_printer_stream();
     }
     void TearDown() override {
-        if (bgi::graphics_open()) graphics::close_graphics();
+        if (graph::graphics_open()) graphics::close_graphics();
         platform::reset_printer_port();
         unsetenv("ORBITA_PRINTER");
     }
@@ -140,15 +140,15 @@ class HardcopyTest : public ::testing::Test {
     // EGA gives 640 x 350, VGA 640 x 480, CGA the two-colour 640 x 200.
     static void open_on(const char* adapter) {
         test_support::open_graphics_on(adapter, true);
-        ASSERT_TRUE(bgi::graphics_open()) << adapter;
+        ASSERT_TRUE(graph::graphics_open()) << adapter;
     }
 
     // Every pixel a random colour the screen has.
     static void fill_randomly(unsigned seed) {
         std::mt19937 random(seed);
-        std::uniform_int_distribution<int> colour(0, bgi::get_max_color());
-        for (int y = 0; y <= bgi::get_max_y(); ++y)
-            for (int x = 0; x <= bgi::get_max_x(); ++x) bgi::put_pixel(x, y, colour(random));
+        std::uniform_int_distribution<int> colour(0, graph::get_max_color());
+        for (int y = 0; y <= graph::get_max_y(); ++y)
+            for (int x = 0; x <= graph::get_max_x(); ++x) graph::put_pixel(x, y, colour(random));
     }
 
     std::string print(bool dot_matrix) {
@@ -161,12 +161,12 @@ class HardcopyTest : public ::testing::Test {
     static std::vector<std::array<std::optional<std::string>, 2>> rows_by_column(
         const std::vector<std::string>& rows) {
         std::vector<std::array<std::optional<std::string>, 2>> columns(
-            static_cast<std::size_t>(bgi::get_max_x() + 1));
+            static_cast<std::size_t>(graph::get_max_x() + 1));
         std::size_t next = 0;
-        for (int x = bgi::get_max_x(); x >= 0 && next < rows.size(); --x) {
+        for (int x = graph::get_max_x(); x >= 0 && next < rows.size(); --x) {
             auto& column = columns[static_cast<std::size_t>(x)];
             column[0] = rows[next++];
-            if ((x % 2 == 1 || bgi::get_max_y() > 350) && next < rows.size())
+            if ((x % 2 == 1 || graph::get_max_y() > 350) && next < rows.size())
                 column[1] = rows[next++];
         }
         return columns;
@@ -190,8 +190,8 @@ TEST_F(HardcopyTest, APrinterThatIsNotReadyPrintsNothingAndLeavesTheScreenAlone)
     open_on("EGA");
     fill_randomly(1);
     graphics::set_colour(3);
-    const std::vector<std::uint8_t> before = bgi::framebuffer();
-    const std::uint64_t generation = bgi::graphics_generation();
+    const std::vector<std::uint8_t> before = graph::framebuffer();
+    const std::uint64_t generation = graph::graphics_generation();
     for (bool dot_matrix : {false, true}) {
         platform::set_printer_status_for_test(0xD0);
         EXPECT_EQ(print(dot_matrix), "") << "status D0h, dot matrix " << dot_matrix;
@@ -203,17 +203,17 @@ TEST_F(HardcopyTest, APrinterThatIsNotReadyPrintsNothingAndLeavesTheScreenAlone)
         platform::reset_printer_port();
     }
     EXPECT_FALSE(std::filesystem::exists(sink_));
-    EXPECT_EQ(bgi::graphics_generation(), generation);
-    EXPECT_EQ(bgi::framebuffer(), before);
+    EXPECT_EQ(graph::graphics_generation(), generation);
+    EXPECT_EQ(graph::framebuffer(), before);
     EXPECT_EQ(graphics::world_state.current_colour, 3);
 }
 
 TEST_F(HardcopyTest, LaserAt350RowsSendsOneAndTwoRowsInTurnFromTheRightmostColumn) {
     open_on("EGA");
-    bgi::set_color(15);
-    bgi::line(639, 0, 639, 349);
-    bgi::set_color(1);
-    bgi::line(638, 0, 638, 349);
+    graph::set_color(15);
+    graph::line(639, 0, 639, 349);
+    graph::set_color(1);
+    graph::line(638, 0, 638, 349);
     const std::vector<std::string> rows = pcl_rows(print(false));
     ASSERT_EQ(rows.size(), 960u);
     for (const std::string& row : rows) ASSERT_EQ(row.size(), 88u);
@@ -232,9 +232,9 @@ TEST_F(HardcopyTest, LaserDotPatternsFollowTheColourTableAtBothResolutions) {
     for (const char* adapter : {"EGA", "VGA"}) {
         open_on(adapter);
         fill_randomly(7);
-        bgi::put_pixel(101, 17, 5);
+        graph::put_pixel(101, 17, 5);
         const std::vector<std::string> rows = pcl_rows(print(false));
-        const int max_y = bgi::get_max_y();
+        const int max_y = graph::get_max_y();
         const std::size_t row_bytes = max_y > 350 ? 120 : 88;
         ASSERT_EQ(rows.size(), max_y > 350 ? 1280u : 960u) << adapter;
         for (const std::string& row : rows) ASSERT_EQ(row.size(), row_bytes) << adapter;
@@ -242,16 +242,16 @@ TEST_F(HardcopyTest, LaserDotPatternsFollowTheColourTableAtBothResolutions) {
         EXPECT_EQ(pcl_pair(*columns[101][0], 17), "10");
         EXPECT_EQ(pcl_pair(*columns[101][1], 17), "01");
         int mismatches = 0;
-        for (int x = 0; x <= bgi::get_max_x(); ++x) {
+        for (int x = 0; x <= graph::get_max_x(); ++x) {
             for (int y = 0; y <= max_y; ++y) {
                 const auto& pattern =
-                    laser_patterns[static_cast<std::size_t>(bgi::get_pixel(x, y))];
+                    laser_patterns[static_cast<std::size_t>(graph::get_pixel(x, y))];
                 for (std::size_t r = 0; r < 2; ++r) {
                     if (!columns[static_cast<std::size_t>(x)][r]) continue;
                     const std::string got = pcl_pair(*columns[static_cast<std::size_t>(x)][r], y);
                     if (got != pattern[r] && ++mismatches <= 5) {
                         ADD_FAILURE() << adapter << " (" << x << ", " << y << ") colour "
-                                      << bgi::get_pixel(x, y) << " row " << (r == 0 ? "RA" : "RB")
+                                      << graph::get_pixel(x, y) << " row " << (r == 0 ? "RA" : "RB")
                                       << ": " << got << " not " << pattern[r];
                     }
                 }
@@ -276,11 +276,11 @@ TEST_F(HardcopyTest, SolidPrintAndTwoColourScreensPrintEveryColouredPixelBlack) 
         graphics::solid_print = c.solid_print;
         const auto columns = rows_by_column(pcl_rows(print(false)));
         const std::vector<Band> bands = escp_bands(print(true));
-        const int rep = 1920 / (bgi::get_max_y() + 1);
+        const int rep = 1920 / (graph::get_max_y() + 1);
         int mismatches = 0;
-        for (int x = 0; x <= bgi::get_max_x(); ++x) {
-            for (int y = 0; y <= bgi::get_max_y(); ++y) {
-                const int black = bgi::get_pixel(x, y) > 0 ? 1 : 0;
+        for (int x = 0; x <= graph::get_max_x(); ++x) {
+            for (int y = 0; y <= graph::get_max_y(); ++y) {
+                const int black = graph::get_pixel(x, y) > 0 ? 1 : 0;
                 for (const auto& row : columns[static_cast<std::size_t>(x)]) {
                     if (row && pcl_pair(*row, y) != (black ? "11" : "00")) ++mismatches;
                 }
@@ -299,9 +299,9 @@ TEST_F(HardcopyTest, DotMatrixBandsCarryEachPixelsBitPlanesSideBySide) {
     for (const char* adapter : {"EGA", "VGA"}) {
         open_on(adapter);
         fill_randomly(11);
-        bgi::put_pixel(637, 20, 5);
+        graph::put_pixel(637, 20, 5);
         const std::vector<Band> bands = escp_bands(print(true));
-        const int max_y = bgi::get_max_y();
+        const int max_y = graph::get_max_y();
         const int rep = max_y > 350 ? 4 : 5;
         ASSERT_EQ(bands.size(), 80u) << adapter;
         for (const Band& band : bands)
@@ -313,10 +313,10 @@ TEST_F(HardcopyTest, DotMatrixBandsCarryEachPixelsBitPlanesSideBySide) {
             EXPECT_EQ(dots, "01010") << "colour 5 in the first band";
         }
         int mismatches = 0;
-        for (int x = 0; x <= bgi::get_max_x(); ++x) {
+        for (int x = 0; x <= graph::get_max_x(); ++x) {
             const Band& band = bands[static_cast<std::size_t>(79 - x / 8)];
             for (int y = 0; y <= max_y; ++y) {
-                const int c = bgi::get_pixel(x, y);
+                const int c = graph::get_pixel(x, y);
                 for (int i = 1; i <= rep; ++i) {
                     if (escp_dot(band, rep, x, y, i) != (c >> (i % 4) & 1) && ++mismatches <= 5) {
                         ADD_FAILURE() << adapter << " (" << x << ", " << y << ") colour " << c
@@ -334,31 +334,31 @@ TEST_F(HardcopyTest, TheMarksSweepTheScreenAndLeaveItAsItWas) {
     open_on("EGA");
     fill_randomly(5);
     graphics::set_colour(4);
-    const std::vector<std::uint8_t> before = bgi::framebuffer();
+    const std::vector<std::uint8_t> before = graph::framebuffer();
 
-    std::uint64_t generation = bgi::graphics_generation();
+    std::uint64_t generation = graph::graphics_generation();
     print(true);
-    EXPECT_GE(bgi::graphics_generation() - generation, 80u * 8)
+    EXPECT_GE(graph::graphics_generation() - generation, 80u * 8)
         << "two frames of four lines per band";
-    EXPECT_EQ(bgi::framebuffer(), before);
+    EXPECT_EQ(graph::framebuffer(), before);
     EXPECT_EQ(graphics::world_state.current_colour, 4);
-    EXPECT_EQ(bgi::get_color(), 4);
-    EXPECT_EQ(bgi::graphics_library.write_mode, bgi::copy_put);
+    EXPECT_EQ(graph::get_color(), 4);
+    EXPECT_EQ(graph::graphics_library.write_mode, graph::copy_put);
 
-    generation = bgi::graphics_generation();
+    generation = graph::graphics_generation();
     print(false);
-    EXPECT_GE(bgi::graphics_generation() - generation, 640u * 2) << "two lines per column";
-    EXPECT_EQ(bgi::framebuffer(), before);
+    EXPECT_GE(graph::graphics_generation() - generation, 640u * 2) << "two lines per column";
+    EXPECT_EQ(graph::framebuffer(), before);
     EXPECT_EQ(graphics::world_state.current_colour, 15);
-    EXPECT_EQ(bgi::get_color(), 15);
-    EXPECT_EQ(bgi::graphics_library.write_mode, bgi::copy_put);
+    EXPECT_EQ(graph::get_color(), 15);
+    EXPECT_EQ(graph::graphics_library.write_mode, graph::copy_put);
 
     graphics::set_colour(2);
     graphics::xor_frame(10, 20, 30, 40);
-    EXPECT_EQ(bgi::get_pixel(10, 30), before[30 * 640 + 10] ^ 15);
-    EXPECT_EQ(bgi::get_color(), 2);
+    EXPECT_EQ(graph::get_pixel(10, 30), before[30 * 640 + 10] ^ 15);
+    EXPECT_EQ(graph::get_color(), 2);
     graphics::xor_frame(10, 20, 30, 40);
-    EXPECT_EQ(bgi::framebuffer(), before);
+    EXPECT_EQ(graph::framebuffer(), before);
 }
 
 TEST_F(HardcopyTest, ACommandSinkGetsTheSameBytesAsAFile) {

@@ -14,10 +14,12 @@
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 // Opens graphics on the given adapter (VGA, EGA or CGA), with or without the VGA argument.
-void open_on(const char* adapter, bool vga_argument = false) { test_support::open_graphics_on(adapter, vga_argument); }
+void open_on(const char* adapter, bool vga_argument = false) {
+    test_support::open_graphics_on(adapter, vga_argument);
+}
 
 TEST(WorldMaps, IdentityAtStartAndTheWorldWindowOnto480Rows) {
     graphics::reset_world_state();
@@ -27,7 +29,7 @@ TEST(WorldMaps, IdentityAtStartAndTheWorldWindowOnto480Rows) {
     EXPECT_EQ(y, 48.5);
 
     open_on("VGA", true);
-    ASSERT_EQ(bgi::get_max_y(), 479);
+    ASSERT_EQ(graph::get_max_y(), 479);
     const double r = 7.5;
     graphics::set_world_window(0, 420, 20, 329, -r, r, -r, r);
     double ax = -r, ay = -r, bx = r, by = r;
@@ -68,20 +70,20 @@ TEST(SetColour, SixteenColoursAndTheTwoColourHatchings) {
     open_on("EGA");
     EXPECT_EQ(graphics::colour_count(), 16);
     graphics::set_colour(0);
-    EXPECT_EQ(bgi::get_color(), 0);
+    EXPECT_EQ(graph::get_color(), 0);
     graphics::set_colour(15);
-    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::solid_fill);
-    EXPECT_EQ(bgi::get_color(), 15);
+    EXPECT_EQ(graph::graphics_library.fill_pattern, graph::solid_fill);
+    EXPECT_EQ(graph::get_color(), 15);
     graphics::close_graphics();
 
     open_on("CGA");
     EXPECT_EQ(graphics::colour_count(), 1);
     graphics::set_colour(5);
-    EXPECT_EQ(bgi::get_color(), 1);
-    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::solid_fill);
+    EXPECT_EQ(graph::get_color(), 1);
+    EXPECT_EQ(graph::graphics_library.fill_pattern, graph::solid_fill);
     graphics::set_colour(6);
-    EXPECT_EQ(bgi::get_color(), 1);
-    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::line_fill);
+    EXPECT_EQ(graph::get_color(), 1);
+    EXPECT_EQ(graph::graphics_library.fill_pattern, graph::line_fill);
     graphics::close_graphics();
 }
 
@@ -90,26 +92,26 @@ TEST(SetColour, SixteenColoursAndTheTwoColourHatchings) {
 // keeps the pattern of the number chosen before.
 TEST(SetColour, PrimitivesChooseOnlyAColourThatDiffersFromTheCurrentOne) {
     open_on("CGA");
-    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::line_fill);
+    EXPECT_EQ(graph::graphics_library.fill_pattern, graph::line_fill);
     EXPECT_EQ(graphics::world_state.current_colour, 1);
     graphics::set_colour(5);
     graphics::fill_bar(0, 0, 10, 10, 1);
-    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::solid_fill);
+    EXPECT_EQ(graph::graphics_library.fill_pattern, graph::solid_fill);
     graphics::draw_line(0, 20, 10, 20, 7);
-    EXPECT_EQ(bgi::graphics_library.fill_pattern, bgi::lt_slash_fill);
+    EXPECT_EQ(graph::graphics_library.fill_pattern, graph::lt_slash_fill);
     EXPECT_EQ(graphics::world_state.current_colour, 1);
     graphics::close_graphics();
 }
 
 TEST(OpenGraphics, VgaRunsAt350RowsWithoutTheArgumentAndASecondStartOnlyClears) {
     open_on("VGA");
-    EXPECT_EQ(bgi::get_max_y(), 349);
+    EXPECT_EQ(graph::get_max_y(), 349);
     graphics::load_picture_palette();
-    bgi::put_pixel(5, 5, 9);
+    graph::put_pixel(5, 5, 9);
     graphics::open_graphics();
-    EXPECT_EQ(bgi::get_pixel(5, 5), 0);
-    bgi::PaletteType palette;
-    bgi::get_palette(palette);
+    EXPECT_EQ(graph::get_pixel(5, 5), 0);
+    graph::PaletteType palette;
+    graph::get_palette(palette);
     EXPECT_EQ(palette.colours, graphics::picture_palette.colours);  // unchanged
     graphics::close_graphics();
     EXPECT_TRUE(graphics::graphics_state.text_mode);
@@ -118,22 +120,23 @@ TEST(OpenGraphics, VgaRunsAt350RowsWithoutTheArgumentAndASecondStartOnlyClears) 
 TEST(RegionStore, StripsOf175RowsAndTheRestPutBackInPlace) {
     for (const char* adapter : {"EGA", "VGA"}) {
         open_on(adapter, true);
-        const int rows = bgi::get_max_y() + 1;
+        const int rows = graph::get_max_y() + 1;
         for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < 640; x += 7) bgi::put_pixel(x, y, (x + y) % 16);
+            for (int x = 0; x < 640; x += 7) graph::put_pixel(x, y, (x + y) % 16);
         }
-        const std::vector<std::uint8_t> before = bgi::framebuffer();
+        const std::vector<std::uint8_t> before = graph::framebuffer();
         graphics::RegionStore store;
         graphics::store_region(store, 0, 0, 639, 349);
         ASSERT_TRUE(store);
         std::vector<int> strips;
         for (const auto& strip : *store) strips.push_back(strip.rows);
-        EXPECT_EQ(strips, rows == 350 ? std::vector<int>({175, 175, 0}) : std::vector<int>({175, 175, 130}));
-        bgi::clear_device();
+        EXPECT_EQ(strips, rows == 350 ? std::vector<int>({175, 175, 0})
+                                      : std::vector<int>({175, 175, 130}));
+        graph::clear_device();
         graphics::restore_region(store, 0, 349);
         graphics::free_region(store);
         EXPECT_FALSE(store);
-        EXPECT_TRUE(bgi::framebuffer() == before) << adapter;
+        EXPECT_TRUE(graph::framebuffer() == before) << adapter;
         graphics::close_graphics();
     }
 }
@@ -141,16 +144,16 @@ TEST(RegionStore, StripsOf175RowsAndTheRestPutBackInPlace) {
 TEST(RegionStore, TheQuestionBoxAreaComesBackExactly) {
     open_on("EGA");
     for (int y = 140; y < 180; ++y) {
-        for (int x = 390; x < 610; ++x) bgi::put_pixel(x, y, (x * 3 + y) % 16);
+        for (int x = 390; x < 610; ++x) graph::put_pixel(x, y, (x * 3 + y) % 16);
     }
-    const std::vector<std::uint8_t> before = bgi::framebuffer();
+    const std::vector<std::uint8_t> before = graph::framebuffer();
     graphics::RegionStore store;
     graphics::store_region(store, 400, 150, 600, 170);
     EXPECT_EQ((*store)[0].rows, 21);
     graphics::fill_bar(400, 150, 560, 170, 0);
     graphics::restore_region(store, 400, 170);
     graphics::free_region(store);
-    EXPECT_TRUE(bgi::framebuffer() == before);
+    EXPECT_TRUE(graph::framebuffer() == before);
     graphics::close_graphics();
 }
 

@@ -22,15 +22,17 @@ struct KeyCase {
 
 TEST(ReadTaste, KeysAndButtonsBecomeTheirTaste) {
     const KeyCase cases[] = {
-        {"F10", {27, 68}},       {"\"a\"", {'a', 0}},     {"Tab", {27, 9}},   {"Enter", {27, 13}},
-        {"click left", {27, 13}}, {"click right", {27, 27}}, {"Esc", {27, 27}}, {"Backspace", {27, 8}},
-        {"Ctrl+PgUp", {27, 132}}, {"\"\xC3\xA4\"", {0x84, 0}},  // ä in code page 437
+        {"F10", {27, 68}},           {"\"a\"", {'a', 0}},      {"Tab", {27, 9}},
+        {"Enter", {27, 13}},         {"click left", {27, 13}}, {"click right", {27, 27}},
+        {"Esc", {27, 27}},           {"Backspace", {27, 8}},   {"Ctrl+PgUp", {27, 132}},
+        {"\"\xC3\xA4\"", {0x84, 0}},  // ä in code page 437
     };
     for (const KeyCase& c : cases) {
         test_support::fresh_pc(c.script);
         input::read_taste();
         EXPECT_EQ(input::last_taste(), c.expected)
-            << c.script << ": got " << describe(input::last_taste()) << ", expected " << describe(c.expected);
+            << c.script << ": got " << describe(input::last_taste()) << ", expected "
+            << describe(c.expected);
     }
 }
 
@@ -41,11 +43,11 @@ struct MotionCase {
 
 TEST(ReadTaste, MouseMotionBecomesArrowsPastTheThreshold) {
     const MotionCase cases[] = {
-        {"mouse 60 0\nEsc", {}},                       // exactly the threshold gives nothing
-        {"mouse 61 0\nEsc", {77}},                     // one more gives Right
-        {"mouse 0 -65\nEsc", {72}},                    // upward motion counts negative
-        {"mouse 70 70\nEsc", {80, 77}},                // a tie goes to the vertical axis, the other sum stays
-        {"mouse 40 0\nmouse 40 0\nEsc", {77}},         // slow motion adds up across calls
+        {"mouse 60 0\nEsc", {}},         // exactly the threshold gives nothing
+        {"mouse 61 0\nEsc", {77}},       // one more gives Right
+        {"mouse 0 -65\nEsc", {72}},      // upward motion counts negative
+        {"mouse 70 70\nEsc", {80, 77}},  // a tie goes to the vertical axis, the other sum stays
+        {"mouse 40 0\nmouse 40 0\nEsc", {77}},  // slow motion adds up across calls
         {"mouse -100 30\nEsc", {75}},
     };
     for (const MotionCase& c : cases) {

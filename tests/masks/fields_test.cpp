@@ -14,15 +14,16 @@ using test_support::make_mask;
 
 // One editable field 1 of the kind at window column 3, row 2, and a selection field 2 below it.
 class EditorTest : public ::testing::Test {
-protected:
+  protected:
     void load_form(int kind, int width, double minimum = 0, double maximum = 0, int decimals = 0) {
         masks::FieldDefinition field = make_field(1, kind, 3, 2, width, 1, 1, 1, 2, 2);
         field.minimum = minimum;
         field.maximum = maximum;
         field.decimals = decimals;
         field.fill = '_';
-        test_support::write_maskendatei(dir.file("orbita"),
-                                        {make_mask("form", 10, 5, 30, 5, {field, make_field(2, 9, 3, 4, 6, 2, 2, 1, 2, 2)})});
+        test_support::write_maskendatei(
+            dir.file("orbita"),
+            {make_mask("form", 10, 5, 30, 5, {field, make_field(2, 9, 3, 4, 6, 2, 2, 1, 2, 2)})});
         masks::load_maskendatei(dir.file("orbita"));
         masks::select_mask("form");
     }
@@ -42,13 +43,13 @@ TEST_F(EditorTest, TextEditorKeys) {
         {"Ins\n\"XY\"\nEsc", "abcd", "XYcd"},              // Ins starts in overwrite mode
         {"Enter\nRight\nEnd\n\"z\"\nEsc", "abc", "zabc"},  // End ends the edit; z starts a new one
         {"Enter\nRight\nRight\nBackspace\nEsc", "abc", "ac"},
-        {"Enter\nBackspace\nEsc", "abc", "abc"},           // Backspace at position 0 does nothing
-        {"Enter\nRight\nDel\nEsc", "abc", "ac"},           // Del deletes under the cursor
-        {"Enter\nTab\n\"q\"\nEsc", "abc", "qabc"},         // Tab inside an editor does nothing
-        {"\"ab  \"\nEsc", "", "ab"},                       // trailing blanks are not stored
-        {"\"  ab\"\nEsc", "", "  ab"},                     // leading ones are
-        {"\"abcdefg\"\nEsc", "", "abcdg"},                 // in a full field the last cell takes the next
-        {"\"q\"\nEnter\nEsc", "abcdefgh", "qabcd"},        // a longer variable is cut to the width
+        {"Enter\nBackspace\nEsc", "abc", "abc"},     // Backspace at position 0 does nothing
+        {"Enter\nRight\nDel\nEsc", "abc", "ac"},     // Del deletes under the cursor
+        {"Enter\nTab\n\"q\"\nEsc", "abc", "qabc"},   // Tab inside an editor does nothing
+        {"\"ab  \"\nEsc", "", "ab"},                 // trailing blanks are not stored
+        {"\"  ab\"\nEsc", "", "  ab"},               // leading ones are
+        {"\"abcdefg\"\nEsc", "", "abcdg"},           // in a full field the last cell takes the next
+        {"\"q\"\nEnter\nEsc", "abcdefgh", "qabcd"},  // a longer variable is cut to the width
     };
     for (const TextCase& c : cases) {
         test_support::fresh_pc(c.keys);
@@ -80,9 +81,9 @@ struct IntegerCase {
 TEST_F(EditorTest, IntegerEditorReopensOnInvalidEntries) {
     const IntegerCase cases[] = {
         {"\"12\"\nEnter\nEsc", 12},
-        {"\"70\"\nEnter\nEnter\nEsc", 7},          // out of range: reopened with the old text
-        {"\"40000\"\nEnter\nEnter\nEsc", 7},       // beyond 16 bits counts as outside
-        {"Del\nEnter\nEnter\nEsc", 7},             // empty is invalid
+        {"\"70\"\nEnter\nEnter\nEsc", 7},     // out of range: reopened with the old text
+        {"\"40000\"\nEnter\nEnter\nEsc", 7},  // beyond 16 bits counts as outside
+        {"Del\nEnter\nEnter\nEsc", 7},        // empty is invalid
         {"\"1-2\"\nEnter\nEnter\nEsc", 7},
         {"\"-0\"\nEnter\nDel\n\"50\"\nEnter\nEsc", 50},  // -0 is 0, below the range
     };
@@ -101,10 +102,8 @@ TEST_F(EditorTest, RealEditorAcceptsExponentsAndRefusesGarbage) {
         const char* keys;
         double expected;
     } cases[] = {
-        {"\"2.5E1\"\nEnter\nEsc", 25},
-        {"\"1e\"\nEnter\nEnter\nEsc", 3},
-        {"\"-\"\nEnter\nEnter\nEsc", 3},
-        {"\".5\"\nEnter\nEsc", 0.5},
+        {"\"2.5E1\"\nEnter\nEsc", 25},     {"\"1e\"\nEnter\nEnter\nEsc", 3},
+        {"\"-\"\nEnter\nEnter\nEsc", 3},   {"\".5\"\nEnter\nEsc", 0.5},
         {"\"200\"\nEnter\nEnter\nEsc", 3},
     };
     for (const auto& c : cases) {
@@ -134,7 +133,8 @@ TEST_F(EditorTest, DateEditorChecksRangesNotMonths) {
         int day, month, year;
     } cases[] = {
         {"\"31 2 95\"\nEnter\nEsc", 31, 2, 95},
-        {"\"32 1 95\"\nEnter\n\"1 13 95\"\nEnter\n\"257 1 1\"\nEnter\n\"5 6 7\"\nEnter\nEsc", 5, 6, 7},
+        {"\"32 1 95\"\nEnter\n\"1 13 95\"\nEnter\n\"257 1 1\"\nEnter\n\"5 6 7\"\nEnter\nEsc", 5, 6,
+         7},
     };
     for (const auto& c : cases) {
         test_support::fresh_pc(c.keys);
@@ -167,8 +167,8 @@ TEST_F(EditorTest, KeyedTextKeyCombinesTheFirstTwoGroups) {
 TEST_F(EditorTest, MissingFieldIsReportedAndNothingIsBound) {
     bool message_seen = false;
     test_support::fresh_pc_observed("Enter", [&] {
-        message_seen = test_support::screen_row(12).find("Feld Nr. 7 in Maske \"form\" nicht enthalten") !=
-                       std::string::npos;
+        message_seen = test_support::screen_row(12).find(
+                           "Feld Nr. 7 in Maske \"form\" nicht enthalten") != std::string::npos;
     });
     load_form(1, 5);
     masks::Feld* second = masks::mask_registry.current_field->next;
@@ -183,7 +183,8 @@ TEST_F(EditorTest, MissingFieldIsReportedAndNothingIsBound) {
     EXPECT_EQ(masks::mask_registry.current_field, second);
     // From there the field before it is still found.
     masks::bind_text_field(1, text);
-    EXPECT_TRUE(std::holds_alternative<std::string*>(masks::mask_registry.masks[0]->fields[0]->binding));
+    EXPECT_TRUE(
+        std::holds_alternative<std::string*>(masks::mask_registry.masks[0]->fields[0]->binding));
 }
 
 TEST(FormatReal, FixedPointUntilTheDigitsDoNotFit) {
@@ -192,10 +193,20 @@ TEST(FormatReal, FixedPointUntilTheDigitsDoNotFit) {
         int width, decimals;
         const char* expected;
     } cases[] = {
-        {250.5, 6, 2, "250.50"}, {12.5, 6, 2, " 12.50"}, {5, 6, 0, "5.00E0"}, {-5, 6, 0, "-5.0E0"},
-        {123456789, 6, 2, "1.23E8"}, {1000, 6, 2, "1000.0"}, {0.001, 8, 3, "   0.001"},
-        {1e-5, 8, 0, "1.000E-5"}, {9.996, 5, 2, "10.00"}, {99.996, 5, 2, "100.0"}, {0, 6, 0, "0.00E0"},
-        {-0.5, 6, 2, " -0.50"}, {3, 2, 0, "3."}, {3, 1, 0, "3"},
+        {250.5, 6, 2, "250.50"},
+        {12.5, 6, 2, " 12.50"},
+        {5, 6, 0, "5.00E0"},
+        {-5, 6, 0, "-5.0E0"},
+        {123456789, 6, 2, "1.23E8"},
+        {1000, 6, 2, "1000.0"},
+        {0.001, 8, 3, "   0.001"},
+        {1e-5, 8, 0, "1.000E-5"},
+        {9.996, 5, 2, "10.00"},
+        {99.996, 5, 2, "100.0"},
+        {0, 6, 0, "0.00E0"},
+        {-0.5, 6, 2, " -0.50"},
+        {3, 2, 0, "3."},
+        {3, 1, 0, "3"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(masks::format_real(c.value, c.width, c.decimals), c.expected)
@@ -215,7 +226,8 @@ TEST(NextNumber, GroupsOfAtMostFourDigits) {
     };
     for (const auto& c : cases) {
         std::int16_t position = c.start;
-        EXPECT_EQ(masks::next_number(c.text, position), c.value) << '"' << c.text << "\" from " << c.start;
+        EXPECT_EQ(masks::next_number(c.text, position), c.value)
+            << '"' << c.text << "\" from " << c.start;
         EXPECT_EQ(position, c.after) << '"' << c.text << "\" from " << c.start;
     }
 }

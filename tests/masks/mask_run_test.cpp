@@ -43,7 +43,7 @@ int count_cells(const decltype(platform::text_screen.cells)& cells, std::uint8_t
 }
 
 class MaskTest : public ::testing::Test {
-protected:
+  protected:
     void load(std::vector<masks::MaskDefinition> definitions) {
         test_support::write_maskendatei(dir.file("orbita"), std::move(definitions));
         masks::load_maskendatei(dir.file("orbita"));
@@ -53,14 +53,16 @@ protected:
 
 // A menu of three selection fields in a column; Up and Down wrap.
 masks::MaskDefinition menu(const std::string& name, int column = 10, int row = 5) {
-    return make_mask(name, column, row, 20, 6,
-                     {make_field(0, 9, 2, 2, 10, 0, 0, 2, 1, 0), make_field(1, 9, 2, 3, 10, 1, 1, 0, 2, 1),
-                      make_field(2, 9, 2, 4, 10, 2, 2, 1, 0, 2)});
+    return make_mask(
+        name, column, row, 20, 6,
+        {make_field(0, 9, 2, 2, 10, 0, 0, 2, 1, 0), make_field(1, 9, 2, 3, 10, 1, 1, 0, 2, 1),
+         make_field(2, 9, 2, 4, 10, 2, 2, 1, 0, 2)});
 }
 
 TEST_F(MaskTest, SelectMaskMatchesNamesExactly) {
     test_support::fresh_pc("Enter\nEnter");
-    load({make_mask("titel", 0, 0, 5, 5), make_mask("Titel", 0, 0, 5, 5), make_mask("menu", 0, 0, 5, 5)});
+    load({make_mask("titel", 0, 0, 5, 5), make_mask("Titel", 0, 0, 5, 5),
+          make_mask("menu", 0, 0, 5, 5)});
     EXPECT_EQ(masks::mask_registry.current_mask->name, "menu");  // the last mask after loading
     masks::select_mask("titel");
     EXPECT_EQ(masks::mask_registry.current_mask, masks::mask_registry.masks[0].get());
@@ -70,8 +72,8 @@ TEST_F(MaskTest, SelectMaskMatchesNamesExactly) {
     bool message_seen = false;
     auto checking = std::make_unique<CheckingFrontend>();
     checking->check = [&] {
-        message_seen = test_support::screen_row(12).find("Programmfehler, Maske \"titel \" nicht vorhanden") !=
-                       std::string::npos;
+        message_seen = test_support::screen_row(12).find(
+                           "Programmfehler, Maske \"titel \" nicht vorhanden") != std::string::npos;
     };
     checking->keys = {{13}};
     platform::set_frontend(std::move(checking));
@@ -104,7 +106,8 @@ TEST_F(MaskTest, ClosingEffectBringsBackTheSavedScreen) {
     load({make_mask("full", 0, 0, 80, 25)});
     masks::push_screen();
     masks::show_mask("full");
-    masks::mask_registry.current_mask = nullptr;  // no mask: the effect closes towards column 41, row 12
+    masks::mask_registry.current_mask =
+        nullptr;  // no mask: the effect closes towards column 41, row 12
     auto recorder = std::make_unique<PassRecorder>();
     PassRecorder* passes = recorder.get();
     platform::set_frontend(std::move(recorder));
@@ -126,12 +129,12 @@ struct RunCase {
 TEST_F(MaskTest, RunNavigatesAlongLinksAndEndsOnSelectionOrEsc) {
     const RunCase cases[] = {
         {"Down\nDown\nEnter", 2, true},
-        {"Up\nEnter", 2, true},           // Up on the first field wraps to the last
-        {"Down\nEsc", 1, false},          // Esc reports the field under the cursor
-        {"click right", 0, false},        // the right button is Esc
+        {"Up\nEnter", 2, true},     // Up on the first field wraps to the last
+        {"Down\nEsc", 1, false},    // Esc reports the field under the cursor
+        {"click right", 0, false},  // the right button is Esc
         {"mouse 0 61\nclick left", 1, true},
-        {"Down\n\"x\"", 1, true},         // on a selection field a character chooses it
-        {"Down\nF1", 1, true},            // and so does any other special key
+        {"Down\n\"x\"", 1, true},  // on a selection field a character chooses it
+        {"Down\nF1", 1, true},     // and so does any other special key
         {"Tab\nEsc", 0, false},
     };
     for (const RunCase& c : cases) {
@@ -140,7 +143,8 @@ TEST_F(MaskTest, RunNavigatesAlongLinksAndEndsOnSelectionOrEsc) {
         masks::run_mask("menu");
         EXPECT_EQ(masks::run_state.exit_field_number, c.exit_field) << c.keys;
         EXPECT_EQ(masks::run_state.ended_by_selection, c.by_selection) << c.keys;
-        EXPECT_EQ(count_cells(platform::text_screen.cells, 'A'), 0) << c.keys << ": the screen is restored";
+        EXPECT_EQ(count_cells(platform::text_screen.cells, 'A'), 0)
+            << c.keys << ": the screen is restored";
     }
 }
 
@@ -214,22 +218,24 @@ TEST_F(MaskTest, TheMoveMarkerBlinksInTheCornerWhileMoving) {
 TEST_F(MaskTest, BooleanFieldSwitchesOnEnterAndMovesOnBlankStays) {
     // Field 1 boolean (kind 7) with Enter to field 2; field 2 selection.
     test_support::fresh_pc("Enter\n\" \"\n\" \"\nEsc");
-    load({make_mask("form", 0, 0, 30, 5,
-                    {make_field(1, 7, 2, 2, 5, 1, 1, 1, 2, 2), make_field(2, 7, 2, 3, 5, 2, 2, 1, 2, 1)})});
+    load({make_mask(
+        "form", 0, 0, 30, 5,
+        {make_field(1, 7, 2, 2, 5, 1, 1, 1, 2, 2), make_field(2, 7, 2, 3, 5, 2, 2, 1, 2, 1)})});
     bool first = false, second = true;
     masks::select_mask("form");
     masks::bind_boolean_field(1, first);
     masks::bind_boolean_field(2, second);
     masks::run_mask("form");
-    EXPECT_TRUE(first);     // Enter switched it and moved on to field 2
-    EXPECT_TRUE(second);    // two blanks switched field 2 twice, staying on it
+    EXPECT_TRUE(first);   // Enter switched it and moved on to field 2
+    EXPECT_TRUE(second);  // two blanks switched field 2 twice, staying on it
     EXPECT_EQ(masks::run_state.exit_field_number, 2);
 }
 
 TEST(MaskLoadFailure, EndsWithTheRunTimeErrorCode) {
     test_support::TempDirectory dir;
     test_support::fresh_pc();
-    EXPECT_EXIT(masks::load_maskendatei(dir.file("none")), ::testing::ExitedWithCode(2), "none.poy: file not found");
+    EXPECT_EXIT(masks::load_maskendatei(dir.file("none")), ::testing::ExitedWithCode(2),
+                "none.poy: file not found");
     test_support::write_file(dir.file("bad.poy"), "m\r\n0 0 0 x 1 0 1\r\n");
     test_support::write_file(dir.file("bad.msk"), std::string(128, '\0'));
     EXPECT_EXIT(masks::load_maskendatei(dir.file("bad")), ::testing::ExitedWithCode(106),
@@ -237,9 +243,11 @@ TEST(MaskLoadFailure, EndsWithTheRunTimeErrorCode) {
     // An image whose records lie beyond the end of the ".msk" file is a short read.
     test_support::write_file(dir.file("short.poy"), "m\r\n0 0 0 80 25 0 1\r\n");
     test_support::write_file(dir.file("short.msk"), std::string(4000, '\0'));
-    EXPECT_EXIT(masks::load_maskendatei(dir.file("short")), ::testing::ExitedWithCode(100), "beyond the end");
+    EXPECT_EXIT(masks::load_maskendatei(dir.file("short")), ::testing::ExitedWithCode(100),
+                "beyond the end");
     test_support::write_file(dir.file("nomsk.poy"), "m\r\n0 0 0 1 1 0 1\r\n");
-    EXPECT_EXIT(masks::load_maskendatei(dir.file("nomsk")), ::testing::ExitedWithCode(2), "nomsk.msk: file not found");
+    EXPECT_EXIT(masks::load_maskendatei(dir.file("nomsk")), ::testing::ExitedWithCode(2),
+                "nomsk.msk: file not found");
 }
 
 }  // namespace

@@ -14,7 +14,10 @@ TEST(AskYesNo, OnlyJAndNAnswer) {
         const char* keys;
         bool answer;
     } cases[] = {
-        {"\"j\"", true}, {"\"J\"", true}, {"\"n\"", false}, {"\"N\"", false},
+        {"\"j\"", true},
+        {"\"J\"", true},
+        {"\"n\"", false},
+        {"\"N\"", false},
         {"Enter\nEsc\nclick left\nclick right\n\"x\"\nF1\n\"j\"", true},
     };
     for (const auto& c : cases) {
@@ -27,7 +30,8 @@ TEST(AskYesNo, OnlyJAndNAnswer) {
 TEST(MessageBox, RedFramedBoxAcrossTheMiddle) {
     test_support::fresh_pc();
     masks::show_message_box("Hallo");
-    EXPECT_EQ(test_support::screen_row(11).substr(2, 76), "\xC9" + std::string(74, '\xCD') + "\xBB");
+    EXPECT_EQ(test_support::screen_row(11).substr(2, 76),
+              "\xC9" + std::string(74, '\xCD') + "\xBB");
     EXPECT_EQ(test_support::screen_row(12).substr(2, 10), "\xBA Hallo   ");
     EXPECT_EQ(test_support::screen_row(13).substr(2, 1), "\xC8");
     EXPECT_EQ(platform::read_cell(5, 12).attribute, 0x4F);

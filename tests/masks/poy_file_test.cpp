@@ -35,8 +35,10 @@ TEST(ParsePoy, ReadsTheWorkedExample) {
 }
 
 TEST(ParsePoy, NamesKeepTwentyCharactersAndTheirBlanks) {
-    masks::PoyParse parsed = masks::parse_poy("a mask name of more than twenty\r\n0 0 0 1 1 0 1\r\n"
-                                              "titel \r\n0 0 0 1 1 0 1\r\n", "x.poy");
+    masks::PoyParse parsed = masks::parse_poy(
+        "a mask name of more than twenty\r\n0 0 0 1 1 0 1\r\n"
+        "titel \r\n0 0 0 1 1 0 1\r\n",
+        "x.poy");
     ASSERT_FALSE(parsed.error);
     EXPECT_EQ(parsed.masks[0].name, "a mask name of more ");
     EXPECT_EQ(parsed.masks[1].name, "titel ");
@@ -66,21 +68,28 @@ struct BadCase {
 TEST(ParsePoy, RefusesBadContentNamingMaskAndLine) {
     const BadCase cases[] = {
         {"letter in a number", "m\r\n0 0 0 1x 1 0 1\r\n", 106, "line 2: invalid number \"1x\""},
-        {"real with a bad exponent", "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 3 0 1E 7 0\r\n", 106, "invalid number \"1E\""},
-        {"field number over 400", "m\r\n1 0 0 9 1 0 1\r\n 401 401 401 401 401 401 1 1 1 0 0 0 0 7 0\r\n", 106,
+        {"real with a bad exponent", "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 3 0 1E 7 0\r\n",
+         106, "invalid number \"1E\""},
+        {"field number over 400",
+         "m\r\n1 0 0 9 1 0 1\r\n 401 401 401 401 401 401 1 1 1 0 0 0 0 7 0\r\n", 106,
          "line 3: field number 401 outside 0 to 400"},
         {"link to a missing field", "m\r\n1 0 0 9 1 0 1\r\n 1 2 1 1 1 1 1 1 1 0 0 0 0 7 0\r\n", 106,
          "mask \"m\", line 3: a link to field 2, which the mask lacks"},
         {"two fields with one number",
-         "m\r\n2 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 0\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 0\r\n", 106,
-         "line 4: a second field with the number 1"},
+         "m\r\n2 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 0\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 "
+         "0\r\n",
+         106, "line 4: a second field with the number 1"},
         {"field count too small",
-         "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 0\r\n 2 2 2 2 2 2 1 1 1 0 0 0 0 7 0\r\n", 106,
-         "line 4: a field line where a mask name is expected"},
-        {"field count too large", "m\r\n2 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 0\r\nnext\r\n0 0 0 1 1 0 1\r\n", 106,
+         "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 0\r\n 2 2 2 2 2 2 1 1 1 0 0 0 0 7 "
+         "0\r\n",
+         106, "line 4: a field line where a mask name is expected"},
+        {"field count too large",
+         "m\r\n2 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 0\r\nnext\r\n0 0 0 1 1 0 1\r\n", 106,
          "does the field count 2 match the field lines?"},
-        {"window past the right edge", "m\r\n0 50 0 40 1 0 1\r\n", 106, "window column offset 50 leaves the screen"},
-        {"an empty line behind the last mask", "m\r\n0 0 0 1 1 0 1\r\n\r\n", 106, "window width 0 outside 1 to 80"},
+        {"window past the right edge", "m\r\n0 50 0 40 1 0 1\r\n", 106,
+         "window column offset 50 leaves the screen"},
+        {"an empty line behind the last mask", "m\r\n0 0 0 1 1 0 1\r\n\r\n", 106,
+         "window width 0 outside 1 to 80"},
         {"no mask at all", "", 106, "no mask in the file"},
     };
     for (const BadCase& c : cases) {

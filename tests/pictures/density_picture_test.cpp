@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -85,7 +85,9 @@ class DensityPicture : public ::testing::Test {
     static void hand_made_tables(double radius, const std::function<float(int)>& angular) {
         test_support::hand_made_tables(radius, angular);
     }
-    static void set_range(double radius, double fmin, double fmax) { test_support::set_range(radius, fmin, fmax); }
+    static void set_range(double radius, double fmin, double fmax) {
+        test_support::set_range(radius, fmin, fmax);
+    }
 
     // Thirteen sectors of classes around the origin.
     static void sector_picture() {
@@ -146,10 +148,10 @@ class DensityPicture : public ::testing::Test {
                 const int bx = q.x0 + (x - q.x0) / s * s, by = q.y0 + (y - q.y0) / s * s;
                 const int expected =
                     bx == q.x0 && by == q.y0 ? corner_class : class_at_pixel(bx, by);
-                if (bgi::get_pixel(x, y) != expected) {
+                if (graph::get_pixel(x, y) != expected) {
                     return ::testing::AssertionFailure()
                            << "blocks of " << s << ": pixel (" << x << ", " << y << ") is "
-                           << bgi::get_pixel(x, y) << ", expected " << expected << " from (" << bx
+                           << graph::get_pixel(x, y) << ", expected " << expected << " from (" << bx
                            << ", " << by << ")";
                 }
             }
@@ -159,8 +161,8 @@ class DensityPicture : public ::testing::Test {
 
     static bool axes_drawn() {
         const Square q = square();
-        return bgi::get_pixel(q.x0, q.axis_y) == 15 && bgi::get_pixel(q.x1, q.axis_y) == 15 &&
-               bgi::get_pixel(q.axis_x, q.y0) == 15 && bgi::get_pixel(q.axis_x, q.y1) == 15;
+        return graph::get_pixel(q.x0, q.axis_y) == 15 && graph::get_pixel(q.x1, q.axis_y) == 15 &&
+               graph::get_pixel(q.axis_x, q.y0) == 15 && graph::get_pixel(q.axis_x, q.y1) == 15;
     }
 };
 
@@ -214,10 +216,10 @@ TEST_F(DensityPicture, TheColumnInProgressIsFinishedBeforeTheStop) {
     sector_picture();
     draw(6);
     // Column 0 of the level of 256 painted its block at (0, 276); column 256 was never begun.
-    EXPECT_EQ(bgi::get_pixel(0, 276), class_at_pixel(0, 276));
-    EXPECT_EQ(bgi::get_pixel(255, 329), class_at_pixel(0, 276));
+    EXPECT_EQ(graph::get_pixel(0, 276), class_at_pixel(0, 276));
+    EXPECT_EQ(graph::get_pixel(255, 329), class_at_pixel(0, 276));
     EXPECT_NE(class_at_pixel(0, 276), class_at_pixel(0, 20));
-    EXPECT_EQ(bgi::get_pixel(256, 276), bgi::get_pixel(0, 20));
+    EXPECT_EQ(graph::get_pixel(256, 276), graph::get_pixel(0, 20));
 }
 
 TEST_F(DensityPicture, TheCornersOf480RowsAreEvaluatedLikeEveryOtherPixel) {
@@ -247,9 +249,9 @@ TEST_F(DensityPicture, FminEqualToFmaxColoursOnlyThatValue) {
         set_range(10, c.range, c.range);
         draw();
         EXPECT_EQ(pictures::density_statistics.evaluations, 421u * 310u);
-        EXPECT_EQ(bgi::get_pixel(0, 20), c.expected);
-        EXPECT_EQ(bgi::get_pixel(100, 300), c.expected);
-        EXPECT_EQ(bgi::get_pixel(419, 328), c.expected);
+        EXPECT_EQ(graph::get_pixel(0, 20), c.expected);
+        EXPECT_EQ(graph::get_pixel(100, 300), c.expected);
+        EXPECT_EQ(graph::get_pixel(419, 328), c.expected);
     }
 }
 
@@ -259,13 +261,14 @@ TEST_F(DensityPicture, ARadiusWithoutExtentLeavesTheSquareBlackAndStillDrawsTheL
     liste.term(1) = numerics::Zustand{1.0, 1, 0, 0};
     for (const double radius : {0.0, 1e-310, inf, nan}) {
         SCOPED_TRACE("radius " + std::to_string(radius));
-        bgi::clear_device();
+        graph::clear_device();
         numerics::compute_tables(liste, radius, 0);
         set_range(radius, 0, 1);
         draw();
         EXPECT_EQ(pictures::density_statistics.evaluations, 0u);
         for (int y = 0; y <= 330; y += 3)
-            for (int x = 0; x <= 421; x += 3) ASSERT_EQ(bgi::get_pixel(x, y), 0) << x << ", " << y;
+            for (int x = 0; x <= 421; x += 3)
+                ASSERT_EQ(graph::get_pixel(x, y), 0) << x << ", " << y;
         EXPECT_TRUE(test_support::shows_text(450, 60, "Darstellung:"));
         EXPECT_EQ(graphics::world_state.world_map, graphics::AffineMap{});
     }
@@ -279,15 +282,15 @@ TEST_F(DensityPicture, ATwoColourScreenShowsTheClassesAsHatchings) {
     set_range(10, 0, 12);
     draw();
     const Square q = square();
-    const std::vector<std::uint8_t> picture = bgi::framebuffer();
-    bgi::set_fill_style(2 % 5 + 1, 1);
-    bgi::bar(q.x0, q.y0, q.x1, q.y1);
+    const std::vector<std::uint8_t> picture = graph::framebuffer();
+    graph::set_fill_style(2 % 5 + 1, 1);
+    graph::bar(q.x0, q.y0, q.x1, q.y1);
     int set_pixels = 0;
     for (int y = q.y0; y <= q.y1; ++y) {
         for (int x = q.x0; x <= q.x1; ++x) {
             if (x == q.axis_x || y == q.axis_y) continue;
             const std::size_t at = static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x);
-            ASSERT_EQ(picture[at], bgi::get_pixel(x, y)) << x << ", " << y;
+            ASSERT_EQ(picture[at], graph::get_pixel(x, y)) << x << ", " << y;
             set_pixels += picture[at];
         }
     }
@@ -311,7 +314,7 @@ TEST_F(DensityPicture, LegendTextsScaleBarAndColourBoxes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("radius " + std::to_string(c.radius));
-        bgi::clear_device();
+        graph::clear_device();
         set_range(c.radius, c.fmin, c.fmax);
         shell::shared_state.darstellung = c.darstellung;
         pictures::draw_density_legend();
@@ -321,23 +324,23 @@ TEST_F(DensityPicture, LegendTextsScaleBarAndColourBoxes) {
         EXPECT_TRUE(test_support::shows_text(504, 196, c.fmax_text));
         EXPECT_TRUE(test_support::shows_text(450, 60, "Darstellung:"));
         EXPECT_TRUE(test_support::shows_text(450, 75, c.name));
-        EXPECT_EQ(bgi::get_pixel(424, 341), 0);
-        EXPECT_EQ(bgi::get_pixel(425 + c.length / 3, 341), 15);
-        EXPECT_EQ(bgi::get_pixel(end + 1, 341), 0);
+        EXPECT_EQ(graph::get_pixel(424, 341), 0);
+        EXPECT_EQ(graph::get_pixel(425 + c.length / 3, 341), 15);
+        EXPECT_EQ(graph::get_pixel(end + 1, 341), 0);
         for (const int x : {425, end}) {
-            EXPECT_EQ(bgi::get_pixel(x, 336), 15);
-            EXPECT_EQ(bgi::get_pixel(x, 346), 15);
-            EXPECT_EQ(bgi::get_pixel(x, 347), 0);
+            EXPECT_EQ(graph::get_pixel(x, 336), 15);
+            EXPECT_EQ(graph::get_pixel(x, 346), 15);
+            EXPECT_EQ(graph::get_pixel(x, 347), 0);
         }
     }
     for (int i = 1; i <= 13; ++i) {
-        EXPECT_EQ(bgi::get_pixel(600, 14 * i + 1), i) << "box " << i;
-        EXPECT_EQ(bgi::get_pixel(625, 14 * i + 13), i) << "box " << i;
+        EXPECT_EQ(graph::get_pixel(600, 14 * i + 1), i) << "box " << i;
+        EXPECT_EQ(graph::get_pixel(625, 14 * i + 13), i) << "box " << i;
     }
-    EXPECT_EQ(bgi::get_pixel(599, 20), 0);
-    EXPECT_EQ(bgi::get_pixel(626, 20), 0);
-    EXPECT_EQ(bgi::get_pixel(612, 13), 0);
-    EXPECT_EQ(bgi::get_pixel(612, 14 * 14 + 1), 0);
+    EXPECT_EQ(graph::get_pixel(599, 20), 0);
+    EXPECT_EQ(graph::get_pixel(626, 20), 0);
+    EXPECT_EQ(graph::get_pixel(612, 13), 0);
+    EXPECT_EQ(graph::get_pixel(612, 14 * 14 + 1), 0);
 }
 
 TEST_F(DensityPicture, QuantumNumbersOfTermOneRightAlignedInThreeCharacters) {
@@ -346,7 +349,7 @@ TEST_F(DensityPicture, QuantumNumbersOfTermOneRightAlignedInThreeCharacters) {
     EXPECT_TRUE(test_support::shows_text(560, 280, "n =  4"));
     EXPECT_TRUE(test_support::shows_text(560, 294, "l =  1"));
     EXPECT_TRUE(test_support::shows_text(560, 308, "m = -1"));
-    bgi::clear_device();
+    graph::clear_device();
     shell::shared_state.zustandsliste.term(1) = numerics::Zustand{1.0, 50, 49, -49};
     pictures::draw_quantum_numbers();
     EXPECT_TRUE(test_support::shows_text(560, 280, "n = 50"));

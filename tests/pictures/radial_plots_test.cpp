@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 // A 640 x 350 screen still closed (the frame opens it), the default terms of the menu (n = 1 ... 5,
 // l = 0), radius 50 and fmax 1.8.
@@ -46,8 +46,8 @@ class RadialPlots : public ::testing::Test {
     static std::vector<int> columns_of(int colour) {
         std::vector<int> columns;
         for (int x = 0; x < 512; ++x)
-            for (int y = 0; y <= bgi::get_max_y(); ++y)
-                if (bgi::get_pixel(x, y) == colour) {
+            for (int y = 0; y <= graph::get_max_y(); ++y)
+                if (graph::get_pixel(x, y) == colour) {
                     columns.push_back(x);
                     break;
                 }
@@ -55,7 +55,7 @@ class RadialPlots : public ::testing::Test {
     }
 
     static bool colour_anywhere(int colour) {
-        for (std::uint8_t pixel : bgi::framebuffer())
+        for (std::uint8_t pixel : graph::framebuffer())
             if (pixel == colour) return true;
         return false;
     }
@@ -82,23 +82,23 @@ TEST_P(RadialFrame, AxesLabelScaleAndLegend) {
     shell::shared_state.zustandsliste.term(3).l = 2;
     pictures::draw_radial_plot_frame(static_cast<std::int16_t>(c.curves));
     EXPECT_FALSE(graphics::graphics_state.text_mode);
-    const std::vector<std::uint8_t> drawn = bgi::framebuffer();
+    const std::vector<std::uint8_t> drawn = graph::framebuffer();
 
-    bgi::clear_device();
-    bgi::set_color(15);
-    bgi::line(9, 0, 9, 301);
-    bgi::line(10, 301, 510, 301);
-    bgi::out_text_xy(16, 14, "r\xFDR\xFD(r)");
+    graph::clear_device();
+    graph::set_color(15);
+    graph::line(9, 0, 9, 301);
+    graph::line(10, 301, 510, 301);
+    graph::out_text_xy(16, 14, "r\xFDR\xFD(r)");
     const int right = 10 + c.scale_length;
-    bgi::line(10, 320, right, 320);
-    bgi::line(10, 323, 10, 317);
-    bgi::line(right, 323, right, 317);
-    bgi::out_text_xy(10 + c.scale_length / 2, 320, c.scale_text);
+    graph::line(10, 320, right, 320);
+    graph::line(10, 323, 10, 317);
+    graph::line(right, 323, right, 317);
+    graph::out_text_xy(10 + c.scale_length / 2, 320, c.scale_text);
     const char* legend[] = {"n =  1  l =  0", "n =  2  l =  0", "n =  3  l =  2", "n =  4  l =  0",
                             "n =  5  l =  0"};
     for (int i = 1; i <= c.curves && i <= 5; ++i) {
-        bgi::set_color(15 - i);
-        bgi::out_text_xy(512, 14 * (i + 2), legend[i - 1]);
+        graph::set_color(15 - i);
+        graph::out_text_xy(512, 14 * (i + 2), legend[i - 1]);
     }
     EXPECT_EQ(test_support::pixels_differing_from(drawn), 0);
 }
@@ -120,9 +120,9 @@ TEST_F(RadialPlots, CurvesSpanTheRAxisInTheirColours) {
     EXPECT_EQ(columns.front(), 10);
     EXPECT_EQ(columns.back(), 510);
     EXPECT_EQ(columns.size(), 501u);
-    EXPECT_EQ(bgi::get_pixel(20, 213), 14);
-    for (int y = 0; y <= bgi::get_max_y(); ++y) {
-        if (bgi::get_pixel(20, y) == 14) {
+    EXPECT_EQ(graph::get_pixel(20, 213), 14);
+    for (int y = 0; y <= graph::get_max_y(); ++y) {
+        if (graph::get_pixel(20, y) == 14) {
             EXPECT_NEAR(y, 213, 2) << "each piece joins its neighbours";
         }
     }

@@ -15,17 +15,17 @@ namespace test_support {
 
 // (x, y) is the pixel the text starts and stands on (justification 0, 0); the text is CP437.
 inline ::testing::AssertionResult shows_text(int x, int y, const std::string& text) {
-    namespace bgi = platform::bgi;
-    const std::vector<std::uint8_t> screen = bgi::framebuffer();
-    bgi::clear_device();
-    bgi::set_color(15);
-    bgi::set_text_justify(0, 0);
-    bgi::set_text_style(0, 0, 1);
-    bgi::out_text_xy(x, y, text);
-    const std::vector<std::uint8_t> expected = bgi::framebuffer();
-    bgi::graphics_library.framebuffer = screen;
+    namespace graph = platform::graph;
+    const std::vector<std::uint8_t> screen = graph::framebuffer();
+    graph::clear_device();
+    graph::set_color(15);
+    graph::set_text_justify(0, 0);
+    graph::set_text_style(0, 0, 1);
+    graph::out_text_xy(x, y, text);
+    const std::vector<std::uint8_t> expected = graph::framebuffer();
+    graph::graphics_library.framebuffer = screen;
 
-    const int width = bgi::screen_width_px(), height = bgi::screen_height_px();
+    const int width = graph::screen_width_px(), height = graph::screen_height_px();
     const int left = std::max(0, x - 8),
               right = std::min(width - 1, x + 8 * static_cast<int>(text.size()) + 7);
     for (int row = std::max(0, y - 7); row <= std::min(height - 1, y); ++row) {

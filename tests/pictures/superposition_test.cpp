@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 
 void set_terms(const std::vector<numerics::Zustand>& terms) {
     shell::shared_state = shell::SharedState{};
@@ -54,9 +54,7 @@ TEST(NormaliseCoefficients, SquaresSumToOneUnlessAllAreZero) {
 
 class TermList : public ::testing::Test {
   protected:
-    void SetUp() override {
-        test_support::open_graphics_on("EGA");
-    }
+    void SetUp() override { test_support::open_graphics_on("EGA"); }
     void TearDown() override {
         graphics::close_graphics();
         shell::shared_state = shell::SharedState{};
@@ -75,7 +73,7 @@ TEST_F(TermList, OneLinePerTermWithItsCoefficientAndQuantumNumbers) {
 TEST_F(TermList, NoTermsDrawNothing) {
     set_terms({});
     pictures::draw_term_list();
-    for (const std::uint8_t pixel : bgi::framebuffer()) ASSERT_EQ(pixel, 0);
+    for (const std::uint8_t pixel : graph::framebuffer()) ASSERT_EQ(pixel, 0);
 }
 
 }  // namespace

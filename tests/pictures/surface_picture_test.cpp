@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace bgi = platform::bgi;
+namespace graph = platform::graph;
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::Pair;
@@ -57,14 +57,16 @@ class SurfacePicture : public ::testing::Test {
     static void hand_made_tables(double radius, const std::function<float(int)>& angular) {
         test_support::hand_made_tables(radius, angular);
     }
-    static void set_range(double radius, double fmin, double fmax) { test_support::set_range(radius, fmin, fmax); }
+    static void set_range(double radius, double fmin, double fmax) {
+        test_support::set_range(radius, fmin, fmax);
+    }
 
-    static int pixel(int x, int y) { return bgi::get_pixel(x, y); }
+    static int pixel(int x, int y) { return graph::get_pixel(x, y); }
 
     // The runs of the relief colour in a row, left to right.
     static std::vector<ColumnRun> runs_in_row(int row) {
         std::vector<ColumnRun> runs;
-        for (int x = 0; x <= bgi::get_max_x(); ++x) {
+        for (int x = 0; x <= graph::get_max_x(); ++x) {
             if (pixel(x, row) != relief_colour) continue;
             if (!runs.empty() && runs.back().second == x - 1)
                 runs.back().second = x;
@@ -76,14 +78,14 @@ class SurfacePicture : public ::testing::Test {
 
     static std::vector<int> rows_with_relief() {
         std::vector<int> rows;
-        for (int y = 0; y <= bgi::get_max_y(); ++y)
+        for (int y = 0; y <= graph::get_max_y(); ++y)
             if (!runs_in_row(y).empty()) rows.push_back(y);
         return rows;
     }
 
     static std::vector<int> relief_rows_in_column(int column) {
         std::vector<int> rows;
-        for (int y = 0; y <= bgi::get_max_y(); ++y)
+        for (int y = 0; y <= graph::get_max_y(); ++y)
             if (pixel(column, y) == relief_colour) rows.push_back(y);
         return rows;
     }
@@ -239,14 +241,14 @@ TEST_F(SurfacePicture, LegendTextsAndPlaces) {
     shell::shared_state.radius = 12.5;
     shell::shared_state.zustandsliste.term(1) = numerics::Zustand{1.0, 3, 2, -1};
     pictures::draw_surface_legend();
-    const std::vector<std::uint8_t> drawn = bgi::framebuffer();
+    const std::vector<std::uint8_t> drawn = graph::framebuffer();
 
-    bgi::clear_device();
-    bgi::set_color(15);
-    bgi::out_text_xy(16, 8, "Wasserstoffwellenfunktion");
-    bgi::set_color(14);
-    bgi::out_text_xy(360, 14, "Werteber.: -0.02000  -  123.45600");
-    bgi::out_text_xy(360, 28, "n= 3  l= 2  m=-1  r=  12.5 a0");
+    graph::clear_device();
+    graph::set_color(15);
+    graph::out_text_xy(16, 8, "Wasserstoffwellenfunktion");
+    graph::set_color(14);
+    graph::out_text_xy(360, 14, "Werteber.: -0.02000  -  123.45600");
+    graph::out_text_xy(360, 28, "n= 3  l= 2  m=-1  r=  12.5 a0");
     EXPECT_EQ(test_support::pixels_differing_from(drawn), 0);
 }
 

@@ -48,7 +48,9 @@ TEST(Console, InsertAndDeleteLineMoveTheRowsBelowTheCursor) {
 
 TEST(Console, TheBellTakesNoCell) {
     test_support::fresh_pc();
-    platform::console_write("a\x07" "b");
+    platform::console_write(
+        "a\x07"
+        "b");
     EXPECT_EQ(test_support::screen_row(1).substr(0, 3), "ab ");
 }
 

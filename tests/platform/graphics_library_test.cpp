@@ -21,7 +21,7 @@
 #include "platform/png.h"
 #include "platform/snapshot.h"
 
-namespace platform::bgi {
+namespace platform::graph {
 namespace {
 
 std::string hex(std::uint32_t value) {
@@ -453,7 +453,7 @@ TEST_F(GraphicsTest, AdapterComesFromTheEnvironment) {
         EXPECT_EQ(driver, c.driver);
         EXPECT_EQ(mode, c.mode);
         driver = detect;
-        init_graph(driver, mode, "C:\\TP\\BGI");
+        init_graph(driver, mode, "C:\\GRAFIK");
         EXPECT_EQ(graph_result(), gr_ok);
         EXPECT_EQ(driver, c.driver);
         EXPECT_EQ(mode, c.mode);
@@ -487,7 +487,7 @@ TEST_F(GraphicsTest, FailedStartLeavesTextModeAndSaysWhy) {
         {"CGA", ega, ega_hi, gr_not_detected, "Graphics hardware not detected"},
         {"VGA", vga, 3, gr_invalid_mode, "Invalid graphics mode for selected driver"},
         {"VGA", cga, 0, gr_invalid_mode, "Invalid graphics mode for selected driver"},
-        {"VGA", 11, 0, gr_invalid_driver, "Invalid device driver file (EGAVGA.BGI)"},
+        {"VGA", 11, 0, gr_invalid_driver, "Invalid device driver file (VGA.DRV)"},
     };
     for (const StartFailure& c : cases) {
         SCOPED_TRACE(c.adapter + " driver " + std::to_string(c.driver) + " mode " +
@@ -504,7 +504,7 @@ TEST_F(GraphicsTest, FailedStartLeavesTextModeAndSaysWhy) {
         EXPECT_EQ(driver, c.driver);
         EXPECT_EQ(mode, c.mode);
     }
-    EXPECT_EQ(graph_error_msg(gr_file_not_found), "Device driver file not found (EGAVGA.BGI)");
+    EXPECT_EQ(graph_error_msg(gr_file_not_found), "Device driver file not found (VGA.DRV)");
 }
 
 TEST_F(GraphicsTest, NoAdapterIsDetectedAsNone) {
@@ -543,7 +543,7 @@ TEST_F(GraphicsTest, DrawingWithoutAGraphicsModeEndsTheProgram) {
 }
 
 TEST_F(GraphicsTest, UnknownAdapterIsAClearError) {
-    ScopedEnv env("ORBITA_ADAPTER", "Hercules");
+    ScopedEnv env("ORBITA_ADAPTER", "Monochrom");
     int driver = 0, mode = 0;
     EXPECT_EXIT(detect_graph(driver, mode), ::testing::ExitedWithCode(1),
                 "ORBITA_ADAPTER must be VGA, EGA, CGA or none");
@@ -637,4 +637,4 @@ TEST_F(GraphicsTest, GenerationCountsChangesOfTheScreen) {
 }
 
 }  // namespace
-}  // namespace platform::bgi
+}  // namespace platform::graph

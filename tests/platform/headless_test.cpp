@@ -39,7 +39,7 @@ class HeadlessTest : public ::testing::Test {
         std::filesystem::remove_all(directory_);
         std::filesystem::create_directories(directory_);
         set_snapshot_directory(directory_.string());
-        bgi::reset_graphics_library();
+        graph::reset_graphics_library();
         reset_text_screen();
         keyboard_buffer.bytes.clear();
         mouse_driver = MouseDriver{};

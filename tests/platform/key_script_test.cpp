@@ -9,7 +9,8 @@ using Kind = platform::ScriptEvent::Kind;
 
 TEST(KeyScript, ParsesEveryKindOfLine) {
     platform::KeyScriptParse parsed = platform::parse_key_script(
-        "# comment\n\nEnter\nF10  # trailing comment\nCtrl+PgUp\n\"a\xC3\xBC#\"\nmouse -5 12\nclick right\n"
+        "# comment\n\nEnter\nF10  # trailing comment\nCtrl+PgUp\n\"a\xC3\xBC#\"\nmouse -5 "
+        "12\nclick right\n"
         "snap menu\npoll 3 Esc\npoll 2 \"#\"  # a polled text keeps its '#'\n",
         "t.keys");
     ASSERT_FALSE(parsed.error) << *parsed.error;
@@ -48,7 +49,8 @@ TEST(KeyScript, ErrorsNameTheLine) {
     for (const auto& [script, message] : cases) {
         platform::KeyScriptParse parsed = platform::parse_key_script(script, "t.keys");
         ASSERT_TRUE(parsed.error) << script;
-        EXPECT_NE(parsed.error->find(message), std::string::npos) << script << ": " << *parsed.error;
+        EXPECT_NE(parsed.error->find(message), std::string::npos)
+            << script << ": " << *parsed.error;
     }
 }
 

@@ -129,9 +129,10 @@ TEST_F(RenderTest, CursorCoversItsScanLinesInTheForegroundColour) {
         int first_line;  // 16: no cursor
         int last_line;
     };
-    for (Case c : {Case{CursorShape::underline, true, 13, 14}, Case{CursorShape::block, true, 0, 15},
-                   Case{CursorShape::hidden, true, 16, 15}, Case{CursorShape::underline, false, 16, 15},
-                   Case{CursorShape::block, false, 16, 15}}) {
+    for (Case c :
+         {Case{CursorShape::underline, true, 13, 14}, Case{CursorShape::block, true, 0, 15},
+          Case{CursorShape::hidden, true, 16, 15}, Case{CursorShape::underline, false, 16, 15},
+          Case{CursorShape::block, false, 16, 15}}) {
         screen_.cursor_column = 7;
         screen_.cursor_row = 2;
         screen_.cursor_shape = c.shape;

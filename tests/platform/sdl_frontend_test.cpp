@@ -93,7 +93,8 @@ class SdlFrontendTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         // Each test runs in a process of its own, side by side: one directory per process.
-        directory_ = std::filesystem::temp_directory_path() / ("orbita_sdl_frontend_test_" + std::to_string(getpid()));
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("orbita_sdl_frontend_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(directory_);
         std::filesystem::create_directories(directory_);
         old_directory_ = std::filesystem::current_path();

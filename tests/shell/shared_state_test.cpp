@@ -7,7 +7,8 @@ namespace {
 
 TEST(CurrentDarstellungName, NamesInCodePage437AndOutOfRangeGoesBackToPsi) {
     const std::pair<int, const char*> cases[] = {
-        {0, "Psi"}, {1, "Psi\xFD"}, {2, "r\xF9Psi\xFD"}, {3, "r\xFD\xF9Psi\xFD"}, {4, "Psi"}, {127, "Psi"},
+        {0, "Psi"}, {1, "Psi\xFD"}, {2, "r\xF9Psi\xFD"}, {3, "r\xFD\xF9Psi\xFD"},
+        {4, "Psi"}, {127, "Psi"},
     };
     for (const auto& [darstellung, name] : cases) {
         shell::shared_state.darstellung = static_cast<std::int8_t>(darstellung);

@@ -15,7 +15,7 @@ namespace test_support {
 void prepare_graphics(const char* adapter, const std::string& key_script) {
     fresh_pc(key_script);
     setenv("ORBITA_ADAPTER", adapter, 1);
-    platform::bgi::reset_graphics_library();
+    platform::graph::reset_graphics_library();
     graphics::reset_graphics_state();
     graphics::reset_world_state();
 }
@@ -46,9 +46,10 @@ void set_range(double radius, double fmin, double fmax) {
 }
 
 int pixels_differing_from(const std::vector<std::uint8_t>& earlier) {
-    const std::vector<std::uint8_t>& now = platform::bgi::framebuffer();
+    const std::vector<std::uint8_t>& now = platform::graph::framebuffer();
     int count = 0;
-    for (std::size_t i = 0; i < now.size() && i < earlier.size(); ++i) count += now[i] != earlier[i];
+    for (std::size_t i = 0; i < now.size() && i < earlier.size(); ++i)
+        count += now[i] != earlier[i];
     return count;
 }
 

@@ -13,7 +13,8 @@ namespace test_support {
 // (VGA, EGA or CGA) for the next start, without starting.
 void prepare_graphics(const char* adapter, const std::string& key_script = "");
 // The same, then opens graphics; the world window is the identity.
-void open_graphics_on(const char* adapter, bool vga_argument = false, const std::string& key_script = "");
+void open_graphics_on(const char* adapter, bool vga_argument = false,
+                      const std::string& key_script = "");
 
 // One term whose radial entries are all 1 and whose angular entry j is angular(j): the value at a
 // point depends on its polar angle alone.

@@ -40,8 +40,8 @@ masks::MaskDefinition make_mask(const std::string& name, int column, int row, in
     return m;
 }
 
-masks::FieldDefinition make_field(int number, int kind, int column, int row, int width, int right, int left, int up,
-                                  int down, int enter) {
+masks::FieldDefinition make_field(int number, int kind, int column, int row, int width, int right,
+                                  int left, int up, int down, int enter) {
     masks::FieldDefinition f;
     f.number = number;
     f.kind = kind;
@@ -73,7 +73,9 @@ void write_maskendatei(const std::string& base, std::vector<masks::MaskDefinitio
             image += static_cast<char>('A' + i);
             image += '\x1F';
         }
-        image.resize(static_cast<std::size_t>(masks::image_record_count(m.width, m.height) * masks::msk_record_bytes), '\0');
+        image.resize(static_cast<std::size_t>(masks::image_record_count(m.width, m.height) *
+                                              masks::msk_record_bytes),
+                     '\0');
         msk += image;
     }
     write_file(base + ".poy", masks::format_poy(definitions));
@@ -95,7 +97,7 @@ void fresh_pc(const std::string& key_script) {
 
 namespace {
 class ObservingFrontend : public platform::Frontend {
-public:
+  public:
     ObservingFrontend(std::unique_ptr<platform::Frontend> inner, std::function<void()> on_wait)
         : inner_(std::move(inner)), on_wait_(std::move(on_wait)) {}
     void wait_for_input() override {
@@ -104,7 +106,7 @@ public:
     }
     void key_test() override { inner_->key_test(); }
 
-private:
+  private:
     std::unique_ptr<platform::Frontend> inner_;
     std::function<void()> on_wait_;
 };
@@ -115,7 +117,8 @@ void fresh_pc_observed(const std::string& key_script, std::function<void()> on_w
     platform::KeyScriptParse parsed = platform::parse_key_script(key_script, "script");
     if (parsed.error) throw std::invalid_argument(*parsed.error);
     platform::set_frontend(std::make_unique<ObservingFrontend>(
-        platform::make_headless_frontend(std::move(parsed.events), platform::ScriptEnd::throw_error),
+        platform::make_headless_frontend(std::move(parsed.events),
+                                         platform::ScriptEnd::throw_error),
         std::move(on_wait)));
 }
 

@@ -12,7 +12,7 @@ namespace test_support {
 
 // A temporary directory that the test works in; removed at the end.
 class TempDirectory {
-public:
+  public:
     TempDirectory();
     ~TempDirectory();
     TempDirectory(const TempDirectory&) = delete;
@@ -20,7 +20,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -28,8 +28,8 @@ private:
 // the order of the masks.
 masks::MaskDefinition make_mask(const std::string& name, int column, int row, int width, int height,
                                 std::vector<masks::FieldDefinition> fields = {});
-masks::FieldDefinition make_field(int number, int kind, int column, int row, int width, int right, int left,
-                                  int up, int down, int enter);
+masks::FieldDefinition make_field(int number, int kind, int column, int row, int width, int right,
+                                  int left, int up, int down, int enter);
 
 // Writes base.poy and base.msk; mask i's cells show the letter 'A' + i in attribute 1Fh.
 void write_maskendatei(const std::string& base, std::vector<masks::MaskDefinition> masks);

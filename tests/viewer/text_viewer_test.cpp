@@ -10,7 +10,7 @@ namespace {
 
 // A window of rows 2 to 24 (23 rows, h = 22) at columns 2 to 79, as the information screen uses.
 class ViewerTest : public ::testing::Test {
-protected:
+  protected:
     // Runs the viewer over the text with the keys; returns the window's first column of each row
     // (as text, trailing blanks removed) at each wait for input.
     std::vector<std::vector<std::string>> view(const std::string& text, const std::string& keys) {
@@ -50,15 +50,15 @@ TEST_F(ViewerTest, PagesScrollByTheWindowHeightAndStopAtTheEnds) {
     auto views = view(numbered_lines(60), "PgDn\nPgDn\nPgDn\nUp\nPgUp\nPgUp\nEnd\nHome\nDown\nEsc");
     auto top = [&](std::size_t i) { return views[i][0]; };
     EXPECT_EQ(top(0), "Zeile 1");
-    EXPECT_EQ(top(1), "Zeile 24");   // 23 lines on
-    EXPECT_EQ(top(2), "Zeile 38");   // stops with line 60 in the bottom row
+    EXPECT_EQ(top(1), "Zeile 24");  // 23 lines on
+    EXPECT_EQ(top(2), "Zeile 38");  // stops with line 60 in the bottom row
     EXPECT_EQ(views[2][22], "Zeile 60");
     EXPECT_EQ(top(3), "Zeile 38");
     EXPECT_EQ(top(4), "Zeile 37");
     EXPECT_EQ(top(5), "Zeile 14");
-    EXPECT_EQ(top(6), "Zeile 1");    // stops at the first line
-    EXPECT_EQ(top(7), "Zeile 38");   // End
-    EXPECT_EQ(top(8), "Zeile 1");    // Home
+    EXPECT_EQ(top(6), "Zeile 1");   // stops at the first line
+    EXPECT_EQ(top(7), "Zeile 38");  // End
+    EXPECT_EQ(top(8), "Zeile 1");   // Home
     EXPECT_EQ(top(9), "Zeile 2");
 }
 
@@ -89,7 +89,8 @@ TEST_F(ViewerTest, TooManyLinesAndAMissingFileGiveMessages) {
     test_support::fresh_pc();
     viewer::view_text_file(1, 32767, 2, 2, 79, 24, 0, 7, dir.file("lines.inf"));
     // The table fills while the text is cut, after the loading notice.
-    EXPECT_EQ(test_support::screen_row(2).substr(1, 44), "Informationen werden geladen...Datei zu gro\xE1");
+    EXPECT_EQ(test_support::screen_row(2).substr(1, 44),
+              "Informationen werden geladen...Datei zu gro\xE1");
 
     test_support::fresh_pc();
     viewer::view_text_file(1, 32767, 2, 2, 79, 24, 0, 7, dir.file("none.inf"));
