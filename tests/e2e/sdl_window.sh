@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Runs the program in its SDL window on a virtual X display (Xvfb) and drives it with xdotool: a key
-# leaves the title, PrtSc takes a screenshot, Up and Enter choose "Programm beenden" (the main
-# menu's last field), j confirms. The program must end with status 0 and leave orbita_000.png,
-# 720 x 400, in its current directory.
+# Runs the program in its SDL window on a private virtual X display (Xvfb) and drives it with
+# xdotool: a key leaves the title, PrtSc takes a screenshot, Up and Enter choose "Programm beenden"
+# (the main menu's last field), j confirms. Each key is sent only once the window shows the screen
+# it belongs to, read back from the window's pixels. The program must end with status 0 and leave
+# orbita_000.png, 720 x 400, in its current directory.
 set -uo pipefail
 program=$(realpath "$1")
 
-for tool in Xvfb xdotool file; do
+for tool in Xvfb xdotool xwd od; do
     command -v "$tool" >/dev/null || { echo "sdl_window: $tool is not installed"; exit 1; }
 done
 
+# Every wait below ends at this deadline, so a stuck run fails with a reason instead of timing out.
+deadline=$((SECONDS + 90))
 work=$(mktemp -d)
 xvfb_pid=""
 orbita_pid=""
@@ -21,51 +24,114 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses; Xvfb leaves if it is taken after all, and the next one is tried.
-display=""
-for number in $(seq 91 140); do
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && { display=":$number"; break; }
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$display" ] && break
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
+fail() {
+    echo "sdl_window: $1"
+    [ -s "$work/stderr" ] && cat "$work/stderr"
+    exit 1
+}
+
+# The server picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb did not report its display"
+    sleep 0.05
 done
-[ -n "$display" ] || { echo "sdl_window: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY="$display"
+export DISPLAY=":$(head -n1 "$work/display")"
 
 mkdir "$work/cwd"
-(cd "$work/cwd" && exec env ORBITA_DISPLAY=sdl timeout 60 "$program" >"$work/stdout" 2>"$work/stderr") &
+(cd "$work/cwd" && exec env ORBITA_DISPLAY=sdl "$program" >"$work/stdout" 2>"$work/stderr") &
 orbita_pid=$!
 
 window=""
-for _ in $(seq 200); do
-    window=$(xdotool search --name '^Orbita$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$orbita_pid" 2>/dev/null || break
-    sleep 0.1
+until [ -n "$window" ]; do
+    kill -0 "$orbita_pid" 2>/dev/null || fail "the program ended before its window appeared"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window of the program appeared"
+    window=$(xdotool search --all --onlyvisible --pid "$orbita_pid" --name '^Orbita$' 2>/dev/null | head -n1)
+    [ -n "$window" ] || sleep 0.05
 done
-[ -n "$window" ] || { echo "sdl_window: no window named Orbita appeared"; cat "$work/stderr"; exit 1; }
 # Without a window manager there is nothing to activate a window; focusing it is enough.
-timeout 10 xdotool windowfocus --sync "$window" || { echo "sdl_window: cannot focus the window"; exit 1; }
+timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
-# Pauses let each screen finish its opening effect before the next key.
-send() {
-    sleep 0.7
-    xdotool key "$1"
+# One unsigned number of COUNT bytes (big-endian unless LITTLE is given) at OFFSET of a file.
+number_at() {
+    local file=$1 offset=$2 count=$3 order=${4:-big} value=0 byte i
+    local bytes
+    read -r -a bytes <<<"$(od -An -tu1 -v -j "$offset" -N "$count" "$file")"
+    [ "${#bytes[@]}" -eq "$count" ] || { echo -1; return; }
+    if [ "$order" = little ]; then
+        for ((i = count - 1; i >= 0; i--)); do value=$((value * 256 + bytes[i])); done
+    else
+        for byte in "${bytes[@]}"; do value=$((value * 256 + byte)); done
+    fi
+    echo "$value"
 }
-send x
-send Print
-send Up
-send Return
-send j
 
+# The colour (RRGGBB) the window shows at the centre of text cell COLUMN, ROW: the 720 x 400 text
+# screen is drawn at 4:3, scaled to the window and centred, as the front-end does.
+cell_colour() {
+    local column=$1 row=$2 shot="$work/window.xwd"
+    xwd -silent -id "$window" >"$shot" 2>/dev/null || { echo none; return; }
+    local header ncolours width height bits line_bytes byte_order
+    header=$(number_at "$shot" 0 4)
+    width=$(number_at "$shot" 16 4)
+    height=$(number_at "$shot" 20 4)
+    byte_order=$(number_at "$shot" 28 4)
+    bits=$(number_at "$shot" 44 4)
+    line_bytes=$(number_at "$shot" 48 4)
+    ncolours=$(number_at "$shot" 76 4)
+    [ "$bits" -eq 32 ] || { echo "unsupported"; return; }
+    local content_w=$width content_h=$height
+    if ((width * 3 > height * 4)); then content_w=$((height * 4 / 3)); else content_h=$((width * 3 / 4)); fi
+    local x=$(((width - content_w) / 2 + (column * 9 + 4) * content_w / 720))
+    local y=$(((height - content_h) / 2 + (row * 16 + 8) * content_h / 400))
+    local pixel
+    if [ "$byte_order" -eq 0 ]; then
+        pixel=$(number_at "$shot" $((header + ncolours * 12 + y * line_bytes + x * 4)) 4 little)
+    else
+        pixel=$(number_at "$shot" $((header + ncolours * 12 + y * line_bytes + x * 4)) 4)
+    fi
+    printf '%06X\n' $((pixel & 0xFFFFFF))
+}
+
+# Waits until text cell COLUMN, ROW shows COLOUR: the screen NAME is up and the program waits.
+await_screen() {
+    local name=$1 column=$2 row=$3 colour=$4 seen=""
+    until [ "$seen" = "$colour" ]; do
+        kill -0 "$orbita_pid" 2>/dev/null || fail "the program ended while waiting for $name"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the window never showed $name (cell $column,$row is $seen, not $colour)"
+        seen=$(cell_colour "$column" "$row")
+        [ "$seen" = "$colour" ] || sleep 0.05
+    done
+}
+
+blue=0000AA
+light_grey=AAAAAA
+red=AA0000
+
+# The title: a blank cell inside its blue frame.
+await_screen "the title" 1 1 "$blue"
+xdotool key x
+# The main menu, its first line chosen (black on light grey).
+await_screen "the main menu" 15 7 "$light_grey"
+xdotool key Print
+until [ -f "$work/cwd/orbita_000.png" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "PrtSc left no orbita_000.png"
+    sleep 0.05
+done
+xdotool key Up
+# "Programm beenden" chosen.
+await_screen "the last line chosen" 15 17 "$light_grey"
+xdotool key Return
+# The question in its red box.
+await_screen "the question" 3 11 "$red"
+xdotool key j
+
+while kill -0 "$orbita_pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end after j"
+    sleep 0.05
+done
 wait "$orbita_pid"
 status=$?
 orbita_pid=""
@@ -75,13 +141,13 @@ if [ "$status" -ne 0 ]; then
     cat "$work/stderr"
     failed=1
 fi
+# The PNG header: the signature, then the IHDR chunk with width and height.
 shot="$work/cwd/orbita_000.png"
-if [ ! -f "$shot" ]; then
-    echo "sdl_window: PrtSc left no orbita_000.png"
-    ls -l "$work/cwd"
-    failed=1
-elif ! file "$shot" | grep -q 'PNG image data, 720 x 400'; then
-    echo "sdl_window: the screenshot is not a 720 x 400 PNG: $(file "$shot")"
+signature=$(od -An -tx1 -N 8 "$shot" | tr -d ' \n')
+shot_width=$(number_at "$shot" 16 4)
+shot_height=$(number_at "$shot" 20 4)
+if [ "$signature" != 89504e470d0a1a0a ] || [ "$shot_width" -ne 720 ] || [ "$shot_height" -ne 400 ]; then
+    echo "sdl_window: the screenshot is not a 720 x 400 PNG (${shot_width} x ${shot_height}, signature $signature)"
     failed=1
 fi
 exit "$failed"
