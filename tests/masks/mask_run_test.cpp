@@ -205,7 +205,8 @@ TEST_F(MaskTest, TheMoveMarkerBlinksInTheCornerWhileMoving) {
         const masks::Maske& m = *masks::mask_registry.masks[0];
         corners.push_back(platform::read_cell(m.column + 1, m.row + 1));
     };
-    checking->keys = {{9}, {0, 80}, {27}};
+    checking->keys = {
+        {platform::control::tab}, {0, platform::scan::down}, {platform::control::esc}};
     platform::set_frontend(std::move(checking));
     masks::run_mask("menu");
     ASSERT_EQ(corners.size(), 3u);
