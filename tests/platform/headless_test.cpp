@@ -122,7 +122,7 @@ TEST_F(HeadlessTest, ASnapIsTakenAtTheNextWaitAsTheScreenIsThen) {
     EXPECT_FALSE(std::filesystem::exists(directory_ / "menu.txt"));
     keyboard_buffer.bytes.clear();
     frontend().wait_for_input();
-    EXPECT_EQ(keyboard_buffer.bytes, (std::deque<std::uint8_t>{27}));
+    EXPECT_EQ(keyboard_buffer.bytes, (std::deque<std::uint8_t>{control::esc}));
     std::vector<std::string> lines = file_lines(directory_ / "menu.txt");
     ASSERT_EQ(lines.size(), 52u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ");
