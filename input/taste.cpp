@@ -2,6 +2,7 @@
 #include "input/taste.h"
 
 #include <cstdlib>
+#include <ostream>
 
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
@@ -54,8 +55,7 @@ void read_key(Taste& taste) {
     if (taste.character == 0) {
         taste.code = platform::keyboard_read_key();
         taste.character = special_character;
-    } else if (taste.character == 27 || taste.character == 13 || taste.character == 8 ||
-               taste.character == 9) {
+    } else if (platform::find_named_key(platform::KeyForm::character, taste.character)) {
         taste.code = taste.character;
         taste.character = special_character;
     }
@@ -87,6 +87,23 @@ bool key_waiting() {
 
 void discard_waiting_keys() {
     while (key_waiting()) read_taste();
+}
+
+void PrintTo(const Taste& taste, std::ostream* out) {
+    using platform::KeyForm;
+    const platform::NamedKey* key = nullptr;
+    if (taste.character == special_character && taste.code > 0 && taste.code <= 255) {
+        // The named ordinary and extended keys share no code, so the code alone names the key.
+        auto key_code = static_cast<std::uint8_t>(taste.code);
+        key = platform::find_named_key(KeyForm::extended, key_code);
+        if (!key) key = platform::find_named_key(KeyForm::character, key_code);
+    }
+    if (key)
+        *out << key->name;
+    else if (taste.code == code::character && taste.character != special_character)
+        *out << platform::key_names(std::span(&taste.character, 1));
+    else
+        *out << "{character " << int{taste.character} << ", code " << taste.code << '}';
 }
 
 void mouse_set_x_range(std::int16_t minimum, std::int16_t maximum) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+
+#include "platform/keyboard.h"
 
 namespace input {
 
@@ -12,30 +15,34 @@ struct Taste {
     bool operator==(const Taste&) const = default;
 };
 
-// Codes of the special keys the program acts on; extended keys carry their scan code.
+// Codes of the special keys the program acts on: an ordinary special key carries its character,
+// an extended key its scan code.
 namespace code {
 constexpr std::int16_t character = 0;
-constexpr std::int16_t backspace = 8;
-constexpr std::int16_t tab = 9;
-constexpr std::int16_t enter = 13;
-constexpr std::int16_t esc = 27;
-constexpr std::int16_t home = 71;
-constexpr std::int16_t up = 72;
-constexpr std::int16_t page_up = 73;
-constexpr std::int16_t left = 75;
-constexpr std::int16_t right = 77;
-constexpr std::int16_t end = 79;
-constexpr std::int16_t down = 80;
-constexpr std::int16_t page_down = 81;
-constexpr std::int16_t insert = 82;
-constexpr std::int16_t del = 83;
-constexpr std::int16_t ctrl_left = 115;
-constexpr std::int16_t ctrl_right = 116;
-constexpr std::int16_t ctrl_page_down = 118;
-constexpr std::int16_t ctrl_page_up = 132;
+constexpr std::int16_t backspace = platform::control::backspace;
+constexpr std::int16_t tab = platform::control::tab;
+constexpr std::int16_t enter = platform::control::enter;
+constexpr std::int16_t esc = platform::control::esc;
+constexpr std::int16_t home = platform::scan::home;
+constexpr std::int16_t up = platform::scan::up;
+constexpr std::int16_t page_up = platform::scan::page_up;
+constexpr std::int16_t left = platform::scan::left;
+constexpr std::int16_t right = platform::scan::right;
+constexpr std::int16_t end = platform::scan::end;
+constexpr std::int16_t down = platform::scan::down;
+constexpr std::int16_t page_down = platform::scan::page_down;
+constexpr std::int16_t insert = platform::scan::insert;
+constexpr std::int16_t del = platform::scan::del;
+constexpr std::int16_t ctrl_left = platform::scan::ctrl_left;
+constexpr std::int16_t ctrl_right = platform::scan::ctrl_right;
+constexpr std::int16_t ctrl_page_down = platform::scan::ctrl_page_down;
+constexpr std::int16_t ctrl_page_up = platform::scan::ctrl_page_up;
 }  // namespace code
 
 constexpr std::uint8_t special_character = 27;
+
+// Shows a Taste by its key's name ("F10", "\"a\""), so that a failing comparison reads.
+void PrintTo(const Taste& taste, std::ostream* out);
 
 struct InputState {
     Taste last_taste{};

@@ -15,6 +15,10 @@ namespace masks {
 
 namespace {
 
+// Date and keyed text fields show a fixed number of cells, whatever their width says.
+constexpr int date_width = field_kind_entry(FieldKind::date).shown_width;
+constexpr int keyed_text_width = field_kind_entry(FieldKind::keyed_text).shown_width;
+
 bool is_text_character(std::uint8_t c) {
     return c >= 32 && c <= 254;
 }
@@ -102,7 +106,7 @@ void edit_date(int column, int row, DateValue& variable) {
         write_at(column, row, ".. .. ..");
         std::int16_t position = 0;
         std::string text;
-        edit_line('*', column, row, 8, text, date_characters, position);
+        edit_line('*', column, row, date_width, text, date_characters, position);
         position = 1;
         day = next_number(text, position);
         month = next_number(text, position);
@@ -117,7 +121,7 @@ void edit_keyed_text(int column, int row, KeyedText& variable) {
     set_inverse_colours();
     write_at(column, row, ".... ...............");
     std::int16_t position = 0;
-    edit_line('*', column, row, 20, variable.text, text_characters, position);
+    edit_line('*', column, row, keyed_text_width, variable.text, text_characters, position);
     position = 1;
     std::int32_t key = next_number(variable.text, position);
     if (key > 0) {
@@ -226,12 +230,12 @@ void display_field() {
             }
             break;
         case FieldKind::date:
-            field->width = 8;
+            field->width = date_width;
             if (auto* value = std::get_if<DateValue*>(&field->binding))
                 shown = format_date(**value);
             break;
         case FieldKind::keyed_text:
-            field->width = 20;
+            field->width = keyed_text_width;
             if (auto* value = std::get_if<KeyedText*>(&field->binding)) shown = (*value)->text;
             break;
         default:

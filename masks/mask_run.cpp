@@ -18,10 +18,13 @@ Maske& current_mask() {
 }
 
 bool is_editable(int kind) {
-    return (kind >= 1 && kind <= 8) || (kind >= 11 && kind <= 14);
+    const FieldKindEntry* entry = find_field_kind(kind);
+    return entry && entry->edited;
 }
+// The scan at the start of a run visits every field of a known kind but the selection fields.
 bool is_scanned(int kind) {
-    return (kind >= 0 && kind <= 8) || (kind >= 11 && kind <= 14);
+    const FieldKindEntry* entry = find_field_kind(kind);
+    return entry && entry->kind != FieldKind::selection;
 }
 bool is_move_key(int code) {
     return code == input::code::tab || code == input::code::up || code == input::code::left ||
@@ -150,7 +153,7 @@ bool run_step() {
         int code = 0;
         do {
             move_along(input::last_taste().code);
-            bool selection = mask_registry.current_field->kind == 9;
+            bool selection = field_kind(mask_registry.current_field->kind) == FieldKind::selection;
             if (selection) {
                 highlight_field();
                 set_cursor_shape(Cursor::hidden);
@@ -172,7 +175,7 @@ bool run_step() {
                    is_editable(kind)) {
             s.edit_pending = true;
         } else {
-            chose = kind == 9;
+            chose = field_kind(kind) == FieldKind::selection;
         }
     }
     s.exit_field_number = mask_registry.current_field->number;

@@ -15,33 +15,6 @@ namespace masks {
 
 MaskRegistry mask_registry;
 
-FieldKind field_kind(int kind) {
-    switch (kind) {
-        case 1:
-        case 2:
-            return FieldKind::text;
-        case 3:
-        case 4:
-            return FieldKind::integer;
-        case 5:
-        case 6:
-            return FieldKind::real;
-        case 7:
-        case 8:
-            return FieldKind::boolean;
-        case 9:
-            return FieldKind::selection;
-        case 11:
-        case 12:
-            return FieldKind::date;
-        case 13:
-        case 14:
-            return FieldKind::keyed_text;
-        default:
-            return FieldKind::plain;
-    }
-}
-
 namespace {
 
 [[noreturn]] void run_time_error(int code, const std::string& message) {

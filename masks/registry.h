@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "masks/field_kinds.h"
 #include "platform/text_screen.h"
 
 namespace masks {
@@ -25,10 +26,6 @@ struct KeyedText {
 // The program variable a field shows and edits; its type follows from the field's kind.
 using Binding = std::variant<std::monostate, std::string*, std::int16_t*, double*, bool*,
                              DateValue*, KeyedText*>;
-
-// Field kinds as the Maskendatei numbers them; pairs behave alike.
-enum class FieldKind { plain, text, integer, real, boolean, selection, date, keyed_text };
-FieldKind field_kind(int kind);
 
 struct Feld {
     std::int16_t number = 0;

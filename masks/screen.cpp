@@ -22,21 +22,6 @@ void set_colours(int foreground, int background) {
     screen_state.text_background = static_cast<std::int16_t>(background);
 }
 
-void set_cursor_shape(Cursor shape) {
-    // Colour and monochrome adapters differ only in the scan lines, which the platform knows.
-    switch (shape) {
-        case Cursor::hidden:
-            platform::set_cursor_shape(platform::CursorShape::hidden);
-            break;
-        case Cursor::underline:
-            platform::set_cursor_shape(platform::CursorShape::underline);
-            break;
-        case Cursor::block:
-            platform::set_cursor_shape(platform::CursorShape::block);
-            break;
-    }
-}
-
 void wait_taste_at(int column, int row) {
     platform::set_cursor_position(column, row);
     input::read_taste();

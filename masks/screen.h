@@ -30,11 +30,13 @@ struct ScreenState {
 
 extern ScreenState screen_state;
 
-enum class Cursor { hidden, underline, block };
+// The cursor shapes and their setting are the platform's; colour and monochrome adapters differ
+// only in the scan lines, which the platform knows.
+using Cursor = platform::CursorShape;
+using platform::set_cursor_shape;
 
 void init_screen();
 void set_colours(int foreground, int background);
-void set_cursor_shape(Cursor shape);
 void wait_taste_at(int column, int row);
 void reset_screen();
 void push_screen();

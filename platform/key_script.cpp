@@ -2,7 +2,6 @@
 #include "platform/key_script.h"
 
 #include <charconv>
-#include <map>
 #include <sstream>
 
 #include "platform/cp437.h"
@@ -12,37 +11,14 @@ namespace platform {
 
 namespace {
 
-std::vector<std::uint8_t> extended(std::uint8_t scan_code) {
-    return {0, scan_code};
-}
-
-const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
-    static const std::map<std::string, std::vector<std::uint8_t>> keys = [] {
-        std::map<std::string, std::vector<std::uint8_t>> k = {
-            {"Enter", {13}},
-            {"Esc", {27}},
-            {"Tab", {9}},
-            {"Backspace", {8}},
-            {"Up", extended(scan::up)},
-            {"Down", extended(scan::down)},
-            {"Left", extended(scan::left)},
-            {"Right", extended(scan::right)},
-            {"Home", extended(scan::home)},
-            {"End", extended(scan::end)},
-            {"PgUp", extended(scan::page_up)},
-            {"PgDn", extended(scan::page_down)},
-            {"Ins", extended(scan::insert)},
-            {"Del", extended(scan::del)},
-            {"Ctrl+Left", extended(scan::ctrl_left)},
-            {"Ctrl+Right", extended(scan::ctrl_right)},
-            {"Ctrl+PgUp", extended(scan::ctrl_page_up)},
-            {"Ctrl+PgDn", extended(scan::ctrl_page_down)},
-        };
-        for (int f = 1; f <= 10; ++f)
-            k["F" + std::to_string(f)] = extended(static_cast<std::uint8_t>(scan::f1 + f - 1));
-        return k;
-    }();
-    return keys;
+// The bytes a named key delivers, or nothing for a line that names no key.
+std::optional<std::vector<std::uint8_t>> named_key_bytes(const std::string& line) {
+    for (const NamedKey& key : named_keys) {
+        if (key.name != line || !key.in_scripts) continue;
+        if (key.form == KeyForm::extended) return std::vector<std::uint8_t>{0, key.code};
+        return std::vector<std::uint8_t>{key.code};
+    }
+    return std::nullopt;
 }
 
 std::string trim(const std::string& s) {
@@ -82,8 +58,8 @@ std::optional<std::string> parse_line(const std::string& line, int number,
     std::string rest;
     std::getline(words, rest);
     rest = trim(rest);
-    if (auto key = named_keys().find(line); key != named_keys().end()) {
-        event.keys = key->second;
+    if (std::optional<std::vector<std::uint8_t>> keys = named_key_bytes(line)) {
+        event.keys = *keys;
         out.push_back(event);
         return std::nullopt;
     }

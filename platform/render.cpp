@@ -16,10 +16,7 @@ constexpr bool repeats_eighth_column(std::uint8_t character) {
     return character >= 0xC0 && character <= 0xDF;
 }
 
-// The VGA BIOS turns the normal cursor (lines 6 to 7 of an 8-line cell) into lines 13 to 14 of
-// its 16-line cell.
-constexpr int underline_first_scan_line = 13;
-constexpr int underline_last_scan_line = 14;
+static_assert(cursor_shape_entry(CursorShape::block).last_scan_line == cell_height_px - 1);
 
 }  // namespace
 
@@ -44,13 +41,12 @@ std::vector<std::uint32_t> render_text_screen(const TextScreen& screen, bool bli
 
             int first_cursor_line = cell_height_px;
             int last_cursor_line = cell_height_px - 1;
-            bool cursor_here = cursor_visible_phase && screen.cursor_column == column + 1 &&
-                               screen.cursor_row == row + 1;
-            if (cursor_here && screen.cursor_shape == CursorShape::underline) {
-                first_cursor_line = underline_first_scan_line;
-                last_cursor_line = underline_last_scan_line;
-            } else if (cursor_here && screen.cursor_shape == CursorShape::block)
-                first_cursor_line = 0;
+            if (cursor_visible_phase && screen.cursor_column == column + 1 &&
+                screen.cursor_row == row + 1) {
+                const CursorShapeEntry& cursor = cursor_shape_entry(screen.cursor_shape);
+                first_cursor_line = cursor.first_scan_line;
+                last_cursor_line = cursor.last_scan_line;
+            }
 
             std::span<const std::uint8_t> glyph = font.glyph(cell.character);
             bool ninth_repeats = repeats_eighth_column(cell.character);

@@ -34,9 +34,9 @@ constexpr bool cursor_visible_at(std::uint64_t time_ms) {
 }
 
 // Attribute bit 7 blinks, so the background has three bits. In the invisible blink phase a
-// blinking cell's foreground is drawn in its background colour. The cursor, when it is not hidden
-// and its phase is visible, covers its scan lines (underline: lines 13 and 14, block: all sixteen)
-// across all nine columns in the cell's foreground colour.
+// blinking cell's foreground is drawn in its background colour. The cursor, when its phase is
+// visible, covers its shape's scan lines (see cursor_shapes) across all nine columns in the cell's
+// foreground colour.
 std::vector<std::uint32_t> render_text_screen(const TextScreen& screen, bool blink_visible_phase,
                                               bool cursor_visible_phase);
 

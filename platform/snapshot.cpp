@@ -21,18 +21,6 @@ std::string& directory_slot() {
     return directory;
 }
 
-const char* shape_name(CursorShape shape) {
-    switch (shape) {
-        case CursorShape::hidden:
-            return "hidden";
-        case CursorShape::underline:
-            return "underline";
-        case CursorShape::block:
-            return "block";
-    }
-    return "hidden";
-}
-
 // Writes under a temporary name and renames, so a reader never sees half a file.
 void write_text_file(const std::string& path, const std::string& text) {
     std::string temporary = path + ".tmp";
@@ -70,8 +58,8 @@ std::string text_snapshot() {
         out += '\n';
     }
     out += "cursor " + std::to_string(text_screen.cursor_column) + " " +
-           std::to_string(text_screen.cursor_row) + " " + shape_name(text_screen.cursor_shape) +
-           "\n";
+           std::to_string(text_screen.cursor_row) + " " +
+           std::string(cursor_shape_entry(text_screen.cursor_shape).name) + "\n";
     return out;
 }
 

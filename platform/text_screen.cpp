@@ -1,6 +1,8 @@
 // The text screen and the console output that writes into it.
 #include "platform/text_screen.h"
 
+#include <ostream>
+
 #include "platform/sound.h"
 
 namespace platform {
@@ -191,6 +193,10 @@ void set_cursor_position(int column, int row) {
     text_screen.cursor_column = column;
     text_screen.cursor_row = row;
     touch_screen();
+}
+
+void PrintTo(CursorShape shape, std::ostream* out) {
+    *out << cursor_shape_entry(shape).name;
 }
 
 void set_cursor_shape(CursorShape shape) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <string_view>
 
 namespace platform {
@@ -18,6 +19,31 @@ struct Cell {
 };
 
 enum class CursorShape { hidden, underline, block };
+
+struct CursorShapeEntry {
+    CursorShape shape = CursorShape::hidden;
+    std::string_view name;  // in text snapshots
+    // The scan lines of a 16-line VGA cell the cursor covers; none when first is past last.
+    int first_scan_line = 0;
+    int last_scan_line = 0;
+};
+
+// The cursor shapes. The VGA BIOS turns the normal cursor (lines 6 to 7 of an 8-line cell) into
+// lines 13 to 14 of its 16-line cell.
+constexpr CursorShapeEntry cursor_shapes[] = {
+    {CursorShape::hidden, "hidden", 16, 15},
+    {CursorShape::underline, "underline", 13, 14},
+    {CursorShape::block, "block", 0, 15},
+};
+
+constexpr const CursorShapeEntry& cursor_shape_entry(CursorShape shape) {
+    for (const CursorShapeEntry& entry : cursor_shapes)
+        if (entry.shape == shape) return entry;
+    return cursor_shapes[0];
+}
+
+// Shows a shape by its name, so that a failing comparison reads.
+void PrintTo(CursorShape shape, std::ostream* out);
 
 // Colour text mode 3; mode 7 would be a monochrome adapter.
 constexpr int colour_text_mode = 3;

@@ -15,14 +15,15 @@ constexpr KeyAction extended(std::uint8_t code) {
     return {KeyAction::Kind::extended, code};
 }
 
-// Scan codes the BIOS gives Shift+Tab, the first Shift, Ctrl and Alt function keys, Ctrl+Home
-// and Ctrl+End.
-constexpr std::uint8_t shift_tab = 15;
-constexpr std::uint8_t shift_f1 = 84;
-constexpr std::uint8_t ctrl_f1 = 94;
-constexpr std::uint8_t alt_f1 = 104;
-constexpr std::uint8_t ctrl_home = 119;
-constexpr std::uint8_t ctrl_end = 117;
+// Keys that only a window delivers; each function-key row runs on from its F1.
+constexpr std::uint8_t shift_tab = key_code("Shift+Tab");
+constexpr std::uint8_t shift_f1 = key_code("Shift+F1");
+constexpr std::uint8_t ctrl_f1 = key_code("Ctrl+F1");
+constexpr std::uint8_t alt_f1 = key_code("Alt+F1");
+constexpr std::uint8_t ctrl_home = key_code("Ctrl+Home");
+constexpr std::uint8_t ctrl_end = key_code("Ctrl+End");
+static_assert(key_code("Shift+F10") == shift_f1 + 9 && key_code("Ctrl+F10") == ctrl_f1 + 9 &&
+              key_code("Alt+F10") == alt_f1 + 9);
 
 // The cursor block and, with Num Lock off, the keypad keys printed with it.
 struct CursorKey {
@@ -56,13 +57,14 @@ KeyAction translate_key(SDL_Keycode key, std::uint16_t modifiers) {
     switch (key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return alt ? KeyAction{KeyAction::Kind::toggle_full_screen, 0} : character(13);
+            return alt ? KeyAction{KeyAction::Kind::toggle_full_screen, 0}
+                       : character(control::enter);
         case SDLK_ESCAPE:
-            return character(27);
+            return character(control::esc);
         case SDLK_TAB:
-            return shift ? extended(shift_tab) : character(9);
+            return shift ? extended(shift_tab) : character(control::tab);
         case SDLK_BACKSPACE:
-            return character(8);
+            return character(control::backspace);
         case SDLK_PRINTSCREEN:
             return {KeyAction::Kind::screenshot, 0};
         default:

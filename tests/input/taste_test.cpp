@@ -10,10 +10,8 @@
 namespace {
 
 using input::Taste;
-
-std::string describe(const Taste& t) {
-    return "{character " + std::to_string(t.character) + ", code " + std::to_string(t.code) + "}";
-}
+namespace code = input::code;
+constexpr std::uint8_t special = input::special_character;
 
 struct KeyCase {
     const char* script;
@@ -22,43 +20,56 @@ struct KeyCase {
 
 TEST(ReadTaste, KeysAndButtonsBecomeTheirTaste) {
     const KeyCase cases[] = {
-        {"F10", {27, 68}},           {"\"a\"", {'a', 0}},      {"Tab", {27, 9}},
-        {"Enter", {27, 13}},         {"click left", {27, 13}}, {"click right", {27, 27}},
-        {"Esc", {27, 27}},           {"Backspace", {27, 8}},   {"Ctrl+PgUp", {27, 132}},
+        {"\"a\"", {'a', 0}},
+        {"click left", {special, code::enter}},
+        {"click right", {special, code::esc}},
         {"\"\xC3\xA4\"", {0x84, 0}},  // ä in code page 437
     };
     for (const KeyCase& c : cases) {
         test_support::fresh_pc(c.script);
         input::read_taste();
-        EXPECT_EQ(input::last_taste(), c.expected)
-            << c.script << ": got " << describe(input::last_taste()) << ", expected "
-            << describe(c.expected);
+        EXPECT_EQ(input::last_taste(), c.expected) << c.script;
     }
+}
+
+TEST(ReadTaste, EveryNamedKeyArrivesAsItsCodeAndPrintsAsItsName) {
+    for (const platform::NamedKey& key : platform::named_keys) {
+        if (!key.in_scripts) continue;
+        test_support::fresh_pc(std::string(key.name));
+        input::read_taste();
+        EXPECT_EQ(input::last_taste(), (Taste{special, key.code})) << key.name;
+        EXPECT_EQ(::testing::PrintToString(input::last_taste()), key.name);
+    }
+    EXPECT_EQ(::testing::PrintToString(Taste{0x84, 0}), "\"\xC3\xA4\"");
+    EXPECT_EQ(::testing::PrintToString(Taste{special, 0}), "{character 27, code 0}");
 }
 
 struct MotionCase {
     const char* script;
-    std::vector<std::int16_t> codes;  // the arrows, in order, before the final Esc
+    std::vector<Taste> arrows;  // in order, before the final Esc
 };
 
 TEST(ReadTaste, MouseMotionBecomesArrowsPastTheThreshold) {
+    const Taste right{special, code::right}, left{special, code::left}, up{special, code::up},
+        down{special, code::down};
     const MotionCase cases[] = {
-        {"mouse 60 0\nEsc", {}},         // exactly the threshold gives nothing
-        {"mouse 61 0\nEsc", {77}},       // one more gives Right
-        {"mouse 0 -65\nEsc", {72}},      // upward motion counts negative
-        {"mouse 70 70\nEsc", {80, 77}},  // a tie goes to the vertical axis, the other sum stays
-        {"mouse 40 0\nmouse 40 0\nEsc", {77}},  // slow motion adds up across calls
-        {"mouse -100 30\nEsc", {75}},
+        {"mouse 60 0\nEsc", {}},       // exactly the threshold gives nothing
+        {"mouse 61 0\nEsc", {right}},  // one more gives Right
+        {"mouse 0 -65\nEsc", {up}},    // upward motion counts negative
+        {"mouse 70 70\nEsc",
+         {down, right}},  // a tie goes to the vertical axis, the other sum stays
+        {"mouse 40 0\nmouse 40 0\nEsc", {right}},  // slow motion adds up across calls
+        {"mouse -100 30\nEsc", {left}},
     };
     for (const MotionCase& c : cases) {
         test_support::fresh_pc(c.script);
-        std::vector<std::int16_t> arrows;
+        std::vector<Taste> arrows;
         for (;;) {
             input::read_taste();
-            if (input::last_taste().code == 27) break;
-            arrows.push_back(input::last_taste().code);
+            if (input::last_taste().code == code::esc) break;
+            arrows.push_back(input::last_taste());
         }
-        EXPECT_EQ(arrows, c.codes) << c.script;
+        EXPECT_EQ(arrows, c.arrows) << c.script;
     }
 }
 
@@ -75,15 +86,15 @@ TEST(ReadTaste, BothButtonsPressedGiveLeftThenRight) {
     platform::mouse_add_press(1);
     platform::mouse_add_press(0);
     input::read_taste();
-    EXPECT_EQ(input::last_taste().code, 13);
+    EXPECT_EQ(input::last_taste().code, code::enter);
     input::read_taste();
-    EXPECT_EQ(input::last_taste().code, 27);
+    EXPECT_EQ(input::last_taste().code, code::esc);
 }
 
 TEST(KeyWaiting, DiscardDropsWaitingKeysOnly) {
     test_support::fresh_pc("\"z\"");
     platform::keyboard_push_character('a');
-    platform::keyboard_push_extended(72);
+    platform::keyboard_push_extended(platform::scan::up);
     EXPECT_TRUE(input::key_waiting());
     input::discard_waiting_keys();
     EXPECT_FALSE(input::key_waiting());
@@ -99,7 +110,7 @@ TEST(KeyWaiting, APolledEventArrivesAtTheCountedTest) {
     EXPECT_FALSE(input::key_waiting());
     EXPECT_TRUE(input::key_waiting());
     input::read_taste();
-    EXPECT_EQ(input::last_taste(), (Taste{27, 27}));
+    EXPECT_EQ(input::last_taste(), (Taste{special, code::esc}));
 }
 
 TEST(MouseRange, OnlyOrderedNonNegativeRangesReachTheDriver) {

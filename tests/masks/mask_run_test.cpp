@@ -75,7 +75,7 @@ TEST_F(MaskTest, SelectMaskMatchesNamesExactly) {
         message_seen = test_support::screen_row(12).find(
                            "Programmfehler, Maske \"titel \" nicht vorhanden") != std::string::npos;
     };
-    checking->keys = {{13}};
+    checking->keys = {{platform::control::enter}};
     platform::set_frontend(std::move(checking));
     masks::select_mask("titel ");
     EXPECT_TRUE(message_seen);
@@ -167,7 +167,7 @@ TEST_F(MaskTest, SelectionFieldIsHighlightedWithTheCursorHidden) {
         attribute = platform::read_cell(12, 7).attribute;  // field 0 at window column 2, row 2
         shape = platform::text_screen.cursor_shape;
     };
-    checking->keys = {{27}};
+    checking->keys = {{platform::control::esc}};
     platform::set_frontend(std::move(checking));
     masks::run_mask("menu");
     EXPECT_EQ(attribute, 0x70);
@@ -205,7 +205,8 @@ TEST_F(MaskTest, TheMoveMarkerBlinksInTheCornerWhileMoving) {
         const masks::Maske& m = *masks::mask_registry.masks[0];
         corners.push_back(platform::read_cell(m.column + 1, m.row + 1));
     };
-    checking->keys = {{9}, {0, 80}, {27}};
+    checking->keys = {
+        {platform::control::tab}, {0, platform::scan::down}, {platform::control::esc}};
     platform::set_frontend(std::move(checking));
     masks::run_mask("menu");
     ASSERT_EQ(corners.size(), 3u);

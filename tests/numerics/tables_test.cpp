@@ -30,7 +30,7 @@ class AnsweringFrontend : public platform::Frontend {
   public:
     void wait_for_input() override {
         message_rows.push_back(test_support::screen_row(12));
-        platform::keyboard_push_character(13);
+        platform::keyboard_push_character(platform::control::enter);
     }
     void bell() override { ++bells; }
     std::vector<std::string> message_rows;

@@ -212,7 +212,7 @@ TEST_F(PickerTest, EscGivesNothingAndRestoresTheCallersScreen) {
     EXPECT_EQ(result, "");
     EXPECT_TRUE(platform::text_screen.cells == cells);
     EXPECT_TRUE(masks::screen_state.screen_stack.empty());
-    EXPECT_EQ(input::last_taste(), (input::Taste{27, 0}));
+    EXPECT_EQ(input::last_taste(), (input::Taste{input::special_character, 0}));
     const platform::TextScreen& s = platform::text_screen;
     EXPECT_EQ(s.text_attribute, 0x1E);
     EXPECT_EQ(masks::screen_state.text_foreground, 14);

@@ -68,10 +68,9 @@ class HeadlessTest : public ::testing::Test {
                 break;
             }
             if (keyboard_buffer.bytes.empty()) continue;
-            out << '[';
-            for (std::size_t i = 0; i < keyboard_buffer.bytes.size(); ++i)
-                out << (i > 0 ? "," : "") << static_cast<int>(keyboard_buffer.bytes[i]);
-            out << ']';
+            std::vector<std::uint8_t> bytes(keyboard_buffer.bytes.begin(),
+                                            keyboard_buffer.bytes.end());
+            out << '[' << key_names(bytes) << ']';
             keyboard_buffer.bytes.clear();
         }
         return out.str();
@@ -89,15 +88,16 @@ TEST_F(HeadlessTest, PollsArriveAtTheirCountedTestOrAtTheNextWait) {
     };
     const Case cases[] = {
         {"one event a wait, key tests see nothing", "Enter\n\"ab\"\n", "wttwww",
-         "w[13] t t w[97] w[98] w!"},
-        {"at the counted test", "poll 3 Esc\nEnter\n", "wtttw", "w[13] t t t[27] w!"},
+         "w[Enter] t t w[\"a\"] w[\"b\"] w!"},
+        {"at the counted test", "poll 3 Esc\nEnter\n", "wtttw", "w[Enter] t t t[Esc] w!"},
         {"not reached: at the next wait, before later lines", "poll 9 Esc\nEnter\n\"x\"\n", "wttww",
-         "w[13] t t w[27] w[120]"},
-        {"at the end of the script: still arrives", "Enter\npoll 5 Esc\n", "www", "w[13] w[27] w!"},
+         "w[Enter] t t w[Esc] w[\"x\"]"},
+        {"at the end of the script: still arrives", "Enter\npoll 5 Esc\n", "www",
+         "w[Enter] w[Esc] w!"},
         {"two at once, each counting from its line", "poll 4 F1\npoll 2 Esc\nEnter\n", "wttttw",
-         "w[13] t t[27] t t[0,59] w!"},
+         "w[Enter] t t[Esc] t t[F1] w!"},
         {"two not reached: one a wait", "poll 7 Esc\npoll 7 Tab\nEnter\n", "wtwww",
-         "w[13] t w[27] w[9] w!"},
+         "w[Enter] t w[Esc] w[Tab] w!"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(transcript(c.script, c.steps), c.expected) << c.what << ": " << c.script;
@@ -122,7 +122,7 @@ TEST_F(HeadlessTest, ASnapIsTakenAtTheNextWaitAsTheScreenIsThen) {
     EXPECT_FALSE(std::filesystem::exists(directory_ / "menu.txt"));
     keyboard_buffer.bytes.clear();
     frontend().wait_for_input();
-    EXPECT_EQ(keyboard_buffer.bytes, (std::deque<std::uint8_t>{27}));
+    EXPECT_EQ(keyboard_buffer.bytes, (std::deque<std::uint8_t>{control::esc}));
     std::vector<std::string> lines = file_lines(directory_ / "menu.txt");
     ASSERT_EQ(lines.size(), 52u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ");

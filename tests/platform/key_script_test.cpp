@@ -3,9 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/keyboard.h"
+
 namespace {
 
 using Kind = platform::ScriptEvent::Kind;
+using platform::key_names;
+
+TEST(KeyScript, EveryNamedKeyDeliversItsBytesAndNamesThemBack) {
+    for (const platform::NamedKey& key : platform::named_keys) {
+        platform::KeyScriptParse parsed = platform::parse_key_script(std::string(key.name), "t");
+        if (!key.in_scripts) {
+            EXPECT_TRUE(parsed.error) << key.name << " is a key only a window delivers";
+            continue;
+        }
+        ASSERT_FALSE(parsed.error) << key.name;
+        ASSERT_EQ(parsed.events.size(), 1u) << key.name;
+        std::vector<std::uint8_t> expected{key.code};
+        if (key.form == platform::KeyForm::extended) expected.insert(expected.begin(), 0);
+        EXPECT_EQ(parsed.events[0].keys, expected) << key.name;
+        EXPECT_EQ(key_names(parsed.events[0].keys), key.name);
+    }
+    const std::uint8_t unnamed[] = {0, 30, 3, 'x', 0x81};
+    EXPECT_EQ(key_names(unnamed), "scan 30 character 3 \"x\" \"\xC3\xBC\"");
+}
 
 TEST(KeyScript, ParsesEveryKindOfLine) {
     platform::KeyScriptParse parsed = platform::parse_key_script(
@@ -16,9 +37,9 @@ TEST(KeyScript, ParsesEveryKindOfLine) {
     ASSERT_FALSE(parsed.error) << *parsed.error;
     const auto& e = parsed.events;
     ASSERT_EQ(e.size(), 11u);
-    EXPECT_EQ(e[0].keys, (std::vector<std::uint8_t>{13}));
-    EXPECT_EQ(e[1].keys, (std::vector<std::uint8_t>{0, 68}));
-    EXPECT_EQ(e[2].keys, (std::vector<std::uint8_t>{0, 132}));
+    EXPECT_EQ(key_names(e[0].keys), "Enter");
+    EXPECT_EQ(key_names(e[1].keys), "F10");
+    EXPECT_EQ(key_names(e[2].keys), "Ctrl+PgUp");
     EXPECT_EQ(e[3].keys, (std::vector<std::uint8_t>{'a'}));
     EXPECT_EQ(e[4].keys, (std::vector<std::uint8_t>{0x81}));  // ü, one event per character
     EXPECT_EQ(e[5].keys, (std::vector<std::uint8_t>{'#'}));
@@ -30,7 +51,7 @@ TEST(KeyScript, ParsesEveryKindOfLine) {
     EXPECT_EQ(e[8].snap_name, "menu");
     EXPECT_EQ(e[9].kind, Kind::poll);
     EXPECT_EQ(e[9].poll_count, 3);
-    EXPECT_EQ(e[9].polled->keys, (std::vector<std::uint8_t>{27}));
+    EXPECT_EQ(key_names(e[9].polled->keys), "Esc");
     EXPECT_EQ(e[9].line, 10);
     EXPECT_EQ(e[10].polled->keys, (std::vector<std::uint8_t>{'#'}));
 }

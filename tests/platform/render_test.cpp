@@ -123,28 +123,22 @@ TEST_F(RenderTest, BlinkingForegroundTurnsToBackgroundInTheHiddenPhase) {
 }
 
 TEST_F(RenderTest, CursorCoversItsScanLinesInTheForegroundColour) {
-    struct Case {
-        CursorShape shape;
-        bool phase;
-        int first_line;  // 16: no cursor
-        int last_line;
-    };
-    for (Case c :
-         {Case{CursorShape::underline, true, 13, 14}, Case{CursorShape::block, true, 0, 15},
-          Case{CursorShape::hidden, true, 16, 15}, Case{CursorShape::underline, false, 16, 15},
-          Case{CursorShape::block, false, 16, 15}}) {
-        screen_.cursor_column = 7;
-        screen_.cursor_row = 2;
-        screen_.cursor_shape = c.shape;
-        CellPixels cell = render_cell(7, 2, Cell{' ', 0x2C}, true, c.phase);
-        for (int line = 0; line < cell_height_px; ++line)
-            for (int x = 0; x < cell_width_px; ++x)
-                EXPECT_EQ(hex(cell.at(x, line)),
-                          line >= c.first_line && line <= c.last_line ? "FF5555" : "00AA00")
-                    << "shape " << static_cast<int>(c.shape) << " phase " << c.phase << " x " << x
-                    << " line " << line;
-        CellPixels elsewhere = render_cell(8, 2, Cell{' ', 0x2C}, true, c.phase);
-        EXPECT_EQ(hex(elsewhere.at(0, 15)), "00AA00") << "only the cursor's cell";
+    for (const CursorShapeEntry& shape : cursor_shapes) {
+        for (bool phase : {true, false}) {
+            screen_.cursor_column = 7;
+            screen_.cursor_row = 2;
+            screen_.cursor_shape = shape.shape;
+            CellPixels cell = render_cell(7, 2, Cell{' ', 0x2C}, true, phase);
+            for (int line = 0; line < cell_height_px; ++line) {
+                bool covered =
+                    phase && line >= shape.first_scan_line && line <= shape.last_scan_line;
+                for (int x = 0; x < cell_width_px; ++x)
+                    EXPECT_EQ(hex(cell.at(x, line)), covered ? "FF5555" : "00AA00")
+                        << shape.name << " phase " << phase << " x " << x << " line " << line;
+            }
+            CellPixels elsewhere = render_cell(8, 2, Cell{' ', 0x2C}, true, phase);
+            EXPECT_EQ(hex(elsewhere.at(0, 15)), "00AA00") << "only the cursor's cell";
+        }
     }
 }
 

@@ -22,10 +22,18 @@
 namespace platform {
 
 namespace detail {
+// A key by its name ("F10"), anything else by its kind.
 void PrintTo(const KeyAction& action, std::ostream* out) {
     static constexpr const char* kinds[] = {"none", "character", "extended", "toggle_full_screen",
                                             "screenshot"};
-    *out << kinds[static_cast<int>(action.kind)] << ' ' << static_cast<int>(action.code);
+    if (action.kind == KeyAction::Kind::character) {
+        *out << key_names(std::span(&action.code, 1));
+    } else if (action.kind == KeyAction::Kind::extended) {
+        const std::uint8_t bytes[] = {0, action.code};
+        *out << key_names(bytes);
+    } else {
+        *out << kinds[static_cast<int>(action.kind)];
+    }
 }
 }  // namespace detail
 
@@ -46,35 +54,37 @@ TEST(SdlKeys, KeysWithoutTextBecomeBiosCodes) {
         return KeyAction{KeyAction::Kind::extended, static_cast<std::uint8_t>(code)};
     };
     const Case cases[] = {
-        {SDLK_RETURN, KMOD_NONE, character(13)},
-        {SDLK_KP_ENTER, KMOD_NUM, character(13)},
+        {SDLK_RETURN, KMOD_NONE, character(control::enter)},
+        {SDLK_KP_ENTER, KMOD_NUM, character(control::enter)},
         {SDLK_RETURN, KMOD_LALT, {KeyAction::Kind::toggle_full_screen, 0}},
-        {SDLK_ESCAPE, KMOD_NONE, character(27)},
-        {SDLK_TAB, KMOD_NONE, character(9)},
-        {SDLK_TAB, KMOD_LSHIFT, extended(15)},
-        {SDLK_BACKSPACE, KMOD_NONE, character(8)},
-        {SDLK_F1, KMOD_NONE, extended(59)},
-        {SDLK_F10, KMOD_NONE, extended(68)},
-        {SDLK_F1, KMOD_LSHIFT, extended(84)},
-        {SDLK_F2, KMOD_RCTRL, extended(95)},
-        {SDLK_F10, KMOD_LALT, extended(113)},
-        {SDLK_HOME, KMOD_NONE, extended(71)},
-        {SDLK_UP, KMOD_NONE, extended(72)},
-        {SDLK_PAGEUP, KMOD_NONE, extended(73)},
-        {SDLK_LEFT, KMOD_NONE, extended(75)},
-        {SDLK_RIGHT, KMOD_NONE, extended(77)},
-        {SDLK_END, KMOD_NONE, extended(79)},
-        {SDLK_DOWN, KMOD_NONE, extended(80)},
-        {SDLK_PAGEDOWN, KMOD_NONE, extended(81)},
-        {SDLK_INSERT, KMOD_NONE, extended(82)},
-        {SDLK_DELETE, KMOD_NONE, extended(83)},
-        {SDLK_LEFT, KMOD_LCTRL, extended(115)},
-        {SDLK_RIGHT, KMOD_RCTRL, extended(116)},
-        {SDLK_PAGEDOWN, KMOD_LCTRL, extended(118)},
-        {SDLK_PAGEUP, KMOD_LCTRL, extended(132)},
-        {SDLK_UP, KMOD_LCTRL, extended(72)},
-        {SDLK_KP_8, KMOD_NONE, extended(72)},
-        {SDLK_KP_PERIOD, KMOD_NONE, extended(83)},
+        {SDLK_ESCAPE, KMOD_NONE, character(control::esc)},
+        {SDLK_TAB, KMOD_NONE, character(control::tab)},
+        {SDLK_TAB, KMOD_LSHIFT, extended(key_code("Shift+Tab"))},
+        {SDLK_BACKSPACE, KMOD_NONE, character(control::backspace)},
+        {SDLK_F1, KMOD_NONE, extended(scan::f1)},
+        {SDLK_F10, KMOD_NONE, extended(scan::f10)},
+        {SDLK_F1, KMOD_LSHIFT, extended(key_code("Shift+F1"))},
+        {SDLK_F2, KMOD_RCTRL, extended(key_code("Ctrl+F2"))},
+        {SDLK_F10, KMOD_LALT, extended(key_code("Alt+F10"))},
+        {SDLK_HOME, KMOD_NONE, extended(scan::home)},
+        {SDLK_UP, KMOD_NONE, extended(scan::up)},
+        {SDLK_PAGEUP, KMOD_NONE, extended(scan::page_up)},
+        {SDLK_LEFT, KMOD_NONE, extended(scan::left)},
+        {SDLK_RIGHT, KMOD_NONE, extended(scan::right)},
+        {SDLK_END, KMOD_NONE, extended(scan::end)},
+        {SDLK_DOWN, KMOD_NONE, extended(scan::down)},
+        {SDLK_PAGEDOWN, KMOD_NONE, extended(scan::page_down)},
+        {SDLK_INSERT, KMOD_NONE, extended(scan::insert)},
+        {SDLK_DELETE, KMOD_NONE, extended(scan::del)},
+        {SDLK_LEFT, KMOD_LCTRL, extended(scan::ctrl_left)},
+        {SDLK_RIGHT, KMOD_RCTRL, extended(scan::ctrl_right)},
+        {SDLK_PAGEDOWN, KMOD_LCTRL, extended(scan::ctrl_page_down)},
+        {SDLK_PAGEUP, KMOD_LCTRL, extended(scan::ctrl_page_up)},
+        {SDLK_HOME, KMOD_LCTRL, extended(key_code("Ctrl+Home"))},
+        {SDLK_END, KMOD_LCTRL, extended(key_code("Ctrl+End"))},
+        {SDLK_UP, KMOD_LCTRL, extended(scan::up)},
+        {SDLK_KP_8, KMOD_NONE, extended(scan::up)},
+        {SDLK_KP_PERIOD, KMOD_NONE, extended(scan::del)},
         {SDLK_KP_8, KMOD_NUM, {}},  // Num Lock on: the digit comes as text
         {SDLK_a, KMOD_NONE, {}},    // text input types it
         {SDLK_c, KMOD_LCTRL, character(3)},
@@ -129,11 +139,12 @@ class SdlFrontendTest : public ::testing::Test {
         std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
         SDL_PushEvent(&event);
     }
-    std::vector<int> typed() {
+    // The keys that reached the keyboard service, by name.
+    std::string typed() {
         frontend_->wait_for_input();
-        std::vector<int> bytes(keyboard_buffer.bytes.begin(), keyboard_buffer.bytes.end());
+        std::vector<std::uint8_t> bytes(keyboard_buffer.bytes.begin(), keyboard_buffer.bytes.end());
         keyboard_buffer.bytes.clear();
-        return bytes;
+        return key_names(bytes);
     }
 
     std::filesystem::path directory_;
@@ -144,13 +155,13 @@ class SdlFrontendTest : public ::testing::Test {
 TEST_F(SdlFrontendTest, TextAndKeysReachTheKeyboardService) {
     EXPECT_TRUE(mouse_driver.installed);
     push_text("a\xC3\xA4\xC3\x9F\xE2\x82\xAC");  // "aäß€": € has no code page 437 form
-    EXPECT_EQ(typed(), (std::vector<int>{'a', 0x84, 0xE1}));
+    EXPECT_EQ(typed(), "\"a\" \"\xC3\xA4\" \"\xC3\x9F\"");
     push_key(SDLK_F1);
     push_key(SDLK_RETURN);
     push_key(SDLK_LEFT, KMOD_LCTRL);
-    EXPECT_EQ(typed(), (std::vector<int>{0, 59, 13, 0, 115}));
+    EXPECT_EQ(typed(), "F1 Enter Ctrl+Left");
     push_key(SDLK_RETURN, KMOD_LALT);
-    EXPECT_EQ(typed(), std::vector<int>{}) << "Alt+Enter switches full screen and types nothing";
+    EXPECT_EQ(typed(), "") << "Alt+Enter switches full screen and types nothing";
 }
 
 TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixel) {
@@ -191,7 +202,7 @@ TEST_F(SdlFrontendTest, PrintScreenWritesTheNextNumberedScreenshot) {
     EXPECT_EQ(picture.width, 720);
     EXPECT_EQ(picture.height, 400);
     EXPECT_EQ(picture.pixels, render_text_screen(text_screen, true, true));
-    EXPECT_EQ(typed(), std::vector<int>{}) << "PrtSc types nothing";
+    EXPECT_EQ(typed(), "") << "PrtSc types nothing";
 }
 
 TEST(SdlFrontend, NoDisplayIsAnErrorNotAWindowlessWindow) {

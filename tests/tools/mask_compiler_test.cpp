@@ -17,6 +17,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "masks/field_kinds.h"
 #include "masks/poy_file.h"
 
 namespace {
@@ -115,12 +116,12 @@ TEST(MaskCompiler, EachImageStartsOnAFreshRecordInSourceOrder) {
 }
 
 TEST(MaskCompiler, KindsAreReadByNameOrNumber) {
-    const std::pair<const char*, int> kinds[] = {
-        {"plain", 0},  {"text", 1},  {"int", 3},    {"real", 5}, {"bool", 7},
-        {"select", 9}, {"date", 11}, {"keyed", 13}, {"12", 12},  {"-3", -3}};
-    for (auto [word, kind] : kinds) {
-        std::string source = "mask k\nimage\n" + repeat("x", 30) + "\nend\nfield 0 kind " +
-                             std::string(word) + " at 1 1 width 3\n";
+    std::vector<std::pair<std::string, int>> kinds = {{"12", 12}, {"-3", -3}};
+    for (const masks::FieldKindEntry& entry : masks::field_kinds)
+        kinds.emplace_back(entry.source_name, entry.first_number);
+    for (const auto& [word, kind] : kinds) {
+        std::string source = "mask k\nimage\n" + repeat("x", 30) + "\nend\nfield 0 kind " + word +
+                             " at 1 1 width 3\n";
         tools::CompileResult result = compile_one(source);
         ASSERT_EQ(result.error, "") << word;
         masks::PoyParse parse = masks::parse_poy(result.files.poy, "k.poy");
@@ -277,7 +278,12 @@ TEST(ShippedMasks, HoldTheFieldsTheProgramBindsAndChooses) {
     std::map<std::string, const masks::MaskDefinition*> by_name;
     for (const auto& m : parse.masks) by_name[m.name] = &m;
 
-    constexpr int real = 5, integer = 3, boolean = 7, select = 9, text = 1;
+    using masks::field_kind_number, masks::FieldKind;
+    constexpr int real = field_kind_number(FieldKind::real),
+                  integer = field_kind_number(FieldKind::integer),
+                  boolean = field_kind_number(FieldKind::boolean),
+                  select = field_kind_number(FieldKind::selection),
+                  text = field_kind_number(FieldKind::text);
     struct Want {
         std::string mask;
         int number;

@@ -395,8 +395,9 @@ class SourceParser {
         }
         if (!field.has_position)
             fail("field " + std::to_string(f.number) + " without \"at COLUMN ROW\"");
-        bool integer_kind = f.kind == 3 || f.kind == 4;
-        bool number_kind = f.kind >= 3 && f.kind <= 6;
+        const masks::FieldKind kind = masks::field_kind(f.kind);
+        bool integer_kind = kind == masks::FieldKind::integer;
+        bool number_kind = integer_kind || kind == masks::FieldKind::real;
         if (integer_kind && (f.minimum < -32768 || f.maximum > 32767)) {
             fail("the bounds of an integer field must lie within -32768 to 32767");
         }
@@ -484,7 +485,7 @@ class SourceParser {
         std::map<int, int> field_lines;
         for (PendingField& pf : m.fields) {
             FieldDefinition& f = pf.definition;
-            if (!inside(f.column, f.row, detail::shown_width(f.kind, f.width), 1)) {
+            if (!inside(f.column, f.row, masks::shown_width(f.kind, f.width), 1)) {
                 fail_at(pf.line, "field " + std::to_string(f.number) + " reaches outside the " +
                                      size_text + " image");
             }

@@ -1,5 +1,5 @@
 // Words of the readable mask source that both the compiler and the printer know: the field kind
-// names, the colour names and the spelling of reals.
+// names (from the table of field kinds), the colour names and the spelling of reals.
 #pragma once
 
 #include <array>
@@ -8,24 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "masks/field_kinds.h"
+
 namespace tools::detail {
-
-struct KindName {
-    std::string_view name;
-    int kind = 0;
-};
-
-// The first kind of each pair; the second kind of a pair is written as its number.
-constexpr std::array<KindName, 8> kind_names = {{
-    {"plain", 0},
-    {"text", 1},
-    {"int", 3},
-    {"real", 5},
-    {"bool", 7},
-    {"select", 9},
-    {"date", 11},
-    {"keyed", 13},
-}};
 
 // The sixteen text colours by number.
 constexpr std::array<std::string_view, 16> colour_names = {
@@ -34,17 +19,18 @@ constexpr std::array<std::string_view, 16> colour_names = {
     "lightred", "lightmagenta", "yellow",   "white",
 };
 
+// The number of the kind of this name in the mask source.
 inline std::optional<int> kind_by_name(std::string_view name) {
-    for (const KindName& k : kind_names) {
-        if (k.name == name) return k.kind;
+    for (const masks::FieldKindEntry& k : masks::field_kinds) {
+        if (k.source_name == name) return k.first_number;
     }
     return std::nullopt;
 }
 
+// The name of a kind number; only the first of a pair has one.
 inline std::optional<std::string_view> kind_name(int kind) {
-    for (const KindName& k : kind_names) {
-        if (k.kind == kind) return k.name;
-    }
+    const masks::FieldKindEntry* entry = masks::find_field_kind(kind);
+    if (entry && entry->first_number == kind) return entry->source_name;
     return std::nullopt;
 }
 
@@ -53,13 +39,6 @@ inline std::string format_real(double value) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc{} ? std::string(buffer, end) : std::string("0");
-}
-
-// Date and keyed text fields take a fixed number of cells when they are shown.
-inline int shown_width(int kind, int width) {
-    if (kind == 11 || kind == 12) return 8;
-    if (kind == 13 || kind == 14) return 20;
-    return width;
 }
 
 }  // namespace tools::detail
