@@ -26,7 +26,6 @@ void start_up(int argc, char** argv) {
     masks::load_maskendatei("orbita");
     masks::show_mask("titel");
     shared_state.vga_argument = argc > 1 && std::strcmp(argv[1], "VGA") == 0;
-    masks::run_state.exit_field_number = 0;
     shared_state.zustandsliste.count = 1;
     shared_state.darstellung = 0;
     shared_state.darstellung_name = current_darstellung_name();
@@ -88,9 +87,8 @@ void run_program(int argc, char** argv) {
     start_up(argc, argv);
     bool running = true;
     while (running) {
-        masks::run_mask("hauptmenue");
-        if (masks::run_state.ended_by_selection)
-            running = run_main_menu_action(masks::run_state.exit_field_number);
+        const masks::RunResult result = masks::run_mask("hauptmenue");
+        if (result.ended_by_selection) running = run_main_menu_action(result.exit_field_number);
     }
     shut_down();
 }

@@ -129,9 +129,7 @@ void load_picture(const std::string& extension, bool three_dimensional) {
 }
 
 void picture_directory() {
-    masks::run_state.exit_field_number = 0;
-    masks::run_mask("verzeichnis");
-    if (masks::run_state.exit_field_number == 0) {
+    if (masks::run_mask("verzeichnis").exit_field_number == 0) {
         picker::pick_file("   Verzeichnis der 2-dim Bilder", "", "*.bld", file_name());
     } else {
         picker::pick_file("   Verzeichnis der 3-dim Bilder", "", "*.qua", file_name());

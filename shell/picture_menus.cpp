@@ -32,10 +32,6 @@ numerics::Zustandsliste& terms() {
     return shared_state.zustandsliste;
 }
 
-int exit_field() {
-    return masks::run_state.exit_field_number;
-}
-
 void step_darstellung() {
     shared_state.darstellung = static_cast<std::int8_t>((shared_state.darstellung + 1) % 4);
     shared_state.darstellung_name = current_darstellung_name();
@@ -57,19 +53,20 @@ void leave_menu() {
     graphics::clear_screen();
 }
 
-// The dialogue of a menu shown once and run until compute (with valid terms) or back. Only the
-// exit field counts, so Esc on one of the three fields acts as choosing it. A negative number of
-// terms to check means the list's own count.
-void menu_dialogue(const char* mask, const MenuFields& fields, int checked_terms) {
+// The dialogue of a menu shown once and run until compute (with valid terms) or back; returns the
+// field it ended on. Only the exit field counts, so Esc on one of the three fields acts as choosing
+// it. A negative number of terms to check means the list's own count.
+int menu_dialogue(const char* mask, const MenuFields& fields, int checked_terms) {
     masks::show_mask(mask);
+    int exit_field = 0;
     for (;;) {
-        masks::run_state.exit_field_number = 0;
-        masks::run_mask(mask);
-        if (exit_field() == fields.next_darstellung) step_darstellung();
+        exit_field = masks::run_mask(mask).exit_field_number;
+        if (exit_field == fields.next_darstellung) step_darstellung();
         bool valid = terms_are_valid(checked_terms < 0 ? terms().count : checked_terms);
-        if ((valid && exit_field() == fields.compute) || exit_field() == fields.back) break;
+        if ((valid && exit_field == fields.compute) || exit_field == fields.back) break;
     }
     leave_menu();
+    return exit_field;
 }
 
 void bind_plane_menu(const char* mask, bool three_dimensional) {
@@ -97,10 +94,11 @@ void bind_plane_menu(const char* mask, bool three_dimensional) {
 
 void plane_menu(const char* mask, PictureKind kind) {
     bind_plane_menu(mask, kind == PictureKind::surface);
+    int exit_field = 0;
     do {
-        menu_dialogue(mask, plane_menu_fields, 1);
-        if (exit_field() == plane_menu_fields.compute) run_picture(kind);
-    } while (exit_field() == plane_menu_fields.compute);
+        exit_field = menu_dialogue(mask, plane_menu_fields, 1);
+        if (exit_field == plane_menu_fields.compute) run_picture(kind);
+    } while (exit_field == plane_menu_fields.compute);
 }
 
 }  // namespace
@@ -134,11 +132,11 @@ void one_dim_menu() {
     }
     masks::bind_real_field(12, s.fmax);
     for (;;) {
-        masks::run_mask(mask);
+        const int exit_field = masks::run_mask(mask).exit_field_number;
         bool valid = terms_are_valid(menu_values.curve_count);
-        if (valid && exit_field() == one_dim_fields.compute) {
+        if (valid && exit_field == one_dim_fields.compute) {
             run_picture(PictureKind::radial_plots);
-        } else if (exit_field() == one_dim_fields.back) {
+        } else if (exit_field == one_dim_fields.back) {
             return;
         }
     }
@@ -165,10 +163,11 @@ void superposition_menu() {
     masks::bind_text_field(23, s.darstellung_name);
     for (numerics::Zustand& term : terms().terms) term = numerics::Zustand{};
     s.darstellung_name = current_darstellung_name();
+    int exit_field = 0;
     do {
-        menu_dialogue(mask, superposition_fields, -1);
-        if (exit_field() == superposition_fields.compute) run_picture(PictureKind::superposition);
-    } while (exit_field() != superposition_fields.back);
+        exit_field = menu_dialogue(mask, superposition_fields, -1);
+        if (exit_field == superposition_fields.compute) run_picture(PictureKind::superposition);
+    } while (exit_field != superposition_fields.back);
 }
 
 }  // namespace shell
