@@ -10,6 +10,7 @@
 #include "masks/screen.h"
 #include "platform/printer_port.h"
 #include "platform/process.h"
+#include "shell/menu_fields.h"
 #include "shell/picture_archive.h"
 #include "shell/picture_menus.h"
 #include "shell/shared_state.h"
@@ -44,38 +45,40 @@ void start_up(int argc, char** argv) {
 }  // namespace
 
 bool run_main_menu_action(int field_number) {
-    switch (field_number) {
-        case hauptmenue::one_dimensional:
+    const MenuField* field = find_menu_field(menus::hauptmenue, field_number);
+    if (!field) return true;
+    switch (field->item) {
+        case MenuItem::one_dimensional:
             one_dim_menu();
             break;
-        case hauptmenue::two_dimensional:
+        case MenuItem::two_dimensional:
             two_dim_menu();
             break;
-        case hauptmenue::three_dimensional:
+        case MenuItem::three_dimensional:
             three_dim_menu();
             break;
-        case hauptmenue::load_picture:
+        case MenuItem::load_picture:
             load_picture(".bld", false);
             break;
-        case hauptmenue::load_surface:
+        case MenuItem::load_surface:
             load_picture(".qua", true);
             break;
-        case hauptmenue::directory:
+        case MenuItem::directory:
             picture_directory();
             break;
-        case hauptmenue::browse_pictures:
+        case MenuItem::browse_pictures:
             browse_pictures("*.bld", false);
             break;
-        case hauptmenue::browse_surfaces:
+        case MenuItem::browse_surfaces:
             browse_pictures("*.qua", true);
             break;
-        case hauptmenue::superposition:
+        case MenuItem::superposition:
             superposition_menu();
             break;
-        case hauptmenue::information:
+        case MenuItem::information:
             viewer::information_screen();
             break;
-        case hauptmenue::end:
+        case MenuItem::end:
             return !masks::ask_yes_no("Programm wirklich beenden");
         default:
             break;
