@@ -44,8 +44,8 @@ void start_up(int argc, char** argv) {
 
 }  // namespace
 
-bool run_main_menu_action(int field_number) {
-    const MenuField* field = find_menu_field(menus::hauptmenue, field_number);
+bool run_main_menu_action(int number) {
+    const MenuField* field = find_menu_field(menus::hauptmenue, number);
     if (!field) return true;
     switch (field->item) {
         case MenuItem::one_dimensional:

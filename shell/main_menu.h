@@ -7,6 +7,6 @@ namespace shell {
 [[noreturn]] void run_program(int argc, char** argv);
 
 // Starts the action of one field of the main menu; false when the user confirmed the end.
-bool run_main_menu_action(int field_number);
+bool run_main_menu_action(int number);
 
 }  // namespace shell
