@@ -123,8 +123,8 @@ void move_window() {
     platform::write_cell(m.column + 1, m.row + 1, corner);
 }
 
-// One step of a run; true when it ended by Esc.
-bool run_step() {
+// One step of a run, leaving its field and way of ending in result; true when it ended by Esc.
+bool run_step(RunResult& result) {
     RunState& s = run_state;
     Maske& m = current_mask();
     bool by_esc = false;
@@ -178,8 +178,8 @@ bool run_step() {
             chose = field_kind(kind) == FieldKind::selection;
         }
     }
-    s.exit_field_number = mask_registry.current_field->number;
-    s.ended_by_selection = !by_esc && chose;
+    result.exit_field_number = mask_registry.current_field->number;
+    result.ended_by_selection = !by_esc && chose;
     return by_esc;
 }
 
@@ -247,8 +247,9 @@ void show_mask(const std::string& name) {
     }
 }
 
-void run_mask(const std::string& name) {
-    if (!mask_registry.current_mask) return;
+RunResult run_mask(const std::string& name) {
+    RunResult result;
+    if (!mask_registry.current_mask) return result;
     push_screen();
     show_mask(name);
     RunState& s = run_state;
@@ -256,15 +257,15 @@ void run_mask(const std::string& name) {
     s.scanning = true;
     s.scan_count = 0;
     s.start_field = mask_registry.current_field;
-    s.ended_by_selection = false;
     if (!s.start_field) {
         // A mask without fields can only be looked at: any Taste closes it, as Esc would.
         wait_taste_at(mask_registry.current_mask->column + 1, mask_registry.current_mask->row + 1);
     } else {
-        while (!run_step() && !s.ended_by_selection) {
+        while (!run_step(result) && !result.ended_by_selection) {
         }
     }
     pop_screen();
+    return result;
 }
 
 }  // namespace masks

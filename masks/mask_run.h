@@ -14,15 +14,19 @@ struct RunState {
     bool scanning = false;
     std::int16_t scan_count = 0;
     Feld* start_field = nullptr;
-    // Results, read by the shell after run_mask.
-    std::int16_t exit_field_number = 0;
-    bool ended_by_selection = false;
 };
 
 extern RunState run_state;
 
+// How a run ended: the field it ended on, and whether choosing a selection field ended it (not
+// Esc). A run with no mask loaded, or of a mask without fields, reports field 0 and no selection.
+struct RunResult {
+    std::int16_t exit_field_number = 0;
+    bool ended_by_selection = false;
+};
+
 void show_mask(const std::string& name);
-void run_mask(const std::string& name);
+RunResult run_mask(const std::string& name);
 void highlight_field();
 void unhighlight_field();
 // Screen position of the current field.

@@ -10,6 +10,7 @@
 #include "masks/screen.h"
 #include "platform/printer_port.h"
 #include "platform/process.h"
+#include "shell/menu_fields.h"
 #include "shell/picture_archive.h"
 #include "shell/picture_menus.h"
 #include "shell/shared_state.h"
@@ -26,7 +27,6 @@ void start_up(int argc, char** argv) {
     masks::load_maskendatei("orbita");
     masks::show_mask("titel");
     shared_state.vga_argument = argc > 1 && std::strcmp(argv[1], "VGA") == 0;
-    masks::run_state.exit_field_number = 0;
     shared_state.zustandsliste.count = 1;
     shared_state.darstellung = 0;
     shared_state.darstellung_name = current_darstellung_name();
@@ -44,39 +44,41 @@ void start_up(int argc, char** argv) {
 
 }  // namespace
 
-bool run_main_menu_action(int field_number) {
-    switch (field_number) {
-        case hauptmenue::one_dimensional:
+bool run_main_menu_action(int number) {
+    const MenuField* field = find_menu_field(menus::hauptmenue, number);
+    if (!field) return true;
+    switch (field->item) {
+        case MenuItem::one_dimensional:
             one_dim_menu();
             break;
-        case hauptmenue::two_dimensional:
+        case MenuItem::two_dimensional:
             two_dim_menu();
             break;
-        case hauptmenue::three_dimensional:
+        case MenuItem::three_dimensional:
             three_dim_menu();
             break;
-        case hauptmenue::load_picture:
+        case MenuItem::load_picture:
             load_picture(".bld", false);
             break;
-        case hauptmenue::load_surface:
+        case MenuItem::load_surface:
             load_picture(".qua", true);
             break;
-        case hauptmenue::directory:
+        case MenuItem::directory:
             picture_directory();
             break;
-        case hauptmenue::browse_pictures:
+        case MenuItem::browse_pictures:
             browse_pictures("*.bld", false);
             break;
-        case hauptmenue::browse_surfaces:
+        case MenuItem::browse_surfaces:
             browse_pictures("*.qua", true);
             break;
-        case hauptmenue::superposition:
+        case MenuItem::superposition:
             superposition_menu();
             break;
-        case hauptmenue::information:
+        case MenuItem::information:
             viewer::information_screen();
             break;
-        case hauptmenue::end:
+        case MenuItem::end:
             return !masks::ask_yes_no("Programm wirklich beenden");
         default:
             break;
@@ -88,9 +90,8 @@ void run_program(int argc, char** argv) {
     start_up(argc, argv);
     bool running = true;
     while (running) {
-        masks::run_mask("hauptmenue");
-        if (masks::run_state.ended_by_selection)
-            running = run_main_menu_action(masks::run_state.exit_field_number);
+        const masks::RunResult result = masks::run_mask("hauptmenue");
+        if (result.ended_by_selection) running = run_main_menu_action(result.exit_field_number);
     }
     shut_down();
 }

@@ -11,6 +11,7 @@
 #include "masks/messages.h"
 #include "picker/list_picker.h"
 #include "platform/dos_files.h"
+#include "shell/menu_fields.h"
 #include "shell/shared_state.h"
 
 namespace shell {
@@ -129,9 +130,9 @@ void load_picture(const std::string& extension, bool three_dimensional) {
 }
 
 void picture_directory() {
-    masks::run_state.exit_field_number = 0;
-    masks::run_mask("verzeichnis");
-    if (masks::run_state.exit_field_number == 0) {
+    const Menu& menu = menus::verzeichnis;
+    const int exit_field = masks::run_mask(menu.mask).exit_field_number;
+    if (exit_field == field_number(menu, MenuItem::list_pictures)) {
         picker::pick_file("   Verzeichnis der 2-dim Bilder", "", "*.bld", file_name());
     } else {
         picker::pick_file("   Verzeichnis der 3-dim Bilder", "", "*.qua", file_name());

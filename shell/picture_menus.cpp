@@ -2,11 +2,10 @@
 #include "shell/picture_menus.h"
 
 #include "graphics/graphics_mode.h"
-#include "masks/fields.h"
 #include "masks/mask_run.h"
 #include "masks/messages.h"
-#include "masks/registry.h"
 #include "platform/text_screen.h"
+#include "shell/menu_fields.h"
 #include "shell/pipelines.h"
 #include "shell/shared_state.h"
 
@@ -18,22 +17,8 @@ namespace {
 
 const char* const invalid_term_message = "Fehlerhafte Quantenzahlenkombination.";
 
-// Field numbers the dialogues act on, as the Maskendatei fixes them.
-struct MenuFields {
-    int compute;
-    int back;
-    int next_darstellung;  // -1: the menu has none
-};
-constexpr MenuFields plane_menu_fields{11, 12, 8};
-constexpr MenuFields one_dim_fields{13, 14, -1};
-constexpr MenuFields superposition_fields{20, 21, 22};
-
 numerics::Zustandsliste& terms() {
     return shared_state.zustandsliste;
-}
-
-int exit_field() {
-    return masks::run_state.exit_field_number;
 }
 
 void step_darstellung() {
@@ -57,35 +42,28 @@ void leave_menu() {
     graphics::clear_screen();
 }
 
-// The dialogue of a menu shown once and run until compute (with valid terms) or back. Only the
-// exit field counts, so Esc on one of the three fields acts as choosing it. A negative number of
-// terms to check means the list's own count.
-void menu_dialogue(const char* mask, const MenuFields& fields, int checked_terms) {
-    masks::show_mask(mask);
+// The dialogue of a menu shown once and run until compute (with valid terms) or back; returns the
+// field it ended on. Only the exit field counts, so Esc on one of the three fields acts as choosing
+// it. A negative number of terms to check means the list's own count.
+int menu_dialogue(const Menu& menu, int checked_terms) {
+    const int compute = field_number(menu, MenuItem::compute);
+    const int back = field_number(menu, MenuItem::back);
+    const int next_darstellung = field_number(menu, MenuItem::next_darstellung);
+    masks::show_mask(menu.mask);
+    int exit_field = 0;
     for (;;) {
-        masks::run_state.exit_field_number = 0;
-        masks::run_mask(mask);
-        if (exit_field() == fields.next_darstellung) step_darstellung();
+        exit_field = masks::run_mask(menu.mask).exit_field_number;
+        if (exit_field == next_darstellung) step_darstellung();
         bool valid = terms_are_valid(checked_terms < 0 ? terms().count : checked_terms);
-        if ((valid && exit_field() == fields.compute) || exit_field() == fields.back) break;
+        if ((valid && exit_field == compute) || exit_field == back) break;
     }
     leave_menu();
+    return exit_field;
 }
 
-void bind_plane_menu(const char* mask, bool three_dimensional) {
-    masks::select_mask(mask);
+void bind_plane_menu(const Menu& menu, bool three_dimensional) {
+    bind_menu(menu);
     SharedState& s = shared_state;
-    masks::bind_real_field(0, s.radius);
-    masks::bind_integer_field(1, terms().term(1).n);
-    masks::bind_integer_field(2, terms().term(1).l);
-    masks::bind_integer_field(3, terms().term(1).m);
-    masks::bind_real_field(4, s.fmin);
-    masks::bind_real_field(5, s.fmax);
-    if (three_dimensional) masks::bind_integer_field(6, menu_values.surface_lines);
-    masks::bind_boolean_field(7, s.auto_wertebereich);
-    masks::bind_text_field(9, s.darstellung_name);
-    masks::bind_boolean_field(10, s.save_picture);
-
     terms().count = 1;
     terms().term(1) = numerics::Zustand{1.0, 4, 2, 0};
     s.radius = 50.0;
@@ -95,22 +73,24 @@ void bind_plane_menu(const char* mask, bool three_dimensional) {
     s.darstellung_name = current_darstellung_name();
 }
 
-void plane_menu(const char* mask, PictureKind kind) {
-    bind_plane_menu(mask, kind == PictureKind::surface);
+void plane_menu(const Menu& menu, PictureKind kind) {
+    bind_plane_menu(menu, kind == PictureKind::surface);
+    const int compute = field_number(menu, MenuItem::compute);
+    int exit_field = 0;
     do {
-        menu_dialogue(mask, plane_menu_fields, 1);
-        if (exit_field() == plane_menu_fields.compute) run_picture(kind);
-    } while (exit_field() == plane_menu_fields.compute);
+        exit_field = menu_dialogue(menu, 1);
+        if (exit_field == compute) run_picture(kind);
+    } while (exit_field == compute);
 }
 
 }  // namespace
 
 void two_dim_menu() {
-    plane_menu("2-dim_menue", PictureKind::density);
+    plane_menu(menus::two_dim_menue, PictureKind::density);
 }
 
 void three_dim_menu() {
-    plane_menu("3-dim_menue", PictureKind::surface);
+    plane_menu(menus::three_dim_menue, PictureKind::surface);
 }
 
 void one_dim_menu() {
@@ -124,21 +104,16 @@ void one_dim_menu() {
     menu_values.curve_count = 5;
     s.radius = 50.0;
     s.fmax = 1.8;
-    const char* mask = "1-dim_menue";
-    masks::select_mask(mask);
-    masks::bind_integer_field(0, menu_values.curve_count);
-    masks::bind_real_field(1, s.radius);
-    for (int k = 1; k <= numerics::zustand_slots; ++k) {
-        masks::bind_integer_field(2 * k, terms().term(k).n);
-        masks::bind_integer_field(2 * k + 1, terms().term(k).l);
-    }
-    masks::bind_real_field(12, s.fmax);
+    const Menu& menu = menus::one_dim_menue;
+    const int compute = field_number(menu, MenuItem::compute);
+    const int back = field_number(menu, MenuItem::back);
+    bind_menu(menu);
     for (;;) {
-        masks::run_mask(mask);
+        const int exit_field = masks::run_mask(menu.mask).exit_field_number;
         bool valid = terms_are_valid(menu_values.curve_count);
-        if (valid && exit_field() == one_dim_fields.compute) {
+        if (valid && exit_field == compute) {
             run_picture(PictureKind::radial_plots);
-        } else if (exit_field() == one_dim_fields.back) {
+        } else if (exit_field == back) {
             return;
         }
     }
@@ -150,25 +125,17 @@ void superposition_menu() {
     s.radius = 10.0;
     s.fmax = 1.0;
     s.fmin = 0.0;
-    const char* mask = "u_menue";
-    masks::select_mask(mask);
-    masks::bind_real_field(0, s.radius);
-    masks::bind_integer_field(1, terms().count);
-    masks::bind_real_field(2, s.fmax);
-    masks::bind_boolean_field(3, s.auto_wertebereich);
-    for (int k = 1; k <= 4; ++k) {
-        masks::bind_real_field(4 * k, terms().term(k).coefficient);
-        masks::bind_integer_field(4 * k + 1, terms().term(k).n);
-        masks::bind_integer_field(4 * k + 2, terms().term(k).l);
-        masks::bind_integer_field(4 * k + 3, terms().term(k).m);
-    }
-    masks::bind_text_field(23, s.darstellung_name);
+    const Menu& menu = menus::u_menue;
+    const int compute = field_number(menu, MenuItem::compute);
+    const int back = field_number(menu, MenuItem::back);
+    bind_menu(menu);
     for (numerics::Zustand& term : terms().terms) term = numerics::Zustand{};
     s.darstellung_name = current_darstellung_name();
+    int exit_field = 0;
     do {
-        menu_dialogue(mask, superposition_fields, -1);
-        if (exit_field() == superposition_fields.compute) run_picture(PictureKind::superposition);
-    } while (exit_field() != superposition_fields.back);
+        exit_field = menu_dialogue(menu, -1);
+        if (exit_field == compute) run_picture(PictureKind::superposition);
+    } while (exit_field != back);
 }
 
 }  // namespace shell

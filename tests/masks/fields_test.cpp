@@ -68,9 +68,9 @@ TEST_F(EditorTest, LeftAtTheStartEndsTheEditAndMovesAlongTheLink) {
     field->link_left = field->next;  // Left leads to the selection field
     std::string text = "abc";
     masks::bind_text_field(1, text);
-    masks::run_mask("form");
-    EXPECT_EQ(masks::run_state.exit_field_number, 2);
-    EXPECT_TRUE(masks::run_state.ended_by_selection);
+    const masks::RunResult result = masks::run_mask("form");
+    EXPECT_EQ(result.exit_field_number, 2);
+    EXPECT_TRUE(result.ended_by_selection);
 }
 
 struct IntegerCase {
@@ -121,10 +121,10 @@ TEST_F(EditorTest, EscInATextFieldKeepsTheTextAndEndsTheRun) {
     load_form(1, 8);
     std::string text;
     masks::bind_text_field(1, text);
-    masks::run_mask("form");
+    const masks::RunResult result = masks::run_mask("form");
     EXPECT_EQ(text, "ab");
-    EXPECT_FALSE(masks::run_state.ended_by_selection);
-    EXPECT_EQ(masks::run_state.exit_field_number, 1);
+    EXPECT_FALSE(result.ended_by_selection);
+    EXPECT_EQ(result.exit_field_number, 1);
 }
 
 TEST_F(EditorTest, DateEditorChecksRangesNotMonths) {

@@ -140,9 +140,9 @@ TEST_F(MaskTest, RunNavigatesAlongLinksAndEndsOnSelectionOrEsc) {
     for (const RunCase& c : cases) {
         test_support::fresh_pc(c.keys);
         load({menu("menu")});
-        masks::run_mask("menu");
-        EXPECT_EQ(masks::run_state.exit_field_number, c.exit_field) << c.keys;
-        EXPECT_EQ(masks::run_state.ended_by_selection, c.by_selection) << c.keys;
+        const masks::RunResult result = masks::run_mask("menu");
+        EXPECT_EQ(result.exit_field_number, c.exit_field) << c.keys;
+        EXPECT_EQ(result.ended_by_selection, c.by_selection) << c.keys;
         EXPECT_EQ(count_cells(platform::text_screen.cells, 'A'), 0)
             << c.keys << ": the screen is restored";
     }
@@ -151,10 +151,27 @@ TEST_F(MaskTest, RunNavigatesAlongLinksAndEndsOnSelectionOrEsc) {
 TEST_F(MaskTest, SecondRunStartsWhereTheFirstEnded) {
     test_support::fresh_pc("Down\nEsc\nEnter");
     load({menu("menu")});
-    masks::run_mask("menu");
-    masks::run_mask("menu");
-    EXPECT_EQ(masks::run_state.exit_field_number, 1);
-    EXPECT_TRUE(masks::run_state.ended_by_selection);
+    const masks::RunResult first = masks::run_mask("menu");
+    EXPECT_EQ(first.exit_field_number, 1);
+    EXPECT_FALSE(first.ended_by_selection);
+    const masks::RunResult second = masks::run_mask("menu");
+    EXPECT_EQ(second.exit_field_number, 1);
+    EXPECT_TRUE(second.ended_by_selection);
+}
+
+TEST_F(MaskTest, ARunWithoutFieldsReportsFieldZeroWhateverTheRunBeforeIt) {
+    test_support::fresh_pc("Down\nDown\nEnter\n\"x\"");
+    load({menu("menu"), make_mask("bild", 0, 0, 5, 5)});
+    const masks::RunResult chosen = masks::run_mask("menu");
+    EXPECT_EQ(chosen.exit_field_number, 2);
+    const masks::RunResult looked_at = masks::run_mask("bild");
+    EXPECT_EQ(looked_at.exit_field_number, 0);
+    EXPECT_FALSE(looked_at.ended_by_selection);
+
+    masks::reset_mask_registry();
+    const masks::RunResult nothing_loaded = masks::run_mask("menu");
+    EXPECT_EQ(nothing_loaded.exit_field_number, 0);
+    EXPECT_FALSE(nothing_loaded.ended_by_selection);
 }
 
 TEST_F(MaskTest, SelectionFieldIsHighlightedWithTheCursorHidden) {
@@ -226,10 +243,10 @@ TEST_F(MaskTest, BooleanFieldSwitchesOnEnterAndMovesOnBlankStays) {
     masks::select_mask("form");
     masks::bind_boolean_field(1, first);
     masks::bind_boolean_field(2, second);
-    masks::run_mask("form");
+    const masks::RunResult result = masks::run_mask("form");
     EXPECT_TRUE(first);   // Enter switched it and moved on to field 2
     EXPECT_TRUE(second);  // two blanks switched field 2 twice, staying on it
-    EXPECT_EQ(masks::run_state.exit_field_number, 2);
+    EXPECT_EQ(result.exit_field_number, 2);
 }
 
 TEST(MaskLoadFailure, EndsWithTheRunTimeErrorCode) {

@@ -19,6 +19,7 @@
 
 #include "masks/field_kinds.h"
 #include "masks/poy_file.h"
+#include "shell/menu_fields.h"
 
 namespace {
 
@@ -278,12 +279,23 @@ TEST(ShippedMasks, HoldTheFieldsTheProgramBindsAndChooses) {
     std::map<std::string, const masks::MaskDefinition*> by_name;
     for (const auto& m : parse.masks) by_name[m.name] = &m;
 
-    using masks::field_kind_number, masks::FieldKind;
-    constexpr int real = field_kind_number(FieldKind::real),
-                  integer = field_kind_number(FieldKind::integer),
-                  boolean = field_kind_number(FieldKind::boolean),
-                  select = field_kind_number(FieldKind::selection),
-                  text = field_kind_number(FieldKind::text);
+    const int text = masks::field_kind_number(masks::FieldKind::text);
+    // The bounds of the values the program relies on; a row without a mask is for every menu.
+    using shell::MenuItem;
+    const struct {
+        const char* mask;
+        MenuItem item;
+        double minimum, maximum;
+    } bounds[] = {
+        {"u_menue", MenuItem::n, 0, 50},  // n = 0 marks an unused term
+        {nullptr, MenuItem::radius, 0.1, 10000},
+        {nullptr, MenuItem::n, 1, 50},
+        {nullptr, MenuItem::l, 0, 49},
+        {nullptr, MenuItem::m, -49, 49},
+        {nullptr, MenuItem::surface_lines, 2, 400},
+        {nullptr, MenuItem::curve_count, 0, 5},
+        {nullptr, MenuItem::term_count, 0, 4},
+    };
     struct Want {
         std::string mask;
         int number;
@@ -291,46 +303,20 @@ TEST(ShippedMasks, HoldTheFieldsTheProgramBindsAndChooses) {
         double minimum = 0, maximum = 0;  // checked when they differ
     };
     std::vector<Want> wants;
-    for (int f = 0; f <= 10; ++f) wants.push_back({"hauptmenue", f, select});
-    wants.push_back({"verzeichnis", 0, select});
-    wants.push_back({"verzeichnis", 1, select});
-    for (std::string m : {"2-dim_menue", "3-dim_menue"}) {
-        wants.insert(wants.end(), {{m, 0, real, 0.1, 10000},
-                                   {m, 1, integer, 1, 50},
-                                   {m, 2, integer, 0, 49},
-                                   {m, 3, integer, -49, 49},
-                                   {m, 4, real},
-                                   {m, 5, real},
-                                   {m, 7, boolean},
-                                   {m, 8, select},
-                                   {m, 9, text},
-                                   {m, 10, boolean},
-                                   {m, 11, select},
-                                   {m, 12, select}});
-    }
-    wants.push_back({"3-dim_menue", 6, integer, 2, 400});
-    wants.insert(wants.end(), {{"1-dim_menue", 0, integer, 0, 5},
-                               {"1-dim_menue", 1, real, 0.1, 10000},
-                               {"1-dim_menue", 12, real},
-                               {"1-dim_menue", 13, select},
-                               {"1-dim_menue", 14, select}});
-    for (int j = 0; j < 5; ++j) {
-        wants.push_back({"1-dim_menue", 2 + 2 * j, integer, 1, 50});
-        wants.push_back({"1-dim_menue", 3 + 2 * j, integer, 0, 49});
-    }
-    wants.insert(wants.end(), {{"u_menue", 0, real, 0.1, 10000},
-                               {"u_menue", 1, integer, 0, 4},
-                               {"u_menue", 2, real},
-                               {"u_menue", 3, boolean},
-                               {"u_menue", 20, select},
-                               {"u_menue", 21, select},
-                               {"u_menue", 22, select},
-                               {"u_menue", 23, text}});
-    for (int t = 0; t < 4; ++t) {
-        wants.push_back({"u_menue", 4 + 4 * t, real});
-        wants.push_back({"u_menue", 5 + 4 * t, integer, 0, 50});
-        wants.push_back({"u_menue", 6 + 4 * t, integer, 0, 49});
-        wants.push_back({"u_menue", 7 + 4 * t, integer, -49, 49});
+    for (const shell::Menu& menu :
+         {shell::menus::hauptmenue, shell::menus::verzeichnis, shell::menus::two_dim_menue,
+          shell::menus::three_dim_menue, shell::menus::one_dim_menue, shell::menus::u_menue}) {
+        for (const shell::MenuField& field : menu.fields) {
+            Want want{menu.mask, field.number, masks::field_kind_number(field.kind)};
+            for (const auto& b : bounds) {
+                if (b.item == field.item && (!b.mask || want.mask == b.mask)) {
+                    want.minimum = b.minimum;
+                    want.maximum = b.maximum;
+                    break;
+                }
+            }
+            wants.push_back(want);
+        }
     }
 
     for (const Want& w : wants) {
