@@ -10,7 +10,6 @@
 #include "numerics/zustand.h"
 #include "pictures/density_picture.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
 
 namespace {
 
@@ -38,29 +37,23 @@ void open_vga_480() {
     platform::graph::reset_graphics_library();
     graphics::reset_graphics_state();
     graphics::reset_world_state();
-    shell::shared_state.vga_argument = true;
-    graphics::open_graphics();
+    graphics::open_graphics(true);
     graphics::load_picture_palette();
 }
 
 void draw_whole_picture(benchmark::State& state, const numerics::Zustandsliste& liste) {
     open_vga_480();
-    shell::SharedState& s = shell::shared_state;
-    s.zustandsliste = liste;
-    s.radius = radius;
-    s.darstellung = static_cast<std::int8_t>(state.range(0));
-    numerics::compute_tables(liste, radius, s.darstellung);
-    const numerics::Wertebereich range = numerics::scan_wertebereich();
-    s.fmin = range.fmin * 1.02;
-    s.fmax = range.fmax * 1.02;
+    const numerics::FunctionTables tables = numerics::compute_tables(
+        liste, radius, numerics::darstellung_of(static_cast<std::int8_t>(state.range(0))));
+    const numerics::Wertebereich range =
+        numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
     pictures::density_statistics = pictures::DensityStatistics{};
     for (auto _ : state) {
-        pictures::draw_density_picture();
+        pictures::draw_density_picture(tables, radius, range);
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     // Items are evaluated pixels: 421 x 426 per picture.
     state.SetItemsProcessed(static_cast<std::int64_t>(pictures::density_statistics.evaluations));
-    numerics::free_tables();
     graphics::close_graphics();
 }
 

@@ -20,9 +20,9 @@ numerics::Zustandsliste four_terms() {
 void BM_ComputeTablesFourTerms(benchmark::State& state) {
     const numerics::Zustandsliste liste = four_terms();
     for (auto _ : state) {
-        numerics::compute_tables(liste, 5000.0, 0);
-        benchmark::DoNotOptimize(numerics::function_tables.radial[0].data());
-        numerics::free_tables();
+        const numerics::FunctionTables tables =
+            numerics::compute_tables(liste, 5000.0, numerics::Darstellung::psi);
+        benchmark::DoNotOptimize(tables.radial[0].data());
     }
 }
 BENCHMARK(BM_ComputeTablesFourTerms)->Unit(benchmark::kMillisecond);
@@ -30,18 +30,18 @@ BENCHMARK(BM_ComputeTablesFourTerms)->Unit(benchmark::kMillisecond);
 void BM_FunctionValue640x480(benchmark::State& state) {
     constexpr int width = 640, height = 480;
     constexpr double radius = 5000.0;
-    numerics::compute_tables(four_terms(), radius, static_cast<std::int8_t>(state.range(0)));
+    const numerics::FunctionTables tables = numerics::compute_tables(
+        four_terms(), radius, numerics::darstellung_of(static_cast<std::int8_t>(state.range(0))));
     for (auto _ : state) {
         double sum = 0.0;
         for (int y = 0; y < height; ++y) {
             const double b = radius * (1.0 - 2.0 * y / (height - 1));
             for (int x = 0; x < width; ++x)
-                sum += numerics::function_value(radius * (2.0 * x / (width - 1) - 1.0), b);
+                sum += numerics::function_value(tables, radius * (2.0 * x / (width - 1) - 1.0), b);
         }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * width * height);
-    numerics::free_tables();
 }
 BENCHMARK(BM_FunctionValue640x480)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 

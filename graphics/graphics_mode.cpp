@@ -6,7 +6,6 @@
 #include "graphics/world.h"
 #include "input/taste.h"
 #include "platform/text_screen.h"
-#include "shell/shared_state.h"
 
 namespace graphics {
 
@@ -40,7 +39,7 @@ void report_start_failure(int result) {
 
 }  // namespace
 
-void open_graphics() {
+void open_graphics(bool vga) {
     GraphicsState& s = graphics_state;
     if (!s.text_mode) {
         graph::clear_device();
@@ -48,7 +47,7 @@ void open_graphics() {
     }
     int driver = s.graph_driver, mode = s.graph_mode;
     if (driver == 0) graph::detect_graph(driver, mode);
-    if (!shell::shared_state.vga_argument && driver == graph::vga) mode = graph::vga_med;
+    if (!vga && driver == graph::vga) mode = graph::vga_med;
     const char* directory = std::getenv("BGIDIR");
     graph::init_graph(driver, mode, directory ? directory : "");
     s.graph_driver = static_cast<std::int16_t>(driver);

@@ -2,29 +2,22 @@
 #include "numerics/tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <string>
 
-#include "input/taste.h"
-#include "masks/messages.h"
-#include "masks/screen.h"
 #include "numerics/angular.h"
 #include "numerics/radial.h"
 
 namespace numerics {
 
-FunctionTables function_tables;
-
 namespace {
 
-// Texts in code page 437: 81h is ü, 07h the bell.
-const std::string tables_progress_text = "Berechnung der Radial- und Winkelfunktionen...";
-const std::string range_progress_text = "Berechnung von fmin,fmax...";
-const std::string identical_values_text =
-    "Alle Funktionswerte identisch!       Taste dr\x81"
-    "cken\x07";
+// Code page 437: F9h is the bullet operator, FDh the superscript two.
+constexpr std::array<const char*, 4> darstellung_names = {"Psi", "Psi\xFD", "r\xF9Psi\xFD",
+                                                          "r\xFD\xF9Psi\xFD"};
 
 // Below this the range counts as empty.
 constexpr double smallest_range = 1e-20;
@@ -59,15 +52,19 @@ int angular_index(double theta) {
     return static_cast<int>(std::lrint(position));
 }
 
-Darstellung to_darstellung(std::int8_t value) {
-    return value >= 0 && value <= 3 ? static_cast<Darstellung>(value) : Darstellung::psi;
-}
-
 }  // namespace
 
-void fill_radial_table(int k, const Zustand& term, double radius) {
+Darstellung darstellung_of(std::int8_t number) {
+    return number >= 0 && number <= 3 ? static_cast<Darstellung>(number) : Darstellung::psi;
+}
+
+std::string darstellung_name(Darstellung darstellung) {
+    return darstellung_names[static_cast<std::size_t>(darstellung)];
+}
+
+void fill_radial_table(FunctionTables& tables, int k, const Zustand& term, double radius) {
     if (k < 1 || k > max_table_terms) return;
-    std::vector<float>& table = function_tables.radial[static_cast<std::size_t>(k - 1)];
+    std::vector<float>& table = tables.radial[static_cast<std::size_t>(k - 1)];
     table.assign(radial_table_size, 0.0f);
     const double step = extent_of(radius) / radial_steps_per_radius;
     prepare_radial(term.n, term.l);
@@ -77,9 +74,9 @@ void fill_radial_table(int k, const Zustand& term, double radius) {
     }
 }
 
-void fill_angular_table(int k, const Zustand& term) {
+void fill_angular_table(FunctionTables& tables, int k, const Zustand& term) {
     if (k < 1 || k > max_table_terms) return;
-    std::vector<float>& table = function_tables.angular[static_cast<std::size_t>(k - 1)];
+    std::vector<float>& table = tables.angular[static_cast<std::size_t>(k - 1)];
     table.assign(angular_table_size, 0.0f);
     prepare_angular(term.l, term.m);
     for (int j = -angular_steps_per_pi; j <= angular_steps_per_pi; ++j) {
@@ -88,29 +85,21 @@ void fill_angular_table(int k, const Zustand& term) {
     }
 }
 
-void compute_tables(const Zustandsliste& liste, double radius, std::int8_t darstellung) {
-    masks::show_message_box(tables_progress_text);
-    free_tables();
-    function_tables.radius = radius;
-    function_tables.darstellung = to_darstellung(darstellung);
+FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung) {
+    FunctionTables tables;
+    tables.radius = radius;
+    tables.darstellung = darstellung;
     const int count = std::clamp<int>(liste.count, 0, max_table_terms);
     for (int k = 1; k <= count; ++k) {
-        fill_radial_table(k, liste.term(k), radius);
-        fill_angular_table(k, liste.term(k));
+        fill_radial_table(tables, k, liste.term(k), radius);
+        fill_angular_table(tables, k, liste.term(k));
     }
-    function_tables.count = count;
-    masks::pop_screen();
+    tables.count = count;
+    return tables;
 }
 
-void free_tables() {
-    for (std::vector<float>& table : function_tables.radial) table = {};
-    for (std::vector<float>& table : function_tables.angular) table = {};
-    function_tables.count = 0;
-}
-
-double function_value(double a, double b) {
+double function_value(const FunctionTables& tables, double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return 0.0;
-    const FunctionTables& tables = function_tables;
     const double r = std::sqrt(a * a + b * b);
     const auto i = static_cast<std::size_t>(radial_index(r, extent_of(tables.radius)));
     const auto j =
@@ -132,8 +121,8 @@ double function_value(double a, double b) {
     return psi;
 }
 
-Wertebereich scan_wertebereich() {
-    const double extent = extent_of(function_tables.radius);
+Wertebereich scan_wertebereich(const FunctionTables& tables) {
+    const double extent = extent_of(tables.radius);
     const double step = extent / range_grid_steps;
     Wertebereich range;
     double b = -extent;
@@ -142,7 +131,7 @@ Wertebereich scan_wertebereich() {
         double a = -extent;
         int columns = 0;
         do {
-            const double value = function_value(a, b);
+            const double value = function_value(tables, a, b);
             if (value > range.fmax) range.fmax = value;
             if (value < range.fmin) range.fmin = value;
             a += step;
@@ -154,19 +143,11 @@ Wertebereich scan_wertebereich() {
     return range;
 }
 
-Wertebereich compute_wertebereich() {
-    masks::show_message_box(range_progress_text);
-    Wertebereich range = scan_wertebereich();
-    masks::pop_screen();
-    input::discard_waiting_keys();
-    if (range.fmax - range.fmin >= smallest_range) {
-        range.fmax *= range_widening;
-        range.fmin *= range_widening;
-    } else {
-        range = Wertebereich{0.0, 1.0};
-        masks::show_message(identical_values_text);
+WidenedWertebereich widen_wertebereich(Wertebereich scanned) {
+    if (scanned.fmax - scanned.fmin >= smallest_range) {
+        return {{scanned.fmin * range_widening, scanned.fmax * range_widening}, false};
     }
-    return range;
+    return {{0.0, 1.0}, true};
 }
 
 int scale_tick_step(double radius) {

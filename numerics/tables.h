@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "numerics/zustand.h"
@@ -25,13 +26,18 @@ constexpr int angular_steps_per_pi = 1440;
 constexpr int angular_table_size = 2 * angular_steps_per_pi + 1;
 constexpr double angular_step = 0.002181661564992912;  // π/1440
 
-// The quantity shown, as the shared state numbers it.
+// The quantity shown, as the menus number it.
 enum class Darstellung : std::int8_t {
     psi = 0,
     psi_squared = 1,
     r_psi_squared = 2,
     r_squared_psi_squared = 3
 };
+
+// The Darstellung of a menu number; a number outside 0 to 3 counts as 0 (ψ).
+Darstellung darstellung_of(std::int8_t number);
+// Its name as the legends and the menus show it, in code page 437.
+std::string darstellung_name(Darstellung darstellung);
 
 // The tables of one picture run and what they were made for. Entries are single precision to keep
 // four terms small; sums over the terms are formed in double.
@@ -45,39 +51,39 @@ struct FunctionTables {
     Darstellung darstellung = Darstellung::psi;
 };
 
-extern FunctionTables function_tables;
-
 // The range fmin to fmax of the shown quantity.
 struct Wertebereich {
     double fmin = 0.0;
     double fmax = 0.0;
 };
 
-// Shows the progress text, fills the tables of terms 1 to count of the list (at most 4; a negative
-// count tabulates nothing) for the given radius and removes the text again. The Darstellung is kept
-// for function_value; a value outside 0 to 3 counts as 0 (ψ). A radius that is 0, negative or not
+// The tables of terms 1 to count of the list (at most 4; a negative count tabulates nothing) for
+// the given radius. The Darstellung is kept for function_value. A radius that is 0, negative or not
 // finite still gives defined tables: a negative radius stands for its magnitude, the others for a
 // picture without extent, whose every radial entry is the value at the origin.
-void compute_tables(const Zustandsliste& liste, double radius, std::int8_t darstellung);
-// Releases the tables; function_value is 0 everywhere afterwards.
-void free_tables();
+FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung);
 
 // The tables of term k (1 to 4) from its quantum numbers and coefficient; used by compute_tables.
-void fill_radial_table(int k, const Zustand& term, double radius);
-void fill_angular_table(int k, const Zustand& term);
+void fill_radial_table(FunctionTables& tables, int k, const Zustand& term, double radius);
+void fill_angular_table(FunctionTables& tables, int k, const Zustand& term);
 
 // The Darstellung value at the point (a, b) of the picture plane: the sum over the terms of their
 // radial and angular entries nearest to r = √(a² + b²) and the polar angle (ties to even). A radius
-// index beyond the table takes its last entry; a point with a NaN coordinate gives 0.
-double function_value(double a, double b);
+// index beyond the table takes its last entry; a point with a NaN coordinate, or tables without
+// terms, give 0.
+double function_value(const FunctionTables& tables, double a, double b);
 
 // The smallest and largest function_value over the grid of steps radius/30 from -radius to radius
-// on both axes, both starting at 0; no screen output.
-Wertebereich scan_wertebereich();
-// The Wertebereich for the current tables behind a progress text: the scanned range widened by 2 %
-// away from 0, or 0 to 1 after the message "Alle Funktionswerte identisch!" when the range is
-// empty. Keys pressed during the scan are dropped.
-Wertebereich compute_wertebereich();
+// on both axes, both starting at 0.
+Wertebereich scan_wertebereich(const FunctionTables& tables);
+
+// The Wertebereich a picture uses for a scanned range: widened by 2 % away from 0, or 0 to 1 when
+// the range is empty, which the user is told of.
+struct WidenedWertebereich {
+    Wertebereich range{};
+    bool all_values_identical = false;
+};
+WidenedWertebereich widen_wertebereich(Wertebereich scanned);
 
 // The length in Bohr radii of the scale bar of the legends: 500, 100, 50, 10, 5 or 1.
 int scale_tick_step(double radius);

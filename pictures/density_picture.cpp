@@ -10,7 +10,6 @@
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
 
 namespace pictures {
 
@@ -79,7 +78,8 @@ void set_class_colour(std::int16_t colour_class) {
 
 // Level by level, the blocks at multiples of s that were not at multiples of 2s, each painted from
 // its top-left pixel; a key stops it at the start of a level or of a column.
-void refine(const Square& square) {
+void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range,
+            const Square& square) {
     for (int s = largest_block_px; s > 0; s /= 2) {
         if (input::key_waiting()) return;
         const int coarser = 2 * s;
@@ -94,7 +94,7 @@ void refine(const Square& square) {
                 const int y2 = std::min(py + s - 1, square.y1);
                 graphics::set_colour(busy_colour);
                 graph::bar(px, py, x2, y2);
-                set_class_colour(colour_class(a, b));
+                set_class_colour(colour_class(tables, range, a, b));
                 graph::bar(px, py, x2, y2);
             }
         }
@@ -114,47 +114,47 @@ std::int16_t value_class(double value, double fmin, double fmax) {
     return c < 0 || c > colour_class_count ? std::int16_t{0} : static_cast<std::int16_t>(c);
 }
 
-std::int16_t colour_class(double a, double b) {
+std::int16_t colour_class(const numerics::FunctionTables& tables, numerics::Wertebereich range,
+                          double a, double b) {
     ++density_statistics.evaluations;
-    const shell::SharedState& s = shell::shared_state;
-    return value_class(numerics::function_value(a, b), s.fmin, s.fmax);
+    return value_class(numerics::function_value(tables, a, b), range.fmin, range.fmax);
 }
 
-void draw_density_legend() {
-    const shell::SharedState& s = shell::shared_state;
-    const int step = numerics::scale_tick_step(s.radius);
-    const long length = nearest_length(units_per_radius * step / s.radius);
+void draw_density_legend(double radius, numerics::Wertebereich range,
+                         numerics::Darstellung darstellung) {
+    const int step = numerics::scale_tick_step(radius);
+    const long length = nearest_length(units_per_radius * step / radius);
     const double end_x = scale_x + static_cast<double>(length);
     legend_text(scale_x + static_cast<double>(length / 2), scale_text_y,
                 detail::integer_text(step, 2) + " a0");
     graphics::draw_line(scale_x, scale_y, end_x, scale_y, legend_colour);
     graphics::draw_line(scale_x, scale_mark_top, scale_x, scale_mark_bottom, legend_colour);
     graphics::draw_line(end_x, scale_mark_top, end_x, scale_mark_bottom, legend_colour);
-    legend_text(range_text_x, fmin_text_y, detail::fixed_point_text(s.fmin, 11, 7));
-    legend_text(range_text_x, fmax_text_y, detail::fixed_point_text(s.fmax, 11, 7));
+    legend_text(range_text_x, fmin_text_y, detail::fixed_point_text(range.fmin, 11, 7));
+    legend_text(range_text_x, fmax_text_y, detail::fixed_point_text(range.fmax, 11, 7));
     legend_text(darstellung_x, darstellung_y, "Darstellung:");
-    legend_text(darstellung_x, darstellung_name_y, shell::current_darstellung_name());
+    legend_text(darstellung_x, darstellung_name_y, numerics::darstellung_name(darstellung));
     for (int i = 1; i <= colour_class_count; ++i) {
         graphics::fill_bar(box_left, box_height * i, box_right, box_height * (i + 1),
                            static_cast<std::int16_t>(i));
     }
 }
 
-void draw_density_picture() {
-    const double radius = shell::shared_state.radius;
-    draw_density_legend();
+void draw_density_picture(const numerics::FunctionTables& tables, double radius,
+                          numerics::Wertebereich range) {
+    draw_density_legend(radius, range, tables.darstellung);
     graphics::set_world_window(square_left, square_right, square_top, square_bottom, -radius,
                                radius, -radius, radius);
     const Square square = picture_square(radius);
     if (square.usable) {
         // The first block takes the class of the corner with both coordinates rounded.
         const double corner = std::nearbyint(-radius);
-        set_class_colour(colour_class(corner, corner));
+        set_class_colour(colour_class(tables, range, corner, corner));
         graph::bar(square.x0, square.y0, square.x1, square.y1);
     }
     input::discard_waiting_keys();
     if (square.usable) {
-        refine(square);
+        refine(tables, range, square);
         graphics::draw_line(-radius, 0, radius, 0, legend_colour);
         graphics::draw_line(0, -radius, 0, radius, legend_colour);
     }
@@ -163,8 +163,7 @@ void draw_density_picture() {
     input::discard_waiting_keys();
 }
 
-void draw_quantum_numbers() {
-    const numerics::Zustand& term = shell::shared_state.zustandsliste.term(1);
+void draw_quantum_numbers(const numerics::Zustand& term) {
     const char* labels[3] = {"n =", "l =", "m ="};
     const long numbers[3] = {term.n, term.l, term.m};
     for (int i = 0; i < 3; ++i) {

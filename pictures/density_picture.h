@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "numerics/tables.h"
+#include "numerics/zustand.h"
+
 namespace pictures {
 
 // Classes 1 to 13 run from fmin to fmax; class 0 (black) is for values outside that range.
@@ -17,27 +20,31 @@ struct DensityStatistics {
 
 extern DensityStatistics density_statistics;
 
-// Draws the legend, then the picture square block by block from the filled function tables and
-// radius, fmin and fmax of the shared state, from blocks of 512 pixels down to single pixels, and
-// the axes. A waiting key stops the refinement at the start of a level or of a column and is
+// Draws the legend with the tables' Darstellung, then the picture square of the radius block by
+// block from the tables under the range, from blocks of 512 pixels down to single pixels, and the
+// axes. A waiting key stops the refinement at the start of a level or of a column and is
 // discarded at the end; the world window is the identity again afterwards. A radius that gives the
 // square no extent on the screen (0, or too small or large to map) leaves the square black and
 // draws no axes; fmin equal to fmax shows the values equal to fmin in class 1 and all others black.
-void draw_density_picture();
+void draw_density_picture(const numerics::FunctionTables& tables, double radius,
+                          numerics::Wertebereich range);
 
 // The scale bar of one scale_tick_step, fmin and fmax, the name of the Darstellung and the 13
 // colour boxes, in base coordinates (the world window must be the identity).
-void draw_density_legend();
+void draw_density_legend(double radius, numerics::Wertebereich range,
+                         numerics::Darstellung darstellung);
 
-// The class of function_value(a, b) under the shared fmin and fmax.
-std::int16_t colour_class(double a, double b);
+// The class of function_value(tables, a, b) under the range.
+std::int16_t colour_class(const numerics::FunctionTables& tables, numerics::Wertebereich range,
+                          double a, double b);
 
 // The class of a value: the nearest integer (ties to even) to (value - fmin) / W plus 1, with
 // W = (fmax - fmin) / 12, or 0 when that lies outside 0 to 13 or is undefined. With fmin equal to
 // fmax (W = 0) a value equal to fmin is class 1 and every other value class 0.
 std::int16_t value_class(double value, double fmin, double fmax);
 
-// "n =", "l =" and "m =" with the quantum numbers of term 1, beside the legend.
-void draw_quantum_numbers();
+// "n =", "l =" and "m =" with the quantum numbers of the term (term 1 of the list), beside the
+// legend.
+void draw_quantum_numbers(const numerics::Zustand& term);
 
 }  // namespace pictures

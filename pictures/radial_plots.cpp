@@ -5,12 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/graphics_mode.h"
 #include "graphics/world.h"
 #include "numerics/radial.h"
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
-#include "shell/shared_state.h"
 
 namespace pictures {
 
@@ -41,19 +39,16 @@ int scale_length(int step, double radius) {
 
 }  // namespace
 
-void draw_radial_plot_frame(std::int16_t curves) {
+void draw_radial_plot_frame(const numerics::Zustandsliste& liste, double radius,
+                            std::int16_t curves) {
     using detail::integer_text;
-    const shell::SharedState& s = shell::shared_state;
-    graphics::open_graphics();
-    // A failed start has shown its message; there is no screen to draw on.
-    if (graphics::graphics_state.text_mode) return;
     graphics::draw_line(9, 0, 9, r_axis_row, frame_colour);
     graphics::draw_line(r_axis_left, r_axis_row, r_axis_left + r_axis_units, r_axis_row,
                         frame_colour);
     graphics::draw_text(16, 14, "r\xFDR\xFD(r)", frame_colour);
 
-    const int step = numerics::scale_tick_step(s.radius);
-    const int length = scale_length(step, s.radius);
+    const int step = numerics::scale_tick_step(radius);
+    const int length = scale_length(step, radius);
     const double right = r_axis_left + length;
     graphics::draw_line(r_axis_left, 320, right, 320, frame_colour);
     graphics::draw_line(r_axis_left, 323, r_axis_left, 317, frame_colour);
@@ -61,21 +56,21 @@ void draw_radial_plot_frame(std::int16_t curves) {
     graphics::draw_text(r_axis_left + length / 2, 320, integer_text(step, 3) + " a0", frame_colour);
 
     for (int i = 1; i <= curves_drawn(curves); ++i) {
-        const numerics::Zustand& term = s.zustandsliste.term(i);
+        const numerics::Zustand& term = liste.term(i);
         graphics::draw_text(512, 14 * (i + 2),
                             "n = " + integer_text(term.n, 2) + "  l = " + integer_text(term.l, 2),
                             curve_colour(i));
     }
 }
 
-void draw_radial_curves(int curve_count) {
-    const shell::SharedState& s = shell::shared_state;
-    if (s.fmax == 0 || !std::isfinite(s.fmax)) return;
+void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, double fmax,
+                        int curve_count) {
+    if (fmax == 0 || !std::isfinite(fmax)) return;
     // World x is base x; the value 0 lies on the r axis and fmax at the top of the value axis.
-    graphics::set_world_window(0, 1, r_axis_row, value_top_row, 0, 1, 0, s.fmax);
-    const double dr = s.radius / r_axis_units;
+    graphics::set_world_window(0, 1, r_axis_row, value_top_row, 0, 1, 0, fmax);
+    const double dr = radius / r_axis_units;
     for (int j = 1; j <= curves_drawn(curve_count); ++j) {
-        const numerics::Zustand& term = s.zustandsliste.term(j);
+        const numerics::Zustand& term = liste.term(j);
         numerics::prepare_radial(term.n, term.l);
         double r = 0;
         double previous = 0;

@@ -4,20 +4,24 @@
 
 #include <cstdint>
 
+#include "numerics/zustand.h"
+
 namespace pictures {
 
 // The most curves the picture has: one per term of the list.
 constexpr int max_radial_curves = 5;
 
-// Opens the graphics screen and draws the value axis, the r axis, the axis label, the length scale
-// for the shared radius, and a legend line for each of terms 1 to curves (held to 0 ... 5) in the
-// colour of its curve. The world window must be the identity.
-void draw_radial_plot_frame(std::int16_t curves);
+// Draws on the open graphics screen the value axis, the r axis, the axis label, the length scale
+// for the radius, and a legend line for each of the list's terms 1 to curves (held to 0 ... 5) in
+// the colour of its curve. The world window must be the identity.
+void draw_radial_plot_frame(const numerics::Zustandsliste& liste, double radius,
+                            std::int16_t curves);
 
-// Draws r²·R(r)² of n and l of terms 1 to curve_count (held to 0 ... 5) for r from 0 to the shared
-// radius, curve j in colour 15 - j as 500 pieces from x 10 to 510, the value 0 on the r axis and
-// the shared fmax at y 9; the world window is the identity again afterwards. An fmax of 0 (or one
-// that is not finite) gives the value axis no usable extent, and no curve is drawn.
-void draw_radial_curves(int curve_count);
+// Draws r²·R(r)² of n and l of the list's terms 1 to curve_count (held to 0 ... 5) for r from 0 to
+// the radius, curve j in colour 15 - j as 500 pieces from x 10 to 510, the value 0 on the r axis
+// and fmax at y 9; the world window is the identity again afterwards. An fmax of 0 (or one that is
+// not finite) gives the value axis no usable extent, and no curve is drawn.
+void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, double fmax,
+                        int curve_count);
 
 }  // namespace pictures

@@ -9,7 +9,6 @@
 #include "graphics/world.h"
 #include "numerics/zustand.h"
 #include "pictures/detail/number_text.h"
-#include "shell/shared_state.h"
 
 namespace pictures {
 
@@ -28,8 +27,7 @@ int used_terms(const numerics::Zustandsliste& liste) {
 
 }  // namespace
 
-void normalise_coefficients() {
-    numerics::Zustandsliste& liste = shell::shared_state.zustandsliste;
+void normalise_coefficients(numerics::Zustandsliste& liste) {
     const int count = used_terms(liste);
     double sum = 0;
     for (int k = 1; k <= count; ++k) sum += liste.term(k).coefficient * liste.term(k).coefficient;
@@ -38,8 +36,7 @@ void normalise_coefficients() {
     for (int k = 1; k <= count; ++k) liste.term(k).coefficient /= root;
 }
 
-void draw_term_list() {
-    const numerics::Zustandsliste& liste = shell::shared_state.zustandsliste;
+void draw_term_list(const numerics::Zustandsliste& liste) {
     const int count = used_terms(liste);
     for (int k = 1; k <= count; ++k) {
         const numerics::Zustand& term = liste.term(k);

@@ -11,7 +11,6 @@
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
 
 namespace pictures {
 
@@ -45,9 +44,8 @@ int height_of(long offset_px, double value, double fz) {
 
 }  // namespace
 
-void draw_surface_picture(std::int16_t lines) {
-    const shell::SharedState& s = shell::shared_state;
-    const double radius = s.radius;
+void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
+                          numerics::Wertebereich range, std::int16_t lines) {
     const int max_x = graph::get_max_x();
     const int max_y = graph::get_max_y();
     const double width = 2 * radius;
@@ -62,9 +60,9 @@ void draw_surface_picture(std::int16_t lines) {
     const double dy = lines > 1 ? width / (lines - 1) : width;
     if (!(dx > 0) || !(dy > 0)) return;
     // fmin equal to fmax leaves no height per value: the relief becomes the flat base plane.
-    double fz = (max_y - oblique_shift_px) / (s.fmax - s.fmin);
+    double fz = (max_y - oblique_shift_px) / (range.fmax - range.fmin);
     if (!std::isfinite(fz)) fz = 0;
-    const double fmin_px = fz == 0 ? 0 : s.fmin * fz;
+    const double fmin_px = fz == 0 ? 0 : range.fmin * fz;
 
     graphics::set_colour(relief_colour);
     double y = radius;
@@ -74,12 +72,12 @@ void draw_surface_picture(std::int16_t lines) {
         const long offset_px = -nearest(fmin_px + oblique_shift_px * (y - radius) / width);
         long col = std::clamp(nearest(oblique_shift_px * (y + radius) / width), 0L,
                               long{oblique_shift_px});
-        int h = height_of(offset_px, numerics::function_value(x, y), fz);
+        int h = height_of(offset_px, numerics::function_value(tables, x, y), fz);
         do {
             ++col;
             x += dx;
             const int h_prev = h;
-            h = height_of(offset_px, numerics::function_value(x, y), fz);
+            h = height_of(offset_px, numerics::function_value(tables, x, y), fz);
             const auto c = static_cast<std::size_t>(col);
             // Both ends must lie on the same side of the horizon, above the upper or below the
             // lower.
@@ -99,22 +97,21 @@ void draw_surface_picture(std::int16_t lines) {
     }
 }
 
-void draw_surface_legend() {
+void draw_surface_legend(const numerics::Zustand& term, double radius,
+                         numerics::Wertebereich range) {
     using detail::fixed_point_text;
     using detail::integer_text;
-    const shell::SharedState& s = shell::shared_state;
-    const numerics::Zustand& term = s.zustandsliste.term(1);
     // Longer texts are cut as a 255-character string would cut them.
     auto legend_line = [](std::string text) { return text.substr(0, 255); };
     graphics::draw_text(16, 8, "Wasserstoffwellenfunktion", 15);
     graphics::draw_text(360, 14,
-                        legend_line("Werteber.: " + fixed_point_text(s.fmin, 7, 5) + "  -  " +
-                                    fixed_point_text(s.fmax, 7, 5)),
+                        legend_line("Werteber.: " + fixed_point_text(range.fmin, 7, 5) + "  -  " +
+                                    fixed_point_text(range.fmax, 7, 5)),
                         14);
     graphics::draw_text(
         360, 28,
         legend_line("n=" + integer_text(term.n, 2) + "  l=" + integer_text(term.l, 2) + "  m=" +
-                    integer_text(term.m, 2) + "  r=" + fixed_point_text(s.radius, 6, 1) + " a0"),
+                    integer_text(term.m, 2) + "  r=" + fixed_point_text(radius, 6, 1) + " a0"),
         14);
 }
 

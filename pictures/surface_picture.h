@@ -4,16 +4,21 @@
 
 #include <cstdint>
 
+#include "numerics/tables.h"
+#include "numerics/zustand.h"
+
 namespace pictures {
 
-// Draws the relief in device pixels with that many profile lines (the menu offers 76), from the
-// filled function tables and radius, fmin and fmax of the shared state. A waiting key stops it
+// Draws the relief over the square of the radius in device pixels with that many profile lines
+// (the menu offers 76), from the tables under the range. A waiting key stops it
 // after the current line and is discarded. One line draws the front line alone; fewer, or a radius
 // that is not positive, draw nothing; fmin equal to fmax draws the flat base plane.
-void draw_surface_picture(std::int16_t lines);
+void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
+                          numerics::Wertebereich range, std::int16_t lines);
 
-// The title, the Wertebereich and term 1's quantum numbers with the radius, at the top of the
-// screen in base coordinates (world window at the identity).
-void draw_surface_legend();
+// The title, the range and the term's quantum numbers (term 1 of the list) with the radius, at the
+// top of the screen in base coordinates (world window at the identity).
+void draw_surface_legend(const numerics::Zustand& term, double radius,
+                         numerics::Wertebereich range);
 
 }  // namespace pictures

@@ -85,7 +85,7 @@ std::string offer_save(const std::string& extension) {
     const bool refused =
         file_name().front() != '.' && !platform::dos::is_valid_dos_path(file_name());
     if (refused) masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
-    graphics::open_graphics();
+    graphics::open_graphics(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return {};  // the failed start has said why
     graphics::load_picture_palette();
     graphics::restore_region(picture, 0, picture_bottom);
@@ -108,7 +108,7 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
         masks::show_message("Datei " + file_name() + " nicht gefunden !\x07");
         return;
     }
-    graphics::open_graphics();
+    graphics::open_graphics(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return;  // the failed start has said why
     graphics::load_picture_palette();
     const graphics::BilddateiResult read =

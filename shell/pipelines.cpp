@@ -9,6 +9,7 @@
 #include "pictures/radial_plots.h"
 #include "pictures/superposition.h"
 #include "pictures/surface_picture.h"
+#include "shell/computation.h"
 #include "shell/picture_archive.h"
 #include "shell/picture_menus.h"
 #include "shell/shared_state.h"
@@ -17,41 +18,48 @@ namespace shell {
 
 namespace {
 
-void compute_tables_and_range() {
+// The tables for the menu's terms, radius and Darstellung; with the automatic Wertebereich the
+// menu's fmin and fmax take the range of these tables.
+numerics::FunctionTables compute_tables_and_range() {
     SharedState& s = shared_state;
-    numerics::compute_tables(s.zustandsliste, s.radius, s.darstellung);
+    numerics::FunctionTables tables = compute_tables(s.zustandsliste, s.radius, s.darstellung);
     if (s.auto_wertebereich) {
-        const numerics::Wertebereich range = numerics::compute_wertebereich();
+        const numerics::Wertebereich range = compute_wertebereich(tables);
         s.fmin = range.fmin;
         s.fmax = range.fmax;
     }
+    return tables;
 }
 
-void draw_picture(PictureKind kind) {
+void draw_picture(PictureKind kind, const numerics::FunctionTables& tables) {
+    const SharedState& s = shared_state;
+    const numerics::Wertebereich range{s.fmin, s.fmax};
     switch (kind) {
         case PictureKind::density:
-            pictures::draw_density_picture();
-            pictures::draw_quantum_numbers();
+            pictures::draw_density_picture(tables, s.radius, range);
+            pictures::draw_quantum_numbers(s.zustandsliste.term(1));
             break;
         case PictureKind::surface:
-            pictures::draw_surface_picture(menu_values.surface_lines);
-            pictures::draw_surface_legend();
+            pictures::draw_surface_picture(tables, s.radius, range, menu_values.surface_lines);
+            pictures::draw_surface_legend(s.zustandsliste.term(1), s.radius, range);
             break;
         case PictureKind::superposition:
-            pictures::draw_density_picture();
-            pictures::draw_term_list();
+            pictures::draw_density_picture(tables, s.radius, range);
+            pictures::draw_term_list(s.zustandsliste);
             break;
         case PictureKind::radial_plots:
             break;
     }
 }
 
-// The radial plots need no tables: the frame opens the graphics screen itself and keeps the
-// library's standard colours.
+// The radial plots need no tables and keep the library's standard colours.
 void run_radial_plots() {
-    pictures::draw_radial_plot_frame(menu_values.curve_count);
+    const SharedState& s = shared_state;
+    graphics::open_graphics(s.vga_argument);
+    // A failed start has shown its message; there is no screen to draw on.
     if (graphics::graphics_state.text_mode) return;
-    pictures::draw_radial_curves(menu_values.curve_count);
+    pictures::draw_radial_plot_frame(s.zustandsliste, s.radius, menu_values.curve_count);
+    pictures::draw_radial_curves(s.zustandsliste, s.radius, s.fmax, menu_values.curve_count);
     ask_print(false);
     graphics::close_graphics();
 }
@@ -63,18 +71,15 @@ void run_picture(PictureKind kind) {
         run_radial_plots();
         return;
     }
-    if (kind == PictureKind::superposition) pictures::normalise_coefficients();
-    compute_tables_and_range();
-    graphics::open_graphics();
+    if (kind == PictureKind::superposition)
+        pictures::normalise_coefficients(shared_state.zustandsliste);
+    const numerics::FunctionTables tables = compute_tables_and_range();
+    graphics::open_graphics(shared_state.vga_argument);
     // After a failed start, which has shown the library's message, the menu comes back instead of
     // the first drawing operation ending the program.
-    if (graphics::graphics_state.text_mode) {
-        numerics::free_tables();
-        return;
-    }
+    if (graphics::graphics_state.text_mode) return;
     graphics::load_picture_palette();
-    draw_picture(kind);
-    numerics::free_tables();
+    draw_picture(kind, tables);
     ask_print(kind == PictureKind::surface);
     std::string problem;
     if (shared_state.save_picture || kind == PictureKind::superposition) {

@@ -5,7 +5,7 @@ namespace shell {
 
 enum class PictureKind { density, surface, radial_plots, superposition };
 
-// Computes and draws the picture from the shared state, asks to print and save, and returns in
+// Computes and draws the picture from what the menus hold, asks to print and save, and returns in
 // text mode.
 void run_picture(PictureKind kind);
 

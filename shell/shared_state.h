@@ -1,4 +1,5 @@
-// The values the menus, the numerics, the pictures and the graphics share for the whole run.
+// The values the menus hold for the whole run; the shell hands them to the numerics, the pictures
+// and the graphics as parameters.
 #pragma once
 
 #include <cstdint>

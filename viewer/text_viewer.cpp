@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphics/graphics_mode.h"
 #include "input/taste.h"
 #include "masks/mask_run.h"
 #include "platform/files.h"
@@ -194,7 +193,7 @@ void information_screen() {
     platform::console_set_background(0);
     masks::show_mask("info");
     view_text_file(1, 32767, 2, 2, 79, 24, 0, 7, "orbita.inf");
-    graphics::clear_screen();
+    platform::console_clear();
 }
 
 }  // namespace viewer

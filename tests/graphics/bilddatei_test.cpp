@@ -23,9 +23,7 @@
 #include "graphics/world.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/mask_fixture.h"
 
 namespace graphics {
 

@@ -18,9 +18,7 @@
 #include "graphics/world.h"
 #include "platform/graphics_library.h"
 #include "platform/printer_port.h"
-#include "shell/shared_state.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/mask_fixture.h"
 
 namespace {
 

@@ -8,9 +8,7 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/region_store.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/mask_fixture.h"
 
 namespace {
 
@@ -108,7 +106,7 @@ TEST(OpenGraphics, VgaRunsAt350RowsWithoutTheArgumentAndASecondStartOnlyClears) 
     EXPECT_EQ(graph::get_max_y(), 349);
     graphics::load_picture_palette();
     graph::put_pixel(5, 5, 9);
-    graphics::open_graphics();
+    graphics::open_graphics(false);
     EXPECT_EQ(graph::get_pixel(5, 5), 0);
     graph::PaletteType palette;
     graph::get_palette(palette);

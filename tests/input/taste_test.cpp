@@ -5,7 +5,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "tests/support/mask_fixture.h"
+#include "tests/support/input_fixture.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(ReadTaste, KeysAndButtonsBecomeTheirTaste) {
         {"\"\xC3\xA4\"", {0x84, 0}},  // ä in code page 437
     };
     for (const KeyCase& c : cases) {
-        test_support::fresh_pc(c.script);
+        test_support::fresh_input(c.script);
         input::read_taste();
         EXPECT_EQ(input::last_taste(), c.expected) << c.script;
     }
@@ -35,7 +35,7 @@ TEST(ReadTaste, KeysAndButtonsBecomeTheirTaste) {
 TEST(ReadTaste, EveryNamedKeyArrivesAsItsCodeAndPrintsAsItsName) {
     for (const platform::NamedKey& key : platform::named_keys) {
         if (!key.in_scripts) continue;
-        test_support::fresh_pc(std::string(key.name));
+        test_support::fresh_input(std::string(key.name));
         input::read_taste();
         EXPECT_EQ(input::last_taste(), (Taste{special, key.code})) << key.name;
         EXPECT_EQ(::testing::PrintToString(input::last_taste()), key.name);
@@ -62,7 +62,7 @@ TEST(ReadTaste, MouseMotionBecomesArrowsPastTheThreshold) {
         {"mouse -100 30\nEsc", {left}},
     };
     for (const MotionCase& c : cases) {
-        test_support::fresh_pc(c.script);
+        test_support::fresh_input(c.script);
         std::vector<Taste> arrows;
         for (;;) {
             input::read_taste();
@@ -74,7 +74,7 @@ TEST(ReadTaste, MouseMotionBecomesArrowsPastTheThreshold) {
 }
 
 TEST(ReadTaste, WithoutAMouseOnlyKeysArrive) {
-    test_support::fresh_pc("mouse 100 0\nclick left\n\"x\"");
+    test_support::fresh_input("mouse 100 0\nclick left\n\"x\"");
     platform::mouse_driver.installed = false;
     input::detect_mouse();
     input::read_taste();
@@ -82,7 +82,7 @@ TEST(ReadTaste, WithoutAMouseOnlyKeysArrive) {
 }
 
 TEST(ReadTaste, BothButtonsPressedGiveLeftThenRight) {
-    test_support::fresh_pc();
+    test_support::fresh_input();
     platform::mouse_add_press(1);
     platform::mouse_add_press(0);
     input::read_taste();
@@ -92,7 +92,7 @@ TEST(ReadTaste, BothButtonsPressedGiveLeftThenRight) {
 }
 
 TEST(KeyWaiting, DiscardDropsWaitingKeysOnly) {
-    test_support::fresh_pc("\"z\"");
+    test_support::fresh_input("\"z\"");
     platform::keyboard_push_character('a');
     platform::keyboard_push_extended(platform::scan::up);
     EXPECT_TRUE(input::key_waiting());
@@ -103,7 +103,7 @@ TEST(KeyWaiting, DiscardDropsWaitingKeysOnly) {
 }
 
 TEST(KeyWaiting, APolledEventArrivesAtTheCountedTest) {
-    test_support::fresh_pc("poll 3 Esc\n\"q\"");
+    test_support::fresh_input("poll 3 Esc\n\"q\"");
     input::read_taste();  // arms the poll, then delivers q
     EXPECT_EQ(input::last_taste(), (Taste{'q', 0}));
     EXPECT_FALSE(input::key_waiting());
@@ -114,7 +114,7 @@ TEST(KeyWaiting, APolledEventArrivesAtTheCountedTest) {
 }
 
 TEST(MouseRange, OnlyOrderedNonNegativeRangesReachTheDriver) {
-    test_support::fresh_pc();
+    test_support::fresh_input();
     input::mouse_set_x_range(0, 639);
     input::mouse_set_y_range(10, 5);
     input::mouse_set_y_range(-1, 5);

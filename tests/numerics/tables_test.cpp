@@ -5,46 +5,19 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "masks/screen.h"
 #include "numerics/angular.h"
 #include "numerics/radial.h"
-#include "platform/frontend.h"
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
-#include "tests/support/mask_fixture.h"
 
 namespace {
 
-using numerics::function_tables;
-using numerics::function_value;
-
-// Answers every wait for input with Enter and keeps what the message row showed then, and the
-// bells.
-class AnsweringFrontend : public platform::Frontend {
-  public:
-    void wait_for_input() override {
-        message_rows.push_back(test_support::screen_row(12));
-        platform::keyboard_push_character(platform::control::enter);
-    }
-    void bell() override { ++bells; }
-    std::vector<std::string> message_rows;
-    int bells = 0;
-};
-
+// The tables of the last compute, which function_value reads.
 class Tables : public ::testing::Test {
   protected:
-    void SetUp() override {
-        test_support::fresh_pc();
-        numerics::free_tables();
-    }
-    void TearDown() override { numerics::free_tables(); }
-
     // The list with the given terms, count = their number.
     static numerics::Zustandsliste liste_of(std::vector<numerics::Zustand> terms) {
         numerics::Zustandsliste liste;
@@ -54,17 +27,17 @@ class Tables : public ::testing::Test {
         return liste;
     }
 
-    static void compute(std::vector<numerics::Zustand> terms, double radius, int darstellung = 0) {
-        numerics::compute_tables(liste_of(std::move(terms)), radius,
-                                 static_cast<std::int8_t>(darstellung));
+    void compute(std::vector<numerics::Zustand> terms, double radius, int darstellung = 0) {
+        function_tables = numerics::compute_tables(
+            liste_of(std::move(terms)), radius,
+            numerics::darstellung_of(static_cast<std::int8_t>(darstellung)));
     }
 
-    AnsweringFrontend& answer_waits() {
-        auto frontend = std::make_unique<AnsweringFrontend>();
-        AnsweringFrontend& handle = *frontend;
-        platform::set_frontend(std::move(frontend));
-        return handle;
+    double function_value(double a, double b) const {
+        return numerics::function_value(function_tables, a, b);
     }
+
+    numerics::FunctionTables function_tables;
 };
 
 constexpr numerics::Zustand state_1s{1.0, 1, 0, 0};
@@ -166,7 +139,7 @@ TEST_F(Tables, RadiusWithoutExtentGivesTheValueAtTheOriginEverywhere) {
          {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         compute({state_1s}, radius);
         EXPECT_NEAR(function_value(3.0, 4.0), 0.5641896, 1e-7) << "radius " << radius;
-        const numerics::Wertebereich range = numerics::scan_wertebereich();
+        const numerics::Wertebereich range = numerics::scan_wertebereich(function_tables);
         EXPECT_EQ(range.fmin, 0.0) << "radius " << radius;
         EXPECT_EQ(range.fmax, function_value(0.0, 0.0)) << "radius " << radius;
     }
@@ -175,81 +148,59 @@ TEST_F(Tables, RadiusWithoutExtentGivesTheValueAtTheOriginEverywhere) {
 TEST_F(Tables, NegativeRadiusStandsForItsMagnitude) {
     compute({{1.0, 2, 1, 0}}, 10.0);
     const double value = function_value(3.0, -4.0);
-    const numerics::Wertebereich range = numerics::scan_wertebereich();
+    const numerics::Wertebereich range = numerics::scan_wertebereich(function_tables);
     compute({{1.0, 2, 1, 0}}, -10.0);
     EXPECT_EQ(function_value(3.0, -4.0), value);
-    const numerics::Wertebereich mirrored = numerics::scan_wertebereich();
+    const numerics::Wertebereich mirrored = numerics::scan_wertebereich(function_tables);
     EXPECT_EQ(mirrored.fmin, range.fmin);
     EXPECT_EQ(mirrored.fmax, range.fmax);
 }
 
-TEST_F(Tables, OnlyFourTermsAreTabulatedAndFreeingLeavesNothing) {
+TEST_F(Tables, OnlyFourTermsAreTabulatedAndTablesWithoutTermsGiveNothing) {
     compute({state_1s, state_1s, state_1s, state_1s, state_1s}, 10.0);
     EXPECT_EQ(function_tables.count, 4);
     compute({state_1s}, 10.0);
     EXPECT_EQ(function_tables.count, 1);
     EXPECT_NE(function_value(1.0, 1.0), 0.0);
-    numerics::free_tables();
+    function_tables = numerics::FunctionTables{};
     EXPECT_EQ(function_value(1.0, 1.0), 0.0);
-    EXPECT_TRUE(function_tables.radial[0].empty());
     numerics::Zustandsliste negative;
     negative.count = -3;
-    numerics::compute_tables(negative, 10.0, 0);
+    function_tables = numerics::compute_tables(negative, 10.0, numerics::Darstellung::psi);
     EXPECT_EQ(function_tables.count, 0);
+    EXPECT_TRUE(function_tables.radial[0].empty());
     EXPECT_EQ(function_value(std::numeric_limits<double>::quiet_NaN(), 1.0), 0.0);
-}
-
-TEST_F(Tables, ProgressTextLeavesTheScreenAsItWas) {
-    platform::console_write("Menue bleibt stehen");
-    const auto before = platform::text_screen.cells;
-    compute({state_1s, {1.0, 50, 49, -49}}, 10000.0);
-    EXPECT_EQ(platform::text_screen.cells, before);
-    EXPECT_TRUE(masks::screen_state.screen_stack.empty());
-    numerics::compute_wertebereich();
-    EXPECT_EQ(platform::text_screen.cells, before);
-    EXPECT_TRUE(masks::screen_state.screen_stack.empty());
 }
 
 TEST_F(Tables, WertebereichOfOneSIsTheOriginWidenedByTwoPercent) {
     compute({state_1s}, 10.0);
-    const numerics::Wertebereich range = numerics::compute_wertebereich();
-    EXPECT_EQ(range.fmin, 0.0);
-    EXPECT_DOUBLE_EQ(range.fmax, 1.02 * function_value(0.0, 0.0));
+    const numerics::WidenedWertebereich widened =
+        numerics::widen_wertebereich(numerics::scan_wertebereich(function_tables));
+    EXPECT_FALSE(widened.all_values_identical);
+    EXPECT_EQ(widened.range.fmin, 0.0);
+    EXPECT_DOUBLE_EQ(widened.range.fmax, 1.02 * function_value(0.0, 0.0));
 }
 
 TEST_F(Tables, WertebereichGridReachesTheBorderAndWidensBothSides) {
     // 2p along the axis: ψ grows up to r = 2, so on a radius of 1.875 (a step of 1/16, summed
     // exactly) the extremes lie on the left and right border columns.
     compute({{1.0, 2, 1, 0}}, 1.875);
-    const numerics::Wertebereich range = numerics::compute_wertebereich();
+    const numerics::Wertebereich range =
+        numerics::widen_wertebereich(numerics::scan_wertebereich(function_tables)).range;
     EXPECT_DOUBLE_EQ(range.fmax, 1.02 * function_value(1.875, 0.0));
     EXPECT_DOUBLE_EQ(range.fmin, 1.02 * function_value(-1.875, 0.0));
     EXPECT_LT(range.fmin, 0.0);
 }
 
-TEST_F(Tables, KeysPressedDuringTheScanAreDropped) {
-    compute({state_1s}, 10.0);
-    platform::keyboard_push_character('x');
-    platform::keyboard_push_extended(platform::scan::f1);
-    numerics::compute_wertebereich();
-    EXPECT_FALSE(platform::keyboard_key_waiting());
-}
-
-TEST_F(Tables, EmptyRangeGivesZeroToOneAfterTheMessageWithTheBell) {
+TEST_F(Tables, EmptyRangeGivesZeroToOneAndSaysSo) {
     const std::vector<std::vector<numerics::Zustand>> cases = {{}, {{0.0, 3, 1, 1}}};
     for (const auto& terms : cases) {
-        AnsweringFrontend& frontend = answer_waits();
         compute(terms, 10.0);
-        const numerics::Wertebereich range = numerics::compute_wertebereich();
-        EXPECT_EQ(range.fmin, 0.0);
-        EXPECT_EQ(range.fmax, 1.0);
-        ASSERT_EQ(frontend.message_rows.size(), 1u) << "terms " << terms.size();
-        EXPECT_NE(frontend.message_rows[0].find("Alle Funktionswerte identisch!       Taste dr\x81"
-                                                "cken"),
-                  std::string::npos)
-            << frontend.message_rows[0];
-        EXPECT_EQ(frontend.bells, 1);
-        EXPECT_TRUE(masks::screen_state.screen_stack.empty());
+        const numerics::WidenedWertebereich widened =
+            numerics::widen_wertebereich(numerics::scan_wertebereich(function_tables));
+        EXPECT_TRUE(widened.all_values_identical) << "terms " << terms.size();
+        EXPECT_EQ(widened.range.fmin, 0.0);
+        EXPECT_EQ(widened.range.fmax, 1.0);
     }
 }
 

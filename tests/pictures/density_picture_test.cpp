@@ -15,10 +15,9 @@
 #include "input/taste.h"
 #include "numerics/tables.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
+#include "tests/pictures/hand_made_tables.h"
 #include "tests/pictures/screen_text.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/mask_fixture.h"
 
 namespace {
 
@@ -72,21 +71,28 @@ class DensityPicture : public ::testing::Test {
   protected:
     void SetUp() override { open_screen("EGA"); }
     void TearDown() override {
-        numerics::free_tables();
         graphics::close_graphics();
-        shell::shared_state = shell::SharedState{};
+        tables = {};
+        radius = 0;
+        range = {};
     }
+
+    // What the picture is drawn from.
+    static inline numerics::FunctionTables tables{};
+    static inline double radius = 0;
+    static inline numerics::Wertebereich range{};
 
     static void open_screen(const char* adapter, bool vga_argument = false) {
         test_support::open_graphics_on(adapter, vga_argument);
         graphics::load_picture_palette();
     }
 
-    static void hand_made_tables(double radius, const std::function<float(int)>& angular) {
-        test_support::hand_made_tables(radius, angular);
+    static void hand_made_tables(double table_radius, const std::function<float(int)>& angular) {
+        tables = test_support::hand_made_tables(table_radius, angular);
     }
-    static void set_range(double radius, double fmin, double fmax) {
-        test_support::set_range(radius, fmin, fmax);
+    static void set_range(double picture_radius, double fmin, double fmax) {
+        radius = picture_radius;
+        range = {fmin, fmax};
     }
 
     // Thirteen sectors of classes around the origin.
@@ -98,11 +104,11 @@ class DensityPicture : public ::testing::Test {
     // Draws with a fresh count; with a key test number, Esc arrives at that key test of the picture
     // (the read of the Enter before it arms the script's poll).
     static void draw(int key_test = 0) {
-        test_support::fresh_pc(key_test > 0 ? "poll " + std::to_string(key_test) + " Esc\nEnter\n"
-                                            : "");
+        test_support::fresh_input(
+            key_test > 0 ? "poll " + std::to_string(key_test) + " Esc\nEnter\n" : "");
         if (key_test > 0) input::read_taste();
         pictures::density_statistics = pictures::DensityStatistics{};
-        pictures::draw_density_picture();
+        pictures::draw_density_picture(tables, radius, range);
     }
 
     struct Square {
@@ -111,7 +117,7 @@ class DensityPicture : public ::testing::Test {
 
     // The picture square and its axes in pixels, through the picture's world window.
     static Square square() {
-        const double r = shell::shared_state.radius;
+        const double r = radius;
         graphics::set_world_window(0, 420, 20, 329, -r, r, -r, r);
         double x0 = -r, y0 = -r, x1 = r, y1 = r, ax = 0, ay = 0;
         graphics::world_to_pixel(x0, y0);
@@ -125,23 +131,22 @@ class DensityPicture : public ::testing::Test {
 
     // The class that the point of a pixel has, evaluated here without the picture.
     static int class_at_pixel(int px, int py) {
-        const double r = shell::shared_state.radius;
+        const double r = radius;
         graphics::set_world_window(0, 420, 20, 329, -r, r, -r, r);
         double a = 0, b = 0;
         graphics::pixel_to_world(px, py, a, b);
         graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
-        return pictures::value_class(numerics::function_value(a, b), shell::shared_state.fmin,
-                                     shell::shared_state.fmax);
+        return pictures::value_class(numerics::function_value(tables, a, b), range.fmin,
+                                     range.fmax);
     }
 
     // Every pixel of the square off the axes shows the class of the top-left pixel of its block of
     // size s; the first block shows the class of the rounded corner point.
     static ::testing::AssertionResult shows_blocks(int s) {
         const Square q = square();
-        const double corner = std::nearbyint(-shell::shared_state.radius);
-        const int corner_class =
-            pictures::value_class(numerics::function_value(corner, corner),
-                                  shell::shared_state.fmin, shell::shared_state.fmax);
+        const double corner = std::nearbyint(-radius);
+        const int corner_class = pictures::value_class(
+            numerics::function_value(tables, corner, corner), range.fmin, range.fmax);
         for (int y = q.y0; y <= q.y1; ++y) {
             for (int x = q.x0; x <= q.x1; ++x) {
                 if (x == q.axis_x || y == q.axis_y) continue;
@@ -224,11 +229,11 @@ TEST_F(DensityPicture, TheColumnInProgressIsFinishedBeforeTheStop) {
 
 TEST_F(DensityPicture, TheCornersOf480RowsAreEvaluatedLikeEveryOtherPixel) {
     open_screen("VGA", true);
-    test_support::fresh_pc();
+    test_support::fresh_input();
     numerics::Zustandsliste liste;
     liste.count = 1;
     liste.term(1) = numerics::Zustand{1.0, 3, 2, 1};
-    numerics::compute_tables(liste, 20, 0);
+    tables = numerics::compute_tables(liste, 20, numerics::Darstellung::psi);
     set_range(20, -0.02, 0.02);
     draw();
     const Square q = square();
@@ -259,11 +264,11 @@ TEST_F(DensityPicture, ARadiusWithoutExtentLeavesTheSquareBlackAndStillDrawsTheL
     numerics::Zustandsliste liste;
     liste.count = 1;
     liste.term(1) = numerics::Zustand{1.0, 1, 0, 0};
-    for (const double radius : {0.0, 1e-310, inf, nan}) {
-        SCOPED_TRACE("radius " + std::to_string(radius));
+    for (const double picture_radius : {0.0, 1e-310, inf, nan}) {
+        SCOPED_TRACE("radius " + std::to_string(picture_radius));
         graph::clear_device();
-        numerics::compute_tables(liste, radius, 0);
-        set_range(radius, 0, 1);
+        tables = numerics::compute_tables(liste, picture_radius, numerics::Darstellung::psi);
+        set_range(picture_radius, 0, 1);
         draw();
         EXPECT_EQ(pictures::density_statistics.evaluations, 0u);
         for (int y = 0; y <= 330; y += 3)
@@ -315,9 +320,8 @@ TEST_F(DensityPicture, LegendTextsScaleBarAndColourBoxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE("radius " + std::to_string(c.radius));
         graph::clear_device();
-        set_range(c.radius, c.fmin, c.fmax);
-        shell::shared_state.darstellung = c.darstellung;
-        pictures::draw_density_legend();
+        pictures::draw_density_legend(c.radius, {c.fmin, c.fmax},
+                                      numerics::darstellung_of(c.darstellung));
         const int end = 425 + c.length;
         EXPECT_TRUE(test_support::shows_text(425 + c.length / 2, 340, c.scale_text));
         EXPECT_TRUE(test_support::shows_text(504, 28, c.fmin_text));
@@ -344,14 +348,12 @@ TEST_F(DensityPicture, LegendTextsScaleBarAndColourBoxes) {
 }
 
 TEST_F(DensityPicture, QuantumNumbersOfTermOneRightAlignedInThreeCharacters) {
-    shell::shared_state.zustandsliste.term(1) = numerics::Zustand{1.0, 4, 1, -1};
-    pictures::draw_quantum_numbers();
+    pictures::draw_quantum_numbers(numerics::Zustand{1.0, 4, 1, -1});
     EXPECT_TRUE(test_support::shows_text(560, 280, "n =  4"));
     EXPECT_TRUE(test_support::shows_text(560, 294, "l =  1"));
     EXPECT_TRUE(test_support::shows_text(560, 308, "m = -1"));
     graph::clear_device();
-    shell::shared_state.zustandsliste.term(1) = numerics::Zustand{1.0, 50, 49, -49};
-    pictures::draw_quantum_numbers();
+    pictures::draw_quantum_numbers(numerics::Zustand{1.0, 50, 49, -49});
     EXPECT_TRUE(test_support::shows_text(560, 280, "n = 50"));
     EXPECT_TRUE(test_support::shows_text(560, 308, "m =-49"));
 }

@@ -12,35 +12,32 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/mask_fixture.h"
 
 namespace {
 
 namespace graph = platform::graph;
 
-// A 640 x 350 screen still closed (the frame opens it), the default terms of the menu (n = 1 ... 5,
-// l = 0), radius 50 and fmax 1.8.
+// A 640 x 350 screen, the default terms of the menu (n = 1 ... 5, l = 0), radius 50 and fmax 1.8.
 class RadialPlots : public ::testing::Test {
   protected:
     void SetUp() override {
-        test_support::prepare_graphics("EGA");
-        shell::SharedState& s = shell::shared_state;
+        test_support::open_graphics_on("EGA");
         for (int k = 1; k <= 5; ++k)
-            s.zustandsliste.term(k) = numerics::Zustand{0.0, static_cast<std::int16_t>(k), 0, 0};
-        s.radius = 50;
-        s.fmax = 1.8;
+            liste.term(k) = numerics::Zustand{0.0, static_cast<std::int16_t>(k), 0, 0};
+        radius = 50;
+        fmax = 1.8;
     }
-    void TearDown() override {
-        graphics::close_graphics();
-        unsetenv("ORBITA_ADAPTER");
+    void TearDown() override { graphics::close_graphics(); }
+
+    void draw(int curves) const {
+        pictures::draw_radial_plot_frame(liste, radius, static_cast<std::int16_t>(curves));
+        pictures::draw_radial_curves(liste, radius, fmax, curves);
     }
 
-    static void draw(int curves) {
-        pictures::draw_radial_plot_frame(static_cast<std::int16_t>(curves));
-        pictures::draw_radial_curves(curves);
-    }
+    numerics::Zustandsliste liste{};
+    double radius = 0;
+    double fmax = 0;
 
     // The columns left of the legend where a colour shows.
     static std::vector<int> columns_of(int colour) {
@@ -78,10 +75,8 @@ class RadialFrame : public RadialPlots, public ::testing::WithParamInterface<Fra
 // one legend line per curve in the curve's colour. More than five curves show five.
 TEST_P(RadialFrame, AxesLabelScaleAndLegend) {
     const FrameCase& c = GetParam();
-    shell::shared_state.radius = c.radius;
-    shell::shared_state.zustandsliste.term(3).l = 2;
-    pictures::draw_radial_plot_frame(static_cast<std::int16_t>(c.curves));
-    EXPECT_FALSE(graphics::graphics_state.text_mode);
+    liste.term(3).l = 2;
+    pictures::draw_radial_plot_frame(liste, c.radius, static_cast<std::int16_t>(c.curves));
     const std::vector<std::uint8_t> drawn = graph::framebuffer();
 
     graph::clear_device();
@@ -165,8 +160,8 @@ class DegenerateRadialPlot : public RadialPlots,
 // and so shows wherever the curves lie; there is never a sixth curve (colour 9).
 TEST_P(DegenerateRadialPlot, DrawsSafely) {
     const DegenerateCase& c = GetParam();
-    shell::shared_state.radius = c.radius;
-    shell::shared_state.fmax = c.fmax;
+    radius = c.radius;
+    fmax = c.fmax;
     draw(c.curves);
     EXPECT_EQ(graphics::world_state.world_map, graphics::AffineMap{});
     EXPECT_EQ(!columns_of(10).empty(), c.curves_drawn);

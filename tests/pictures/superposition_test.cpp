@@ -9,20 +9,18 @@
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
 #include "tests/pictures/screen_text.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/mask_fixture.h"
 
 namespace {
 
 namespace graph = platform::graph;
 
-void set_terms(const std::vector<numerics::Zustand>& terms) {
-    shell::shared_state = shell::SharedState{};
-    numerics::Zustandsliste& liste = shell::shared_state.zustandsliste;
+numerics::Zustandsliste liste_of(const std::vector<numerics::Zustand>& terms) {
+    numerics::Zustandsliste liste;
     liste.count = static_cast<std::int16_t>(terms.size());
     for (std::size_t k = 0; k < terms.size(); ++k) liste.terms[k] = terms[k];
+    return liste;
 }
 
 TEST(NormaliseCoefficients, SquaresSumToOneUnlessAllAreZero) {
@@ -40,30 +38,27 @@ TEST(NormaliseCoefficients, SquaresSumToOneUnlessAllAreZero) {
     for (const Case& c : cases) {
         std::vector<numerics::Zustand> terms;
         for (const double coefficient : c.before) terms.push_back({coefficient, 2, 1, 0});
-        set_terms(terms);
+        numerics::Zustandsliste liste = liste_of(terms);
         // A term beyond count is not part of the sum and keeps its coefficient.
-        shell::shared_state.zustandsliste.terms[4].coefficient = 7;
-        pictures::normalise_coefficients();
+        liste.terms[4].coefficient = 7;
+        pictures::normalise_coefficients(liste);
         for (std::size_t k = 0; k < c.after.size(); ++k) {
-            EXPECT_DOUBLE_EQ(shell::shared_state.zustandsliste.terms[k].coefficient, c.after[k])
+            EXPECT_DOUBLE_EQ(liste.terms[k].coefficient, c.after[k])
                 << "term " << k + 1 << " of " << c.before.size();
         }
-        EXPECT_EQ(shell::shared_state.zustandsliste.terms[4].coefficient, 7);
+        EXPECT_EQ(liste.terms[4].coefficient, 7);
     }
 }
 
 class TermList : public ::testing::Test {
   protected:
     void SetUp() override { test_support::open_graphics_on("EGA"); }
-    void TearDown() override {
-        graphics::close_graphics();
-        shell::shared_state = shell::SharedState{};
-    }
+    void TearDown() override { graphics::close_graphics(); }
 };
 
 TEST_F(TermList, OneLinePerTermWithItsCoefficientAndQuantumNumbers) {
-    set_terms({{0.6, 2, 1, 0}, {-0.70710678, 3, 2, -2}, {0.0004, 50, 49, 49}, {1, 1, 0, 0}});
-    pictures::draw_term_list();
+    pictures::draw_term_list(
+        liste_of({{0.6, 2, 1, 0}, {-0.70710678, 3, 2, -2}, {0.0004, 50, 49, 49}, {1, 1, 0, 0}}));
     EXPECT_TRUE(test_support::shows_text(472, 266, "0.600 * (2 1 0)"));
     EXPECT_TRUE(test_support::shows_text(472, 280, "-0.707 * (3 2 -2)"));
     EXPECT_TRUE(test_support::shows_text(472, 294, "0.000 * (50 49 49)"));
@@ -71,8 +66,7 @@ TEST_F(TermList, OneLinePerTermWithItsCoefficientAndQuantumNumbers) {
 }
 
 TEST_F(TermList, NoTermsDrawNothing) {
-    set_terms({});
-    pictures::draw_term_list();
+    pictures::draw_term_list(liste_of({}));
     for (const std::uint8_t pixel : graph::framebuffer()) ASSERT_EQ(pixel, 0);
 }
 

@@ -19,9 +19,8 @@
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
-#include "shell/shared_state.h"
+#include "tests/pictures/hand_made_tables.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/mask_fixture.h"
 
 namespace {
 
@@ -45,20 +44,31 @@ class SurfacePicture : public ::testing::Test {
   protected:
     void SetUp() override { open_screen(""); }
     void TearDown() override {
-        numerics::free_tables();
         graphics::close_graphics();
+        tables = {};
+        radius = 0;
+        range = {};
     }
+
+    // What the relief is drawn from.
+    static inline numerics::FunctionTables tables{};
+    static inline double radius = 0;
+    static inline numerics::Wertebereich range{};
 
     static void open_screen(const std::string& key_script) {
         test_support::open_graphics_on("EGA", false, key_script);
         graphics::load_picture_palette();
     }
 
-    static void hand_made_tables(double radius, const std::function<float(int)>& angular) {
-        test_support::hand_made_tables(radius, angular);
+    static void hand_made_tables(double table_radius, const std::function<float(int)>& angular) {
+        tables = test_support::hand_made_tables(table_radius, angular);
     }
-    static void set_range(double radius, double fmin, double fmax) {
-        test_support::set_range(radius, fmin, fmax);
+    static void set_range(double picture_radius, double fmin, double fmax) {
+        radius = picture_radius;
+        range = {fmin, fmax};
+    }
+    static void draw(int lines) {
+        pictures::draw_surface_picture(tables, radius, range, static_cast<std::int16_t>(lines));
     }
 
     static int pixel(int x, int y) { return graph::get_pixel(x, y); }
@@ -125,7 +135,7 @@ TEST_P(FlatRelief, DrawsOneStraightLinePerProfileLine) {
     hand_made_tables(std::isfinite(c.radius) ? std::fabs(c.radius) : 0,
                      [&](int j) { return c.varying ? static_cast<float>(j % 7) : c.value; });
     set_range(c.radius, c.fmin, c.fmax);
-    pictures::draw_surface_picture(static_cast<std::int16_t>(c.lines));
+    draw(c.lines);
 
     std::vector<int> expected_rows;
     for (auto it = c.expected.rbegin(); it != c.expected.rend(); ++it)
@@ -165,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SurfacePicture, EveryLineOfAConstantFunctionIsVisible) {
     hand_made_tables(4.0, [](int) { return 0.0f; });
     set_range(4.0, 0, 1);
-    pictures::draw_surface_picture(65);
+    draw(65);
     const std::vector<int> rows = rows_with_relief();
     ASSERT_EQ(rows.size(), 65u);
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -184,7 +194,7 @@ TEST_F(SurfacePicture, EveryLineOfAConstantFunctionIsVisible) {
 TEST_F(SurfacePicture, LineBetweenTheHorizonsIsHidden) {
     hand_made_tables(1.0, [](int j) { return j > 0 ? 1.0f : 0.0f; });
     set_range(1.0, 0, 1);
-    pictures::draw_surface_picture(3);
+    draw(3);
     EXPECT_EQ(rows_with_relief(), (std::vector<int>{150, 199, 274}));
     EXPECT_THAT(runs_in_row(150), ElementsAre(Pair(150, AnyOf(638, 639))));
     EXPECT_THAT(runs_in_row(274), ElementsAre(Pair(75, AnyOf(563, 564))));
@@ -198,7 +208,7 @@ TEST_F(SurfacePicture, LineBetweenTheHorizonsIsHidden) {
 TEST_F(SurfacePicture, PieceCrossingTheHorizonIsNotDrawn) {
     hand_made_tables(1.0, [](int j) { return j >= -720 ? 1.0f : 0.0f; });
     set_range(1.0, 0, 1);
-    pictures::draw_surface_picture(2);
+    draw(2);
     EXPECT_THAT(runs_in_row(150), ElementsAre(Pair(150, AnyOf(638, 639))));
     EXPECT_EQ(runs_in_row(199), (std::vector<ColumnRun>{{0, 244}}));
     EXPECT_THAT(runs_in_row(0), ElementsAre(Pair(245, AnyOf(488, 489))));
@@ -210,16 +220,16 @@ TEST_F(SurfacePicture, PieceCrossingTheHorizonIsNotDrawn) {
 TEST_F(SurfacePicture, ValuesFarOutsideTheRangeDoNotWrap) {
     hand_made_tables(1.0, [](int j) { return j > 0 ? 3e38f : -3e38f; });
     set_range(1.0, 0, 1e-30);
-    pictures::draw_surface_picture(76);
+    draw(76);
     EXPECT_TRUE(rows_with_relief().empty());
     set_range(1.0, 1e300, -1e300);
-    pictures::draw_surface_picture(76);
+    draw(76);
     set_range(1.0, -std::numeric_limits<double>::infinity(), nan);
-    pictures::draw_surface_picture(76);
+    draw(76);
     set_range(1e307, 0, 1);
-    pictures::draw_surface_picture(76);
+    draw(76);
     set_range(5e-324, 0, 1);
-    pictures::draw_surface_picture(76);
+    draw(76);
 }
 
 // A key stops the picture after the line during which it arrived and is discarded. The key is
@@ -229,18 +239,14 @@ TEST_F(SurfacePicture, KeyStopsAfterTheCurrentLine) {
     input::read_taste();
     hand_made_tables(1.0, [](int) { return 0.0f; });
     set_range(1.0, 0, 1);
-    pictures::draw_surface_picture(5);
+    draw(5);
     EXPECT_EQ(rows_with_relief(), (std::vector<int>{311, 349}));
     EXPECT_FALSE(input::key_waiting());
 }
 
 // The legend, drawn again by hand with the library at the expected places and colours.
 TEST_F(SurfacePicture, LegendTextsAndPlaces) {
-    shell::shared_state.fmin = -0.02;
-    shell::shared_state.fmax = 123.456;
-    shell::shared_state.radius = 12.5;
-    shell::shared_state.zustandsliste.term(1) = numerics::Zustand{1.0, 3, 2, -1};
-    pictures::draw_surface_legend();
+    pictures::draw_surface_legend(numerics::Zustand{1.0, 3, 2, -1}, 12.5, {-0.02, 123.456});
     const std::vector<std::uint8_t> drawn = graph::framebuffer();
 
     graph::clear_device();

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_screen.h"
-#include "tests/support/mask_fixture.h"
+#include "tests/support/pc_fixture.h"
 
 namespace {
 
 using platform::read_cell;
 
 TEST(Console, WritesWrapAtTheWindowEdgeAndScrollInsideIt) {
-    test_support::fresh_pc();
+    test_support::fresh_platform();
     platform::write_cell(1, 1, {'#', 0x07});  // outside the window: never touched
     platform::console_set_window(11, 3, 15, 4);
     platform::console_set_colours(14, 1);
@@ -24,7 +24,7 @@ TEST(Console, WritesWrapAtTheWindowEdgeAndScrollInsideIt) {
 }
 
 TEST(Console, LastCellOfTheScreenScrollsTheScreen) {
-    test_support::fresh_pc();
+    test_support::fresh_platform();
     platform::console_goto(80, 25);
     platform::console_write("xy");
     EXPECT_EQ(read_cell(80, 24).character, 'x');
@@ -32,7 +32,7 @@ TEST(Console, LastCellOfTheScreenScrollsTheScreen) {
 }
 
 TEST(Console, InsertAndDeleteLineMoveTheRowsBelowTheCursor) {
-    test_support::fresh_pc();
+    test_support::fresh_platform();
     platform::console_set_window(1, 1, 80, 3);
     platform::console_write("1\r\n2\r\n3");
     platform::console_goto(1, 2);
@@ -47,7 +47,7 @@ TEST(Console, InsertAndDeleteLineMoveTheRowsBelowTheCursor) {
 }
 
 TEST(Console, TheBellTakesNoCell) {
-    test_support::fresh_pc();
+    test_support::fresh_platform();
     platform::console_write(
         "a\x07"
         "b");
@@ -55,7 +55,7 @@ TEST(Console, TheBellTakesNoCell) {
 }
 
 TEST(Console, ColoursAboveFifteenBlink) {
-    test_support::fresh_pc();
+    test_support::fresh_platform();
     platform::console_set_colours(16 + 4, 1);
     EXPECT_EQ(platform::text_screen.text_attribute, 0x94);
 }

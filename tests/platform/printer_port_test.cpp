@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/event_log.h"
-#include "tests/support/mask_fixture.h"
+#include "tests/support/pc_fixture.h"
 
 namespace platform {
 namespace {

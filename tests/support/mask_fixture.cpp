@@ -1,31 +1,13 @@
 // Test fixtures for the mask system.
 #include "tests/support/mask_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
+#include <utility>
 
-#include "input/taste.h"
 #include "masks/mask_run.h"
 #include "masks/registry.h"
 #include "masks/screen.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
 
 namespace test_support {
-
-TempDirectory::TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbita-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 masks::MaskDefinition make_mask(const std::string& name, int column, int row, int width, int height,
                                 std::vector<masks::FieldDefinition> fields) {
@@ -58,11 +40,6 @@ masks::FieldDefinition make_field(int number, int kind, int column, int row, int
     return f;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 void write_maskendatei(const std::string& base, std::vector<masks::MaskDefinition> definitions) {
     std::string msk;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
@@ -83,51 +60,15 @@ void write_maskendatei(const std::string& base, std::vector<masks::MaskDefinitio
 }
 
 void fresh_pc(const std::string& key_script) {
-    platform::reset_text_screen();
-    platform::keyboard_buffer.bytes.clear();
-    platform::mouse_driver = platform::MouseDriver{};
-    platform::mouse_driver.installed = true;
-    input::input_state = input::InputState{};
-    input::detect_mouse();
+    fresh_input(key_script);
     masks::reset_mask_registry();
     masks::screen_state = masks::ScreenState{};
     masks::run_state = masks::RunState{};
-    platform::use_key_script(key_script);
 }
-
-namespace {
-class ObservingFrontend : public platform::Frontend {
-  public:
-    ObservingFrontend(std::unique_ptr<platform::Frontend> inner, std::function<void()> on_wait)
-        : inner_(std::move(inner)), on_wait_(std::move(on_wait)) {}
-    void wait_for_input() override {
-        on_wait_();
-        inner_->wait_for_input();
-    }
-    void key_test() override { inner_->key_test(); }
-
-  private:
-    std::unique_ptr<platform::Frontend> inner_;
-    std::function<void()> on_wait_;
-};
-}  // namespace
 
 void fresh_pc_observed(const std::string& key_script, std::function<void()> on_wait) {
     fresh_pc();
-    platform::KeyScriptParse parsed = platform::parse_key_script(key_script, "script");
-    if (parsed.error) throw std::invalid_argument(*parsed.error);
-    platform::set_frontend(std::make_unique<ObservingFrontend>(
-        platform::make_headless_frontend(std::move(parsed.events),
-                                         platform::ScriptEnd::throw_error),
-        std::move(on_wait)));
-}
-
-std::string screen_row(int row) {
-    std::string text;
-    for (int column = 1; column <= platform::screen_columns; ++column) {
-        text += static_cast<char>(platform::read_cell(column, row).character);
-    }
-    return text;
+    use_observed_key_script(key_script, std::move(on_wait));
 }
 
 }  // namespace test_support

@@ -6,23 +6,9 @@
 #include <vector>
 
 #include "masks/poy_file.h"
-#include "platform/text_screen.h"
+#include "tests/support/input_fixture.h"
 
 namespace test_support {
-
-// A temporary directory that the test works in; removed at the end.
-class TempDirectory {
-  public:
-    TempDirectory();
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // A mask of width x height filled with one character and attribute, its image records given by
 // the order of the masks.
@@ -39,10 +25,5 @@ void fresh_pc(const std::string& key_script = "");
 
 // Like fresh_pc; on_wait runs each time the program waits for input, before the next event.
 void fresh_pc_observed(const std::string& key_script, std::function<void()> on_wait);
-
-// The characters of one screen row, as code page 437 bytes.
-std::string screen_row(int row);
-
-void write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace test_support

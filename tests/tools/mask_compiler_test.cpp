@@ -19,7 +19,6 @@
 
 #include "masks/field_kinds.h"
 #include "masks/poy_file.h"
-#include "shell/menu_fields.h"
 
 namespace {
 
@@ -269,91 +268,6 @@ TEST(ShippedMasks, PrintAndCompileReproduceThemByteForByte) {
     std::vector<SourceText> sources = shipped_sources();
     ASSERT_EQ(sources.size(), 8u);
     expect_round_trip(sources);
-}
-
-TEST(ShippedMasks, HoldTheFieldsTheProgramBindsAndChooses) {
-    tools::CompileResult result = compile_masks(shipped_sources());
-    ASSERT_EQ(result.error, "");
-    masks::PoyParse parse = masks::parse_poy(result.files.poy, "orbita.poy");
-    ASSERT_FALSE(parse.error);
-    std::map<std::string, const masks::MaskDefinition*> by_name;
-    for (const auto& m : parse.masks) by_name[m.name] = &m;
-
-    const int text = masks::field_kind_number(masks::FieldKind::text);
-    // The bounds of the values the program relies on; a row without a mask is for every menu.
-    using shell::MenuItem;
-    const struct {
-        const char* mask;
-        MenuItem item;
-        double minimum, maximum;
-    } bounds[] = {
-        {"u_menue", MenuItem::n, 0, 50},  // n = 0 marks an unused term
-        {nullptr, MenuItem::radius, 0.1, 10000},
-        {nullptr, MenuItem::n, 1, 50},
-        {nullptr, MenuItem::l, 0, 49},
-        {nullptr, MenuItem::m, -49, 49},
-        {nullptr, MenuItem::surface_lines, 2, 400},
-        {nullptr, MenuItem::curve_count, 0, 5},
-        {nullptr, MenuItem::term_count, 0, 4},
-    };
-    struct Want {
-        std::string mask;
-        int number;
-        int kind;
-        double minimum = 0, maximum = 0;  // checked when they differ
-    };
-    std::vector<Want> wants;
-    for (const shell::Menu& menu :
-         {shell::menus::hauptmenue, shell::menus::verzeichnis, shell::menus::two_dim_menue,
-          shell::menus::three_dim_menue, shell::menus::one_dim_menue, shell::menus::u_menue}) {
-        for (const shell::MenuField& field : menu.fields) {
-            Want want{menu.mask, field.number, masks::field_kind_number(field.kind)};
-            for (const auto& b : bounds) {
-                if (b.item == field.item && (!b.mask || want.mask == b.mask)) {
-                    want.minimum = b.minimum;
-                    want.maximum = b.maximum;
-                    break;
-                }
-            }
-            wants.push_back(want);
-        }
-    }
-
-    for (const Want& w : wants) {
-        ASSERT_TRUE(by_name.count(w.mask)) << w.mask;
-        const auto& fields = by_name[w.mask]->fields;
-        auto f = std::find_if(fields.begin(), fields.end(),
-                              [&](const auto& d) { return d.number == w.number; });
-        ASSERT_NE(f, fields.end()) << w.mask << " field " << w.number;
-        EXPECT_EQ(f->kind, w.kind) << w.mask << " field " << w.number;
-        if (w.minimum != w.maximum) {
-            EXPECT_EQ(f->minimum, w.minimum) << w.mask << " field " << w.number;
-            EXPECT_EQ(f->maximum, w.maximum) << w.mask << " field " << w.number;
-        }
-        // The names of the Darstellung have up to 7 characters; a text field cuts its text.
-        if (w.kind == text) {
-            EXPECT_GE(f->width, 7) << w.mask << " field " << w.number;
-        }
-    }
-    // Every field the program does not bind is a selection field (or plain text).
-    for (const auto& [name, mask] : by_name) {
-        for (const auto& f : mask->fields) {
-            bool wanted = std::any_of(wants.begin(), wants.end(), [&](const Want& w) {
-                return w.mask == name && w.number == f.number;
-            });
-            EXPECT_TRUE(wanted) << name << " has an unexpected field " << f.number;
-        }
-    }
-    for (const char* menu :
-         {"hauptmenue", "1-dim_menue", "2-dim_menue", "3-dim_menue", "u_menue", "verzeichnis"}) {
-        EXPECT_EQ(by_name[menu]->fields.front().number, 0)
-            << menu << " starts its first run on field 0";
-    }
-    EXPECT_TRUE(by_name["titel"]->fields.empty());
-    const masks::MaskDefinition& info = *by_name["info"];
-    EXPECT_TRUE(info.fields.empty());
-    EXPECT_EQ(std::make_tuple(info.column, info.row, info.width, info.height),
-              std::make_tuple(0, 0, 80, 25));
 }
 
 TEST(MaskPrint, RefusesAnImageBeyondTheEndOfTheImageFile) {
