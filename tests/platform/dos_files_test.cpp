@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pc_fixture.h"
+
 namespace platform::dos {
 
 void PrintTo(DosError error, std::ostream* out) {
@@ -30,10 +32,8 @@ namespace fs = std::filesystem;
 class DosFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        base_ = fs::temp_directory_path() /
-                ("orbita_dosfs_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(base_);
+        // A directory of its own, so that runs side by side (two builds, two checkouts) never meet.
+        base_ = temporary_.path();
         c_ = base_ / "c";
         d_ = base_ / "d";
         outside_ = base_ / "outside";
@@ -85,6 +85,7 @@ class DosFilesTest : public ::testing::Test {
         return error == DosError::none ? bytes : "<" + std::string(dos_error_name(error)) + ">";
     }
 
+    test_support::TempDirectory temporary_;
     fs::path base_;
     fs::path c_;
     fs::path d_;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "tests/support/pc_fixture.h"
 
 namespace platform {
 namespace {
@@ -162,11 +163,8 @@ class SyntheticFonts : public ::testing::Test {
     using Glyphs = std::vector<Glyph>;
 
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("orbita_fonts_" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
+        // A directory of its own, so that runs side by side (two builds, two checkouts) never meet.
+        directory_ = temporary_.path();
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
@@ -201,6 +199,7 @@ class SyntheticFonts : public ::testing::Test {
         return std::vector<std::uint8_t>(static_cast<std::size_t>(height), row);
     }
 
+    test_support::TempDirectory temporary_;
     std::filesystem::path directory_;
 };
 

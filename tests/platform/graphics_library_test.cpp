@@ -20,6 +20,7 @@
 #include "platform/font.h"
 #include "platform/png.h"
 #include "platform/snapshot.h"
+#include "tests/support/pc_fixture.h"
 
 namespace platform::graph {
 namespace {
@@ -558,17 +559,15 @@ class GraphicsFilesTest : public GraphicsTest {
   protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("orbita_graphics_" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
+        // A directory of its own, so that runs side by side (two builds, two checkouts) never meet.
+        directory_ = temporary_.path();
     }
     void TearDown() override {
         set_snapshot_directory(".");
         std::filesystem::remove_all(directory_);
         GraphicsTest::TearDown();
     }
+    test_support::TempDirectory temporary_;
     std::filesystem::path directory_;
 };
 

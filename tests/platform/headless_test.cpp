@@ -14,6 +14,7 @@
 #include "platform/mouse.h"
 #include "platform/snapshot.h"
 #include "platform/text_screen.h"
+#include "tests/support/pc_fixture.h"
 
 namespace platform {
 namespace {
@@ -33,11 +34,8 @@ std::vector<std::string> file_lines(const std::filesystem::path& path) {
 class HeadlessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("orbita_headless_" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
+        // A directory of its own, so that runs side by side (two builds, two checkouts) never meet.
+        directory_ = temporary_.path();
         set_snapshot_directory(directory_.string());
         graph::reset_graphics_library();
         reset_text_screen();
@@ -76,6 +74,7 @@ class HeadlessTest : public ::testing::Test {
         return out.str();
     }
 
+    test_support::TempDirectory temporary_;
     std::filesystem::path directory_;
 };
 

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/render.h"
+#include "tests/support/pc_fixture.h"
 
 namespace platform {
 namespace {
@@ -18,11 +19,8 @@ namespace {
 class PngTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("orbita_png_" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
+        // A directory of its own, so that runs side by side (two builds, two checkouts) never meet.
+        directory_ = temporary_.path();
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
@@ -41,6 +39,7 @@ class PngTest : public ::testing::Test {
         return names;
     }
 
+    test_support::TempDirectory temporary_;
     std::filesystem::path directory_;
 };
 
