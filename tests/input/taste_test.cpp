@@ -19,10 +19,11 @@ struct KeyCase {
 };
 
 TEST(ReadTaste, KeysAndButtonsBecomeTheirTaste) {
+    // The codes as the keyboard service delivers them, written out: the table must agree.
     const KeyCase cases[] = {
-        {"\"a\"", {'a', 0}},
-        {"click left", {special, code::enter}},
-        {"click right", {special, code::esc}},
+        {"F10", {27, 68}},           {"\"a\"", {'a', 0}},      {"Tab", {27, 9}},
+        {"Enter", {27, 13}},         {"click left", {27, 13}}, {"click right", {27, 27}},
+        {"Esc", {27, 27}},           {"Backspace", {27, 8}},   {"Ctrl+PgUp", {27, 132}},
         {"\"\xC3\xA4\"", {0x84, 0}},  // ä in code page 437
     };
     for (const KeyCase& c : cases) {
