@@ -170,8 +170,9 @@ TEST(ShippedMasks, HoldTheFieldsTheProgramBindsAndChooses) {
         }
     }
     // Every field the program does not bind is a selection field (or plain text).
-    for (const auto& [name, mask] : by_name) {
-        for (const auto& f : mask->fields) {
+    for (const auto& entry : by_name) {
+        const std::string& name = entry.first;
+        for (const auto& f : entry.second->fields) {
             bool wanted = std::any_of(wants.begin(), wants.end(), [&](const Want& w) {
                 return w.mask == name && w.number == f.number;
             });
