@@ -100,6 +100,9 @@ std::optional<std::string> parse_line(const std::string& line, int number,
             return "poll needs a count of 1 or more";
         std::vector<ScriptEvent> polled;
         if (polled_line.empty()) return "poll needs an event";
+        // A poll inside a poll is refused before it is parsed, so a line of many never nests.
+        if (polled_line.starts_with("poll ") || polled_line == "poll")
+            return "poll needs one key, mouse or click event";
         if (auto error = parse_line(polled_line, number, polled)) return error;
         if (polled.size() != 1 || polled.front().kind == ScriptEvent::Kind::snap ||
             polled.front().kind == ScriptEvent::Kind::poll) {

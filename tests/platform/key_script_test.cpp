@@ -63,6 +63,7 @@ TEST(KeyScript, ErrorsNameTheLine) {
         {"click middle\n", "click needs left or right"},
         {"poll 0 Esc\n", "poll needs a count of 1 or more"},
         {"poll 2 snap x\n", "poll needs one key, mouse or click event"},
+        {"poll 2 poll 1 Esc\n", "poll needs one key, mouse or click event"},
         {"\"open\n", "a text must end with a double quote"},
         {"\"\xE2\x82\xAC\"\n", "a character without a code page 437 form"},
         {"snap a/b\n", "snap needs a plain name"},
@@ -73,6 +74,19 @@ TEST(KeyScript, ErrorsNameTheLine) {
         EXPECT_NE(parsed.error->find(message), std::string::npos)
             << script << ": " << *parsed.error;
     }
+}
+
+// A poll inside a poll is refused at once: a line of ten thousand of them is an error, not a
+// stack overflow.
+TEST(KeyScript, ALongChainOfPollsIsRefusedWithoutNesting) {
+    std::string line;
+    for (int i = 0; i < 10000; ++i) line += "poll 1 ";
+    line += "Esc\n";
+    platform::KeyScriptParse parsed = platform::parse_key_script(line, "t.keys");
+    ASSERT_TRUE(parsed.error);
+    EXPECT_NE(parsed.error->find("line 1: poll needs one key, mouse or click event"),
+              std::string::npos)
+        << *parsed.error;
 }
 
 }  // namespace
