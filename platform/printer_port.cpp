@@ -236,13 +236,15 @@ struct PrinterPort {
                                                                : 0;
     }
 
-    // Ends the command's process group by its id: asked first, then killed.
+    // Ends the command's process group by its id: asked first, then killed. The command itself
+    // is killed by its own id too, in case it has left its group.
     void stop_child() {
         ::kill(-child, SIGTERM);
         const Clock::time_point deadline =
             Clock::now() + std::chrono::milliseconds(termination_grace_ms);
         while (!child_ended() && Clock::now() < deadline) nap(wait_step_ms);
         ::kill(-child, SIGKILL);
+        ::kill(child, SIGKILL);
         reap_child();
     }
 
