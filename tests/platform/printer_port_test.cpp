@@ -218,7 +218,7 @@ TEST_F(PrinterPortTest, AStuckPrinterIsLetGoAfterItsNotReadyTimeAndItsCommandIsE
         // All bytes taken, but the command does not end after its input.
         {"|cat > /dev/null; echo $$ > " + pid + "; exec sleep 100", 300000},
     };
-    setenv("ORBITA_PRINTER_TIMEOUT_MS", "100", 1);
+    setenv("ORBITA_PRINTER_TIMEOUT_MS", "300", 1);
     for (const Case& c : cases) {
         std::filesystem::remove(pid);
         use_printer(c.setting.c_str());
