@@ -33,6 +33,12 @@ bool solid() {
     return solid_print || colour_count() == 1;
 }
 
+// The BIOS sets the time-out bit once the printer has taken no byte for the not-ready time; the
+// hardcopy stops there instead of sending into nothing.
+bool printer_timed_out() {
+    return (platform::bios_printer_status() & platform::printer_time_out) != 0;
+}
+
 // One raster row: its transfer command and margin through the text stream, the dots raw.
 void send_raster_row(const std::string& row) {
     text(std::string{esc} + "*b" + std::to_string(row.size() + laser_margin.size()) + "W");
@@ -75,6 +81,7 @@ void print_laser() {
         // aspect close to the screen's.
         if (x % 2 == 1 || max_y > 350) send_raster_row(rb);
         graph::line(x, 0, x, max_y);
+        if (printer_timed_out()) break;
     }
     text(std::string{esc} + "*rB" + form_feed);
     graph::set_write_mode(graph::copy_put);
@@ -114,6 +121,7 @@ void print_dot_matrix() {
             send_raw(dots);
         }
         send_raw("\n");
+        if (printer_timed_out()) break;
     }
     text(std::string{form_feed} + esc + "@" + '\x18');
 }
@@ -129,15 +137,28 @@ bool printer_ready() {
     return status == 0x10 || status == 0x50 || status == 0x90;
 }
 
-void print_hardcopy(bool dot_matrix) {
-    if (!printer_ready()) return;
+platform::HardcopyResult print_hardcopy(bool dot_matrix) {
+    if (!printer_ready()) return {};
     platform::begin_hardcopy();
     if (dot_matrix) {
         print_dot_matrix();
     } else {
         print_laser();
     }
-    platform::end_hardcopy();
+    return platform::end_hardcopy();
+}
+
+std::string hardcopy_message(const platform::HardcopyResult& result) {
+    switch (result.fault) {
+        case platform::PrinterFault::none:
+            return {};
+        case platform::PrinterFault::not_ready:
+            return "Drucker nicht bereit, Druck abgebrochen !";
+        case platform::PrinterFault::bytes_lost:
+            return "Druckfehler: " + std::to_string(result.sent_bytes - result.delivered_bytes) +
+                   " Bytes nicht gedruckt !";
+    }
+    return {};
 }
 
 void send_raw(std::string_view bytes) {

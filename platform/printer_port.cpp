@@ -1,13 +1,17 @@
-// The printer port: one buffered byte sink behind the text stream and the BIOS printer service.
+// The printer port: one buffered byte sink behind the text stream and the BIOS printer service,
+// written without blocking, so that a printer that takes no bytes is let go instead of waited for.
 #include "platform/printer_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,19 +29,55 @@ enum class SinkKind { none, file, command };
 // Bytes are collected and written in large blocks, so a hardcopy costs a few dozen system calls.
 constexpr std::size_t flush_threshold_bytes = 64 * 1024;
 
+// A printer that takes no byte for this long is not ready: a spooler or a pipe takes the next
+// block within milliseconds, and a user waiting longer would think the program hung.
+constexpr int default_not_ready_ms = 5000;
+constexpr long longest_not_ready_ms = 3600 * 1000;
+// A command asked to end (SIGTERM) gets this long to tidy up before it is killed.
+constexpr int termination_grace_ms = 500;
+// How often the end of a hardcopy looks whether the command has taken its bytes or has ended.
+constexpr int wait_step_ms = 2;
+
+using Clock = std::chrono::steady_clock;
+
+int not_ready_ms_from_environment() {
+    const char* value = std::getenv("ORBITA_PRINTER_TIMEOUT_MS");
+    if (value == nullptr || *value < '0' || *value > '9') return default_not_ready_ms;
+    char* end = nullptr;
+    errno = 0;
+    const long ms = std::strtol(value, &end, 10);
+    if (errno != 0 || *end != '\0' || ms < 1 || ms > longest_not_ready_ms)
+        return default_not_ready_ms;
+    return static_cast<int>(ms);
+}
+
+void nap(int ms) {
+    ::poll(nullptr, 0, ms);
+}
+
+int milliseconds_until(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
 struct PrinterPort {
     bool configured = false;  // ORBITA_PRINTER has been read
     SinkKind kind = SinkKind::none;
     std::string target;  // the absolute file path or the command
-    int fd = -1;         // the open file, or the write end of the command's standard input
+    std::chrono::milliseconds not_ready_time{default_not_ready_ms};
+    int fd = -1;  // the open file, or the write end of the command's standard input
     pid_t child = -1;
-    // The sink failed during this hardcopy: its remaining bytes are dropped.
-    bool failed = false;
+    // Set during a hardcopy once the sink has failed: its remaining bytes are dropped.
+    PrinterFault fault = PrinterFault::none;
     std::string buffer;
-    std::size_t hardcopy_bytes = 0;
+    std::size_t sent_bytes = 0;     // handed to the port during this hardcopy
+    std::size_t written_bytes = 0;  // taken by write()
+    std::size_t unread_bytes = 0;   // left in the pipe by a command that ended
     std::optional<std::uint8_t> status_for_test;
-    bool sigpipe_saved = false;
+    bool signals_saved = false;
     struct sigaction old_sigpipe {};
+    struct sigaction old_sigxfsz {};
 
     PrinterPort() = default;
     PrinterPort(const PrinterPort&) = delete;
@@ -47,6 +87,7 @@ struct PrinterPort {
     void configure() {
         if (configured) return;
         configured = true;
+        not_ready_time = std::chrono::milliseconds(not_ready_ms_from_environment());
         const char* value = std::getenv("ORBITA_PRINTER");
         std::string setting = value ? value : "";
         if (setting.empty()) {
@@ -63,10 +104,32 @@ struct PrinterPort {
         }
     }
 
+    // While a sink is open, a reader that went away gives EPIPE and a file at the size limit
+    // EFBIG, instead of a signal that ends the program.
+    void ignore_signals() {
+        if (signals_saved) return;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        signals_saved = ::sigaction(SIGPIPE, &ignore, &old_sigpipe) == 0 &&
+                        ::sigaction(SIGXFSZ, &ignore, &old_sigxfsz) == 0;
+    }
+
+    void restore_signals() {
+        if (!signals_saved) return;
+        ::sigaction(SIGPIPE, &old_sigpipe, nullptr);
+        ::sigaction(SIGXFSZ, &old_sigxfsz, nullptr);
+        signals_saved = false;
+    }
+
     bool open_sink() {
         if (fd >= 0) return true;
         if (kind == SinkKind::file) {
-            fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+            // Without O_NONBLOCK a FIFO with no reader would block here; it fails with ENXIO
+            // instead, a printer that is not ready.
+            fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK,
+                        0666);
+            if (fd >= 0) ignore_signals();
             return fd >= 0;
         }
         if (kind == SinkKind::command) return start_command();
@@ -74,11 +137,18 @@ struct PrinterPort {
     }
 
     // The command gets the bytes on its standard input; /bin/sh -c takes the setting as one
-    // argument, so only the user's own setting decides what runs.
+    // argument, so only the user's own setting decides what runs. It leads a process group of its
+    // own, so that ending it ends whatever it started too.
     bool start_command() {
         if (target.find_first_not_of(" \t") == std::string::npos) return false;
         int pipe_fds[2] = {-1, -1};
         if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+        // Only our end is non-blocking; the command reads as from any pipe.
+        if (::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK) != 0) {
+            ::close(pipe_fds[0]);
+            ::close(pipe_fds[1]);
+            return false;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawnattr_t attributes;
         posix_spawn_file_actions_init(&actions);
@@ -87,8 +157,10 @@ struct PrinterPort {
         sigset_t defaults;
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGXFSZ);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
         std::string shell = "/bin/sh", dash_c = "-c";
         char* argv[] = {shell.data(), dash_c.data(), target.data(), nullptr};
         pid_t pid = -1;
@@ -100,56 +172,145 @@ struct PrinterPort {
             ::close(pipe_fds[1]);
             return false;
         }
-        // A command that ends early must not take the program with it: its pipe then reports
-        // EPIPE instead of raising SIGPIPE.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigpipe_saved = ::sigaction(SIGPIPE, &ignore, &old_sigpipe) == 0;
+        ignore_signals();
         child = pid;
         fd = pipe_fds[1];
         return true;
     }
 
+    // Waits until the sink takes bytes again (or reports an error) or the deadline passes.
+    bool wait_writable(Clock::time_point deadline) const {
+        pollfd entry{fd, POLLOUT, 0};
+        for (;;) {
+            const int n = ::poll(&entry, 1, milliseconds_until(deadline));
+            if (n > 0) return true;
+            if (n == 0) return false;
+            if (errno != EINTR) return true;  // the next write reports the error
+        }
+    }
+
     void write_buffer() {
         std::size_t done = 0;
+        Clock::time_point deadline = Clock::now() + not_ready_time;
         while (fd >= 0 && done < buffer.size()) {
             const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
+                written_bytes += static_cast<std::size_t>(n);
+                deadline = Clock::now() + not_ready_time;
             } else if (n < 0 && errno == EINTR) {
                 continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!wait_writable(deadline)) give_up(PrinterFault::not_ready);
             } else {
-                buffer.clear();
-                failed = true;
-                close_sink();
-                return;
+                give_up(PrinterFault::bytes_lost);
             }
         }
         buffer.clear();
+    }
+
+    // The sink takes no more bytes during this hardcopy: a command that is stuck is ended now.
+    void give_up(PrinterFault why) {
+        if (fault == PrinterFault::none) fault = why;
+        buffer.clear();
+        if (child > 0) {
+            end_command(why == PrinterFault::not_ready);
+        } else if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        restore_signals();
+    }
+
+    // Whether the command has ended; it stays a zombie, so that its process group cannot be
+    // taken by another process before it is reaped.
+    bool child_ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+               info.si_pid != 0;
+    }
+
+    std::size_t pipe_unread() const {
+        int count = 0;
+        return ::ioctl(fd, FIONREAD, &count) == 0 && count > 0 ? static_cast<std::size_t>(count)
+                                                               : 0;
+    }
+
+    // Ends the command's process group by its id: asked first, then killed. The command itself
+    // is killed by its own id too, in case it has left its group.
+    void stop_child() {
+        ::kill(-child, SIGTERM);
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(termination_grace_ms);
+        while (!child_ended() && Clock::now() < deadline) nap(wait_step_ms);
+        ::kill(-child, SIGKILL);
+        ::kill(child, SIGKILL);
+        reap_child();
+    }
+
+    void reap_child() {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        child = -1;
+    }
+
+    // The end of the command's run. A stuck one is ended at once; otherwise it has the not-ready
+    // time to take what is left in its pipe and again to end after its input has. Bytes still in
+    // the pipe when it ended never reached it.
+    void end_command(bool stuck) {
+        if (!stuck && fault == PrinterFault::none) {
+            Clock::time_point deadline = Clock::now() + not_ready_time;
+            std::size_t left = pipe_unread();
+            while (left > 0 && !child_ended()) {
+                if (Clock::now() >= deadline) {
+                    stuck = true;
+                    break;
+                }
+                nap(wait_step_ms);
+                const std::size_t now_left = pipe_unread();
+                if (now_left < left) deadline = Clock::now() + not_ready_time;
+                left = now_left;
+            }
+        }
+        if (stuck) {
+            if (fault == PrinterFault::none) fault = PrinterFault::not_ready;
+            stop_child();
+        }
+        unread_bytes = pipe_unread();
+        ::close(fd);
+        fd = -1;
+        if (child > 0) {
+            const Clock::time_point deadline = Clock::now() + not_ready_time;
+            while (!child_ended() && Clock::now() < deadline) nap(wait_step_ms);
+            if (child_ended()) {
+                reap_child();
+            } else {
+                if (fault == PrinterFault::none) fault = PrinterFault::not_ready;
+                stop_child();
+            }
+        }
+        if (unread_bytes > 0 && fault == PrinterFault::none) fault = PrinterFault::bytes_lost;
     }
 
     void close_sink() {
         if (fd >= 0 && !buffer.empty()) write_buffer();
         buffer.clear();
-        if (fd >= 0) ::close(fd);
-        fd = -1;
         if (child > 0) {
-            int status = 0;
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            child = -1;
+            end_command(false);
+        } else if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
         }
-        if (sigpipe_saved) ::sigaction(SIGPIPE, &old_sigpipe, nullptr);
-        sigpipe_saved = false;
+        restore_signals();
     }
 
     void put(std::string_view bytes) {
         configure();
-        hardcopy_bytes += bytes.size();
-        if (kind == SinkKind::none || failed) return;
+        sent_bytes += bytes.size();
+        if (kind == SinkKind::none || fault != PrinterFault::none) return;
         if (!open_sink()) {
-            failed = true;
+            fault = PrinterFault::bytes_lost;
             return;
         }
         buffer.append(bytes);
@@ -159,18 +320,28 @@ struct PrinterPort {
     std::uint8_t status() {
         configure();
         if (status_for_test) return *status_for_test;
+        if (fault == PrinterFault::not_ready) return printer_status_timed_out;
         switch (kind) {
             case SinkKind::none:
                 return printer_status_absent;
             case SinkKind::file:
-                return !failed && open_sink() ? printer_status_ready : printer_status_off_line;
+                return fault == PrinterFault::none && open_sink() ? printer_status_ready
+                                                                  : printer_status_off_line;
             case SinkKind::command:
                 // The command itself starts with the first byte of a hardcopy.
-                return !failed && target.find_first_not_of(" \t") != std::string::npos
+                return fault == PrinterFault::none &&
+                               target.find_first_not_of(" \t") != std::string::npos
                            ? printer_status_ready
                            : printer_status_off_line;
         }
         return printer_status_absent;
+    }
+
+    void clear_hardcopy() {
+        fault = PrinterFault::none;
+        sent_bytes = 0;
+        written_bytes = 0;
+        unread_bytes = 0;
     }
 };
 
@@ -204,17 +375,17 @@ std::uint8_t bios_printer_status() {
 void begin_hardcopy() {
     PrinterPort& p = port();
     p.configure();
-    p.hardcopy_bytes = 0;
-    p.failed = false;
+    p.clear_hardcopy();
 }
 
-void end_hardcopy() {
+HardcopyResult end_hardcopy() {
     PrinterPort& p = port();
     // The file is opened again for the next hardcopy, so that it may be moved away in between.
     p.close_sink();
-    p.failed = false;
-    log_event("print " + std::to_string(p.hardcopy_bytes));
-    p.hardcopy_bytes = 0;
+    const HardcopyResult result{p.fault, p.sent_bytes, p.written_bytes - p.unread_bytes};
+    log_event("print " + std::to_string(result.delivered_bytes));
+    p.clear_hardcopy();
+    return result;
 }
 
 void reset_printer_port() {
@@ -223,8 +394,7 @@ void reset_printer_port() {
     p.configured = false;
     p.kind = SinkKind::none;
     p.target.clear();
-    p.failed = false;
-    p.hardcopy_bytes = 0;
+    p.clear_hardcopy();
     p.status_for_test.reset();
 }
 

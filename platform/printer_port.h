@@ -2,6 +2,7 @@
 // printer service (interrupt 17h), both going in program order to the sink named by ORBITA_PRINTER.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -22,9 +23,12 @@ constexpr std::uint8_t printer_status_ready = printer_not_busy | printer_selecte
 constexpr std::uint8_t printer_status_absent = printer_out_of_paper | printer_selected;
 // A sink that cannot be opened or written: an off-line printer reporting an error.
 constexpr std::uint8_t printer_status_off_line = printer_io_error;
+// A sink that took no byte for the not-ready time: busy and selected, and the byte timed out.
+constexpr std::uint8_t printer_status_timed_out = printer_selected | printer_time_out;
 
 // Reads ORBITA_PRINTER (once, at start; any later use opens it too): unset or empty is no printer,
 // "|COMMAND" a command run by /bin/sh -c for each hardcopy, anything else a file appended to.
+// ORBITA_PRINTER_TIMEOUT_MS replaces the not-ready time of 5 s.
 void open_printer_stream();
 
 // The text stream. Its bytes share one ordered buffer with the raw path, so whatever was written
@@ -36,10 +40,21 @@ void printer_stream_write(std::string_view bytes);
 std::uint8_t bios_print_byte(std::uint8_t byte);
 std::uint8_t bios_printer_status();
 
+// What went wrong once a hardcopy had started: the sink took no byte for the not-ready time (it
+// was let go, a command ended), or it refused bytes (a full disk, a command that ended early).
+enum class PrinterFault { none, not_ready, bytes_lost };
+
+struct HardcopyResult {
+    PrinterFault fault = PrinterFault::none;
+    std::size_t sent_bytes = 0;       // what the program handed to the port
+    std::size_t delivered_bytes = 0;  // what the file or the command really took
+};
+
 // A hardcopy's bounds: the command starts at its first byte and ends with it, the file is closed
-// after it; the end sends every pending byte and logs "print N", the bytes the hardcopy sent.
+// after it; the end sends every pending byte and logs "print N", the bytes delivered. After a
+// fault the rest of the hardcopy's bytes are dropped, and the status says why.
 void begin_hardcopy();
-void end_hardcopy();
+HardcopyResult end_hardcopy();
 
 // Tests: back to the start (sink closed, ORBITA_PRINTER read again at the next use), and a status
 // that function 2 reports in place of the sink's own (nullopt: the sink's own again).

@@ -61,15 +61,15 @@ std::string& file_name() {
 
 }  // namespace
 
-void ask_print(bool three_dimensional) {
+std::string ask_print(bool three_dimensional) {
     if (ask_in_box("drucken J/N", 425)) {
         const bool laser = answer_in_box("Laserdrucker J/N", 410);
         remove_box();
         graphics::solid_print = three_dimensional;
-        graphics::print_hardcopy(!laser);
-    } else {
-        remove_box();
+        return graphics::hardcopy_message(graphics::print_hardcopy(!laser));
     }
+    remove_box();
+    return {};
 }
 
 std::string offer_save(const std::string& extension) {
@@ -115,12 +115,13 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
         graphics::read_bilddatei(0, 0, picture_right, picture_bottom, file_name());
     input::discard_waiting_keys();
     input::read_taste();
-    if (ask_print_flag) ask_print(three_dimensional);
+    const std::string print_problem = ask_print_flag ? ask_print(three_dimensional) : "";
     graphics::close_graphics();
     // A damaged or short file was drawn as far as it goes; say so back on the text screen.
     if (std::string message = graphics::bilddatei_message(read, file_name()); !message.empty()) {
         masks::show_message(message + "\x07");
     }
+    if (!print_problem.empty()) masks::show_message(print_problem + "\x07");
 }
 
 void load_picture(const std::string& extension, bool three_dimensional) {

@@ -6,8 +6,9 @@
 
 namespace shell {
 
-// "drucken J/N" over the picture; on J "Laserdrucker J/N" and a hardcopy.
-void ask_print(bool three_dimensional);
+// "drucken J/N" over the picture; on J "Laserdrucker J/N" and a hardcopy. Returns a German
+// message when the printer failed during it, for the caller to show back in text mode.
+std::string ask_print(bool three_dimensional);
 // "speichern J/N" over the picture; on J the save dialogue and the Bilddatei. Returns a German
 // message when the file could not be written, for the caller to show back in text mode.
 std::string offer_save(const std::string& extension);

@@ -60,8 +60,9 @@ void run_radial_plots() {
     if (graphics::graphics_state.text_mode) return;
     pictures::draw_radial_plot_frame(s.zustandsliste, s.radius, menu_values.curve_count);
     pictures::draw_radial_curves(s.zustandsliste, s.radius, s.fmax, menu_values.curve_count);
-    ask_print(false);
+    const std::string problem = ask_print(false);
     graphics::close_graphics();
+    if (!problem.empty()) masks::show_message(problem + "\x07");
 }
 
 }  // namespace
@@ -80,13 +81,15 @@ void run_picture(PictureKind kind) {
     if (graphics::graphics_state.text_mode) return;
     graphics::load_picture_palette();
     draw_picture(kind, tables);
-    ask_print(kind == PictureKind::surface);
+    const std::string print_problem = ask_print(kind == PictureKind::surface);
     std::string problem;
     if (shared_state.save_picture || kind == PictureKind::superposition) {
         problem = offer_save(kind == PictureKind::surface ? ".qua" : ".bld");
     }
     graphics::close_graphics();
-    if (!problem.empty()) masks::show_message(problem + "\x07");
+    for (const std::string& message : {print_problem, problem}) {
+        if (!message.empty()) masks::show_message(message + "\x07");
+    }
 }
 
 }  // namespace shell

@@ -359,6 +359,28 @@ TEST_F(HardcopyTest, TheMarksSweepTheScreenAndLeaveItAsItWas) {
     EXPECT_EQ(graph::framebuffer(), before);
 }
 
+TEST_F(HardcopyTest, AStuckPrinterStopsTheHardcopyPartWayAndLeavesTheScreenAsItWas) {
+    open_on("VGA");
+    fill_randomly(11);
+    graphics::set_colour(4);
+    const std::vector<std::uint8_t> before = graph::framebuffer();
+    setenv("ORBITA_PRINTER_TIMEOUT_MS", "100", 1);
+    for (bool dot_matrix : {false, true}) {
+        setenv("ORBITA_PRINTER", sink_.c_str(), 1);
+        platform::reset_printer_port();
+        const std::size_t full_size = print(dot_matrix).size();
+        setenv("ORBITA_PRINTER", "|exec sleep 100", 1);
+        platform::reset_printer_port();
+        const platform::HardcopyResult result = graphics::print_hardcopy(dot_matrix);
+        EXPECT_TRUE(result.fault == platform::PrinterFault::not_ready) << dot_matrix;
+        EXPECT_LT(result.sent_bytes, full_size) << "dot matrix " << dot_matrix;
+        EXPECT_EQ(result.delivered_bytes, 0u) << "dot matrix " << dot_matrix;
+        EXPECT_EQ(graph::framebuffer(), before) << "dot matrix " << dot_matrix;
+        EXPECT_EQ(graph::graphics_library.write_mode, graph::copy_put);
+    }
+    unsetenv("ORBITA_PRINTER_TIMEOUT_MS");
+}
+
 TEST_F(HardcopyTest, ACommandSinkGetsTheSameBytesAsAFile) {
     open_on("EGA");
     fill_randomly(9);
