@@ -68,14 +68,16 @@ names)
     expect_message limit $? 'Datei C:\BILD.bld kann nicht geschrieben werden !'
     expect_untouched limit "$work/limit_drive" BILD.BLD alt
 
-    # A FIFO, and links out of the drive, are not listed, not opened and not replaced.
+    # A FIFO, a directory and links out of the drive are not opened and not replaced; the FIFO
+    # and the links are not listed either (the picker lists directories to go into).
     mkdir -p "$work/drive" "$work/outside"
     echo geheim >"$work/outside/secret.bld"
     echo innen >"$work/drive/IN.BLD"
     mkfifo "$work/drive/PIPE.BLD"
+    mkdir "$work/drive/DIR.BLD"
     ln -s ../outside/secret.bld "$work/drive/OUT.BLD"
     ln -s ../outside "$work/drive/OUTDIR.BLD"
-    for name in PIPE OUT OUTDIR; do
+    for name in PIPE DIR OUT OUTDIR; do
         save_keys "$name" | run "save_$name" "$work/drive"
         expect_message "save_$name" $? "Datei C:\\$name.bld kann nicht angelegt werden !"
         load_keys "$name" | run "load_$name" "$work/drive"
@@ -86,7 +88,7 @@ names)
         done
         grep -q 'IN\.BLD' "$work/load_$name/picker.txt" || fail "load_$name: IN.BLD not listed"
     done
-    [ -p "$work/drive/PIPE.BLD" ] || fail "the FIFO was replaced"
+    [ -p "$work/drive/PIPE.BLD" ] && [ -d "$work/drive/DIR.BLD" ] || fail "the FIFO or the directory was replaced"
     [ "$(readlink "$work/drive/OUT.BLD")" = ../outside/secret.bld ] || fail "the link was replaced"
     expect_untouched links "$work/outside" secret.bld geheim
     [ "$(ls "$work/outside")" = secret.bld ] || fail "a file was written outside the drive"
