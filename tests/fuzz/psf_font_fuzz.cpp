@@ -21,16 +21,24 @@ namespace {
 constexpr std::array<const char*, 3> font_names = {"Uni2-VGA16.psf.gz", "Uni2-VGA14.psf.gz",
                                                    "Uni2-VGA8.psf.gz"};
 
-// The fonts directory: copies of the real fonts, once.
-const fs::path& font_copies() {
-    static const fs::path directory = [] {
-        const fs::path copies = fuzz_support::temporary_directory() / "real";
-        fs::create_directories(copies);
-        for (const char* name : font_names)
-            fs::copy_file(fs::path(platform::font_directory()) / name, copies / name);
-        return copies;
+// For each choice, a directory with copies of the two real fonts that stay; made once, with
+// streams (which retry an interrupted write, as libFuzzer's timer signals may cause).
+const fs::path& font_directory_for(std::size_t chosen) {
+    static const std::array<fs::path, 3> directories = [] {
+        std::array<fs::path, 3> made;
+        for (std::size_t c = 0; c < font_names.size(); ++c) {
+            made[c] = fuzz_support::temporary_directory() / ("fonts" + std::to_string(c));
+            fs::create_directories(made[c]);
+            for (std::size_t i = 0; i < font_names.size(); ++i) {
+                if (i == c) continue;
+                std::ifstream in(fs::path(platform::font_directory()) / font_names[i],
+                                 std::ios::binary);
+                std::ofstream(made[c] / font_names[i], std::ios::binary) << in.rdbuf();
+            }
+        }
+        return made;
     }();
-    return directory;
+    return directories[chosen];
 }
 
 }  // namespace
@@ -39,13 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::size_t chosen = data[0] % font_names.size();
     const bool packed = (data[0] & 0x80) != 0;
-    const fs::path directory = fuzz_support::temporary_directory() / "fonts";
-    fs::create_directories(directory);
-    for (std::size_t i = 0; i < font_names.size(); ++i) {
-        if (i != chosen)
-            fs::copy_file(font_copies() / font_names[i], directory / font_names[i],
-                          fs::copy_options::overwrite_existing);
-    }
+    const fs::path& directory = font_directory_for(chosen);
     const fs::path path = directory / font_names[chosen];
     if (packed) {
         gzFile file = gzopen(path.c_str(), "wb");
