@@ -160,10 +160,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 's':
                 check_search(path);
                 break;
-            case 'c':
+            case 'c': {
                 dos::change_dir(path);
                 check_search("*.*");
+                // The current directory as DOS writes it leads back to itself.
+                std::string current;
+                if (dos::get_dir(0, current) == dos::DosError::none) {
+                    check(dos::change_dir(current) == dos::DosError::none);
+                    std::string again;
+                    check(dos::get_dir(0, again) == dos::DosError::none && again == current);
+                }
                 break;
+            }
             case 'w':
                 check_create(path);
                 break;
