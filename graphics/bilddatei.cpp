@@ -48,11 +48,18 @@ BilddateiResult write_bilddatei(double x1, double y1, double x2, double y2, std:
 
 BilddateiResult read_bilddatei(double x1, double y1, double x2, double y2, std::string_view name) {
     const PixelRectangle r = pixel_rectangle(x1, y1, x2, y2);
+    const std::size_t row_size = graph::image_size(r.left, r.top, r.right, r.top);
+    const std::size_t rows = static_cast<std::size_t>(r.bottom - r.top + 1);
+    // The longest code a writer can give the rectangle: two bytes for each byte of its rows
+    // (runs of one byte behind their control bytes), in whole records. A longer file is no
+    // picture of this rectangle; its first part is drawn and the rest refused.
+    const std::size_t longest_code =
+        (2 * rows * row_size / detail::record_bytes + 1) * detail::record_bytes;
     std::string bytes;
-    if (dos::read_file(cut_name(name), bytes) != dos::DosError::none)
+    bool too_long = false;
+    if (dos::read_file(cut_name(name), longest_code, bytes, too_long) != dos::DosError::none)
         return BilddateiResult::not_readable;
 
-    const std::size_t row_size = graph::image_size(r.left, r.top, r.right, r.top);
     // The row header as GetImage writes it: width - 1 and height - 1 (0), little-endian words.
     const unsigned width_less_one = static_cast<unsigned>(r.right - r.left);
     const std::uint8_t header[4] = {static_cast<std::uint8_t>(width_less_one & 0xFF),
@@ -62,7 +69,7 @@ BilddateiResult read_bilddatei(double x1, double y1, double x2, double y2, std::
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     std::vector<std::uint8_t> buffer;
     buffer.reserve(row_size + detail::longest_run);
-    BilddateiResult result = BilddateiResult::ok;
+    BilddateiResult result = too_long ? BilddateiResult::damaged : BilddateiResult::ok;
     for (int y = r.top; y <= r.bottom; ++y) {
         // A row the file cannot fill is left as the screen shows it.
         if (!decoder.fill(buffer, row_size)) return BilddateiResult::incomplete;

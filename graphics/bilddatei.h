@@ -13,7 +13,8 @@ enum class BilddateiResult {
     not_written,   // writing: the disk refused the bytes; an old file of that name is unchanged
     not_readable,  // reading: no such file, or it cannot be opened; the screen is unchanged
     incomplete,    // reading: the file ended early; the rows before that are drawn, the rest not
-    damaged,       // reading: a row did not begin with this rectangle's row header; all drawn
+    damaged,       // reading: a row did not begin with this rectangle's row header, or the file
+                   // is longer than any picture of the rectangle; all drawn
 };
 
 // The rectangle is two world corners; the name is a DOS name in code page 437, cut to 79

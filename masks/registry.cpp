@@ -110,8 +110,13 @@ void load_maskendatei(const std::string& base_name) {
     std::string poy_name = base_name + ".poy";
     std::string poy_path = locate(poy_name);
     std::string bytes;
-    if (!platform::read_host_file(poy_path, bytes))
+    // 255 masks of a name, a header and 400 field lines, each line far below 256 bytes.
+    constexpr std::size_t longest_poy_bytes = 255 * 402 * 256;
+    const platform::HostRead read = platform::read_host_file(poy_path, longest_poy_bytes, bytes);
+    if (read == platform::HostRead::not_readable)
         run_time_error(error_file_not_found, poy_path + ": cannot read");
+    if (read == platform::HostRead::too_large)
+        run_time_error(error_bad_content, poy_path + ": too large for a Maskendatei");
     PoyParse parsed = parse_poy(bytes, poy_name);
     if (parsed.error) run_time_error(parsed.error->code, parsed.error->message);
     if (parsed.masks.size() > 255)

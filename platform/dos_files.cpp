@@ -8,16 +8,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/cp437.h"
 #include "platform/detail/dos_names.h"
+#include "platform/files.h"
 
 namespace platform::dos {
 
@@ -240,6 +240,16 @@ std::optional<DirectoryEntry> dot_entry(const char* name, const fs::path& host) 
     return entry_of(name, status);
 }
 
+// Whether the host directory holds something of that DOS name that a search does not list (a
+// FIFO, a device, a link leading out of the drive): a new file must not take its place.
+bool holds_unlisted_entry(const fs::path& directory, const std::string& dos_name) {
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        if (dos_upper(utf8_to_cp437(it->path().filename().string())) == dos_name) return true;
+    }
+    return false;
+}
+
 std::string error_for(std::string_view item, const std::string& reason) {
     return "ORBITA_DRIVES: \"" + std::string(item) + "\": " + reason;
 }
@@ -435,13 +445,16 @@ DosError file_size(std::string_view path, std::uint64_t& size_bytes) {
     return DosError::none;
 }
 
-DosError read_file(std::string_view path, std::string& bytes) {
+DosError read_file(std::string_view path, std::size_t max_bytes, std::string& bytes,
+                   bool& too_long) {
+    bytes.clear();
+    too_long = false;
     std::string host;
     if (DosError error = locate_file(path, host); error != DosError::none) return error;
-    std::ifstream in(host, std::ios::binary);
-    if (!in) return DosError::access_denied;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? DosError::read_fault : DosError::none;
+    const HostRead read = read_host_file(host, max_bytes, bytes);
+    if (read == HostRead::not_readable) return DosError::access_denied;
+    too_long = read == HostRead::too_large;
+    return DosError::none;
 }
 
 FileWriter::~FileWriter() {
@@ -469,7 +482,12 @@ DosError FileWriter::create(std::string_view text) {
         if (ec) return DosError::access_denied;
         struct stat status {};
         if (::stat(target.c_str(), &status) == 0) old_mode = status.st_mode & 07777;
+    } else if (holds_unlisted_entry(directory, dos_upper(path.last))) {
+        return DosError::access_denied;
     }
+    // Past the host's file size limit a write would end the program; ignored, the write fails
+    // as on a full disk and the temporary file is removed.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     static unsigned temporary_count = 0;
     for (;;) {

@@ -102,7 +102,10 @@ bool file_exists(std::string_view path);
 DosError file_size(std::string_view path, std::uint64_t& size_bytes);
 // The host path of an existing file, for reading it; access_denied for a directory.
 DosError locate_file(std::string_view path, std::string& host_path);
-DosError read_file(std::string_view path, std::string& bytes);
+// Reads at most max_bytes: a longer file gives its first max_bytes with too_long set, and nothing
+// past them is read.
+DosError read_file(std::string_view path, std::size_t max_bytes, std::string& bytes,
+                   bool& too_long);
 
 // Creating or replacing a file. The bytes go to a temporary file beside the target, which takes
 // the target's place only at commit, so a failed or abandoned write leaves the old file as it was.
@@ -115,7 +118,8 @@ class FileWriter {
     ~FileWriter();  // discards a file not committed
 
     // path_not_found for a missing directory or a name that is not valid 8.3, access_denied for
-    // a directory or a read-only file of that name, drive errors as elsewhere.
+    // a directory or a read-only file of that name, or for a host entry of that name that a search
+    // does not list (a FIFO, a device, a link out of the drive); drive errors as elsewhere.
     DosError create(std::string_view path);
     // After a failure, later writes do nothing and commit reports the first error.
     DosError write(std::span<const std::uint8_t> bytes);

@@ -2,6 +2,7 @@
 // the program's own directory, so that it starts from anywhere.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,5 +13,11 @@ const std::string& program_directory();
 std::optional<std::string> find_program_file(const std::string& name);
 // Reads a whole host file; false when it cannot be opened or read.
 bool read_host_file(const std::string& path, std::string& bytes);
+
+enum class HostRead { ok, not_readable, too_large };
+// Reads an ordinary host file of at most max_bytes. A longer one is too_large with its first
+// max_bytes in bytes: nothing past them is read, whatever size the file claims. A FIFO, device or
+// directory is not_readable, and opening one never blocks.
+HostRead read_host_file(const std::string& path, std::size_t max_bytes, std::string& bytes);
 
 }  // namespace platform

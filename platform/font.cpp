@@ -68,6 +68,11 @@ GlyphChoice own_glyphs(const PsfFont& font) {
     return choice;
 }
 
+// A PSF1 font holds at most 512 glyphs of 32 rows and a table of a few code points for each:
+// 16 KB and a few more. Unpacking stops well beyond that, so a small packed file of zeros cannot
+// fill the memory.
+constexpr std::size_t longest_font_bytes = 1 << 20;
+
 bool read_whole_gzip(const std::string& path, std::vector<std::uint8_t>& data,
                      std::string& reason) {
     errno = 0;
@@ -88,6 +93,11 @@ bool read_whole_gzip(const std::string& path, std::vector<std::uint8_t>& data,
         }
         if (got == 0) break;
         data.insert(data.end(), chunk.begin(), chunk.begin() + got);
+        if (data.size() > longest_font_bytes) {
+            reason = "file is too large for a font";
+            gzclose(file);
+            return false;
+        }
     }
     gzclose(file);
     return true;

@@ -232,6 +232,13 @@ bool read_png(const std::string& path, PngPicture& picture, std::string& error) 
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     DecodedPng decoded;
     bool ok = info != nullptr && decode_header(png, info, file, decoded);
+    // The screens are at most 720 x 400; a header claiming a far larger picture is refused
+    // before its buffer is made.
+    constexpr png_uint_32 largest_side_px = 2048;
+    if (ok && (decoded.width > largest_side_px || decoded.height > largest_side_px)) {
+        ok = false;
+        std::snprintf(sink.message, sizeof sink.message, "picture larger than 2048 x 2048");
+    }
     std::vector<std::uint8_t> data;
     if (ok) {
         data.resize(decoded.row_bytes * decoded.height);

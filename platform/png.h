@@ -27,7 +27,8 @@ struct PngPicture {
     std::vector<std::uint32_t> palette;
 };
 
-// Reads any 8-bit-or-less PNG without alpha blending (alpha is dropped); for tests and tools.
+// Reads any PNG of at most 2048 x 2048 pixels without alpha blending (alpha is dropped, 16-bit
+// samples cut to 8); for tests and tools.
 bool read_png(const std::string& path, PngPicture& picture, std::string& error);
 
 }  // namespace platform

@@ -88,11 +88,14 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
     platform::set_cursor_position(left, top);
     std::optional<std::string> path = platform::find_program_file(file_name);
     std::string bytes;
-    if (!path || !platform::read_host_file(*path, bytes)) {
+    // Nothing past the limit is read: a larger file is refused as soon as that shows.
+    const platform::HostRead read = path ? platform::read_host_file(*path, max_file_bytes, bytes)
+                                         : platform::HostRead::not_readable;
+    if (read == platform::HostRead::not_readable) {
         viewer_message("Datei nicht gefunden");
         return;
     }
-    if (bytes.size() > max_file_bytes || platform::largest_free_block() <= bytes.size()) {
+    if (read == platform::HostRead::too_large || platform::largest_free_block() <= bytes.size()) {
         viewer_message("Datei zu gro\xE1");
         return;
     }

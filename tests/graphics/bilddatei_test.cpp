@@ -390,6 +390,21 @@ TEST_F(Bilddatei, TruncatedAndGarbageFilesOfWholeScreensNeverReachPastARow) {
     }
 }
 
+TEST_F(Bilddatei, AFileLongerThanAnyPictureOfTheAreaIsDrawnAndCalledDamagedWithoutReadingItAll) {
+    open_on("EGA");
+    random_pixels(0, 0, 639, 349, 11);
+    const std::vector<std::uint8_t> screen = graph::framebuffer();
+    ASSERT_EQ(graphics::write_bilddatei(0, 0, 639, 349, "BILD.BLD"), BilddateiResult::ok);
+    // A picture followed by 3 GB of a sparse hole: reading it whole would not fit in memory.
+    fs::resize_file(fs::path(drive_c_.path()) / "BILD.BLD", std::uintmax_t{3} << 30);
+    fill_screen(9);
+    EXPECT_EQ(graphics::read_bilddatei(0, 0, 639, 349, "BILD.BLD"), BilddateiResult::damaged);
+    EXPECT_TRUE(graph::framebuffer() == screen);
+    EXPECT_EQ(graphics::bilddatei_message(BilddateiResult::damaged, "BILD.BLD"),
+              "Datei BILD.BLD ist besch\x84"
+              "digt !");
+}
+
 TEST_F(Bilddatei, AFailedWriteLeavesTheOldFileAsItWas) {
     open_on("EGA");
     put_host_bytes("BILD.BLD", bytes({'a', 'l', 't'}));

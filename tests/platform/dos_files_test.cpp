@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/support/pc_fixture.h"
 
 namespace platform::dos {
@@ -81,7 +83,8 @@ class DosFilesTest : public ::testing::Test {
     }
     static std::string read(const std::string& path) {
         std::string bytes;
-        DosError error = read_file(path, bytes);
+        bool too_long = false;
+        DosError error = read_file(path, 1 << 20, bytes, too_long);
         return error == DosError::none ? bytes : "<" + std::string(dos_error_name(error)) + ">";
     }
 
@@ -461,6 +464,11 @@ TEST_F(DosFilesTest, CreateRefusesBadNamesDirectoriesAndReadOnlyFiles) {
     fs::permissions(c_ / "RO.BLD",
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
+    // Host entries that a search does not list must not be replaced by a new file either.
+    ASSERT_EQ(mkfifo((c_ / "PIPE.BLD").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((c_ / "pipe2.bld").c_str(), 0644), 0);
+    fs::create_symlink(outside_ / "secret.txt", c_ / "OUT.BLD");
+    fs::create_symlink(c_ / "gone", c_ / "DANGLING.BLD");
     const std::vector<std::pair<std::string, DosError>> cases = {
         {"ZULANGERNAME.BLD", DosError::path_not_found},
         {"NAME.LANG", DosError::path_not_found},
@@ -472,14 +480,22 @@ TEST_F(DosFilesTest, CreateRefusesBadNamesDirectoriesAndReadOnlyFiles) {
         {"BILDER", DosError::access_denied},
         {"ro.bld", DosError::access_denied},
         {"H:X.BLD", DosError::invalid_drive},
+        {"PIPE.BLD", DosError::access_denied},
+        {"PIPE2.BLD", DosError::access_denied},
+        {"out.bld", DosError::access_denied},
+        {"DANGLING.BLD", DosError::access_denied},
     };
     for (const auto& [name, expected] : cases) {
         FileWriter writer;
         EXPECT_EQ(writer.create(name), expected) << name;
         EXPECT_FALSE(writer.is_open()) << name;
     }
-    EXPECT_EQ(host_names(c_), (std::vector<std::string>{"BILDER", "RO.BLD"}));
+    EXPECT_EQ(host_names(c_), (std::vector<std::string>{"BILDER", "DANGLING.BLD", "OUT.BLD",
+                                                        "PIPE.BLD", "RO.BLD", "pipe2.bld"}));
     EXPECT_EQ(contents(c_ / "RO.BLD"), "read only");
+    EXPECT_TRUE(fs::is_fifo(c_ / "PIPE.BLD"));
+    EXPECT_TRUE(fs::is_symlink(c_ / "OUT.BLD"));
+    EXPECT_EQ(contents(outside_ / "secret.txt"), "secret");
 }
 
 TEST_F(DosFilesTest, FailedOrAbandonedWriteLeavesTheOldFile) {
@@ -513,6 +529,55 @@ TEST_F(DosFilesTest, FailedOrAbandonedWriteLeavesTheOldFile) {
     EXPECT_FALSE(writer.is_open());
     EXPECT_EQ(contents(c_ / "BILD.BLD"), "old picture");
     EXPECT_EQ(host_names(c_), std::vector<std::string>{"BILD.BLD"});
+}
+
+TEST_F(DosFilesTest, AWriteOverTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+    put(c_ / "BILD.BLD", "old picture");
+    // The default action of the limit's signal ends the process; the writer must not let it.
+    auto old_handler = std::signal(SIGXFSZ, SIG_DFL);
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small_limit = old_limit;
+    small_limit.rlim_cur = 4096;
+    FileWriter writer;
+    ASSERT_EQ(writer.create("BILD.BLD"), DosError::none);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+    DosError written = writer.write(std::string(8192, 'p'));
+    DosError committed = writer.commit();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(written, DosError::write_fault);
+    EXPECT_EQ(committed, DosError::write_fault);
+    EXPECT_EQ(contents(c_ / "BILD.BLD"), "old picture");
+    EXPECT_EQ(host_names(c_), std::vector<std::string>{"BILD.BLD"});
+}
+
+TEST_F(DosFilesTest, ReadsStopAtTheirLimitAndTakeOrdinaryFilesOnly) {
+    put(c_ / "EXACT.TXT", "12345");
+    // 3 GB of a sparse hole: reading it whole would not fit in memory.
+    put(c_ / "HUGE.TXT", "abcdefgh");
+    fs::resize_file(c_ / "HUGE.TXT", std::uintmax_t{3} << 30);
+    std::string bytes;
+    bool too_long = true;
+    EXPECT_EQ(read_file("EXACT.TXT", 5, bytes, too_long), DosError::none);
+    EXPECT_EQ(bytes, "12345");
+    EXPECT_FALSE(too_long);
+    EXPECT_EQ(read_file("EXACT.TXT", 4, bytes, too_long), DosError::none);
+    EXPECT_EQ(bytes, "1234");
+    EXPECT_TRUE(too_long);
+    EXPECT_EQ(read_file("HUGE.TXT", 64000, bytes, too_long), DosError::none);
+    EXPECT_EQ(bytes.substr(0, 8), "abcdefgh");
+    EXPECT_EQ(bytes.size(), 64000u);
+    EXPECT_TRUE(too_long);
+
+    // A FIFO is neither listed nor read, and opening one does not wait for a writer.
+    ASSERT_EQ(mkfifo((c_ / "PIPE.TXT").c_str(), 0644), 0);
+    EXPECT_EQ(read("PIPE.TXT"), "<file not found>");
+    EXPECT_EQ(platform::read_host_file((c_ / "PIPE.TXT").string(), 100, bytes),
+              platform::HostRead::not_readable);
+    EXPECT_EQ(platform::read_host_file(c_.string(), 100, bytes), platform::HostRead::not_readable);
+    EXPECT_EQ(platform::read_host_file((c_ / "NONE").string(), 100, bytes),
+              platform::HostRead::not_readable);
 }
 
 TEST(DosNameValidation, AcceptsWhatDosAllowsAndRefusesTheRest) {

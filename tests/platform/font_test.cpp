@@ -244,6 +244,9 @@ TEST_F(SyntheticFonts, MissingOrDamagedFontsAreErrorsNamingTheFile) {
     truncated.resize(4 + 100 * 16);
     std::vector<std::uint8_t> short_table = psf1(16, some);
     short_table.resize(short_table.size() - 20);
+    // A good font followed by 64 MB of zeros, which pack into a few tens of KB.
+    std::vector<std::uint8_t> huge = psf1(16, some);
+    huge.resize(huge.size() + (64u << 20), 0);
     struct Case {
         const char* what;
         std::vector<std::uint8_t> vga16;
@@ -255,6 +258,7 @@ TEST_F(SyntheticFonts, MissingOrDamagedFontsAreErrorsNamingTheFile) {
         {"cut in the glyphs", truncated, "truncated"},
         {"cut in the table", short_table, "truncated"},
         {"wrong height", psf1(14, {{U"A", filled(14, 0x18)}}), "14 rows"},
+        {"unpacks to 64 MB", huge, "too large for a font"},
     };
     write_gzip("Uni2-VGA14.psf.gz", good_14);
     write_gzip("Uni2-VGA8.psf.gz", good_8);

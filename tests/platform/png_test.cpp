@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <filesystem>
@@ -122,6 +123,21 @@ TEST_F(PngTest, ReadingSomethingElseIsAnError) {
     EXPECT_FALSE(read_png(path("text.png"), picture, error));
     EXPECT_NE(error.find("cannot read " + path("text.png")), std::string::npos) << error;
     EXPECT_FALSE(read_png(path("missing.png"), picture, error));
+
+    // A header claiming 100000 x 100000 pixels, its checksum right: refused before the buffer.
+    ASSERT_TRUE(write_png_indexed(path("huge.png"), 2, 2, {0, 1, 2, 3}, {}, error)) << error;
+    std::string bytes = contents(path("huge.png"));
+    ASSERT_EQ(bytes.substr(12, 4), "IHDR");
+    auto put_word = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put_word(16, 100000);
+    put_word(20, 100000);
+    put_word(29, static_cast<std::uint32_t>(
+                     crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)));
+    std::ofstream(path("huge.png"), std::ios::binary) << bytes;
+    EXPECT_FALSE(read_png(path("huge.png"), picture, error));
+    EXPECT_NE(error.find("larger than 2048 x 2048"), std::string::npos) << error;
 }
 
 }  // namespace

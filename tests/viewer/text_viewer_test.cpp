@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/text_screen.h"
 #include "tests/support/mask_fixture.h"
 
@@ -80,6 +82,12 @@ TEST_F(ViewerTest, FileSizeLimitIs64000Bytes) {
 
     test_support::write_file(dir.file("big.inf"), exact + "x");
     test_support::fresh_pc();  // no key needed: the message pauses on its own
+    viewer::view_text_file(1, 32767, 2, 2, 79, 24, 0, 7, dir.file("big.inf"));
+    EXPECT_EQ(test_support::screen_row(2).substr(1, 13), "Datei zu gro\xE1");
+
+    // A sparse 1 GB file is refused as soon as its 64001st byte is read.
+    std::filesystem::resize_file(dir.file("big.inf"), std::uintmax_t{1} << 30);
+    test_support::fresh_pc();
     viewer::view_text_file(1, 32767, 2, 2, 79, 24, 0, 7, dir.file("big.inf"));
     EXPECT_EQ(test_support::screen_row(2).substr(1, 13), "Datei zu gro\xE1");
 }
