@@ -2,6 +2,7 @@
 // rectangle's corners. Reading: the rest is the file; whatever it holds, the result says how it
 // went and no pixel outside the rectangle changes. Round trip: the rest gives the rectangle's
 // colours; the file written from it draws them back pixel for pixel.
+// Covers: graphics/bilddatei.cpp graphics/detail/run_length.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

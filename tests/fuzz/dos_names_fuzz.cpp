@@ -1,5 +1,6 @@
 // 8.3 names, patterns, short aliases and code page 437 of any bytes. The input is a list of host
 // names separated by "/", which no host name holds; each is also tried as a DOS name and pattern.
+// Covers: platform/detail/dos_names.cpp platform/cp437.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

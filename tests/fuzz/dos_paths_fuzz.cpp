@@ -4,6 +4,7 @@
 // create and discard a file, "d" change drive. Property: nothing a DOS path reaches lies outside
 // its drive's host directory, every name a search lists can be opened, and no write leaves a
 // file behind.
+// Covers: platform/dos_files.cpp
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // ORBITA_DRIVES texts of any bytes over a small tree of directories: the parser either names the
 // bad entry or gives a map whose every drive is a directory, C: always among them, and the file
 // system set up from that map has exactly those drives.
+// Covers: platform/dos_files.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

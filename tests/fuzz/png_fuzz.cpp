@@ -1,5 +1,6 @@
 // Files of any bytes read as PNG: refused with a message naming the file, or a picture whose
 // parts agree: width x height pixels, and for a palette file indices within the palette.
+// Covers: platform/png.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

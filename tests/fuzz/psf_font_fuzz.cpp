@@ -1,6 +1,7 @@
 // Font files of any bytes: the first byte chooses which of the three fonts they stand in for
 // (the other two are the real ones) and whether they are packed; the reader either refuses with a
 // message naming that file or builds both fonts whole.
+// Covers: platform/font.cpp
 #include <zlib.h>
 
 #include <array>

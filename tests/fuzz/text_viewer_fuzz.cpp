@@ -2,6 +2,7 @@
 // of keys (bits 0 to 2) and whether the file is the rest repeated up to about the 64000-byte
 // limit (bit 7), the next bytes choose the keys; Esc comes last. The viewer shows the file or a
 // message, stops at Esc, and leaves the text window as it found it.
+// Covers: viewer/text_viewer.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
