@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "masks/poy_check.h"
 #include "platform/cp437.h"
 #include "tools/detail/mask_compiler.h"
 #include "tools/detail/mask_syntax.h"
@@ -19,9 +20,9 @@ using masks::MaskDefinition;
 
 constexpr int screen_columns = 80;
 constexpr int screen_rows = 25;
-constexpr int max_fields_per_mask = 255;
-constexpr int max_masks = 255;
-constexpr int max_image_record = 32767;
+using masks::max_fields_per_mask;
+using masks::max_image_record;
+using masks::max_masks;
 
 // A source error; it never leaves this file, parse_mask_source turns it into its error text.
 struct SourceError {
@@ -482,6 +483,7 @@ class SourceParser {
         d.width = width;
         d.height = height;
         d.image_resident = m.resident;
+        d.line = m.line;
         std::map<int, int> field_lines;
         for (PendingField& pf : m.fields) {
             FieldDefinition& f = pf.definition;
@@ -498,6 +500,7 @@ class SourceParser {
                                      " is defined twice (first in line " +
                                      std::to_string(it->second) + ")");
             }
+            f.line = pf.line;
             d.fields.push_back(f);
         }
         for (const PendingField& pf : m.fields) {
@@ -582,6 +585,14 @@ CompileResult compile_masks(const std::vector<SourceText>& sources) {
         result.files.msk += image;
         record += records;
         definitions.push_back(m.definition);
+    }
+    // The rules the program's loader checks, with the lines of the sources.
+    if (std::optional<masks::PoyProblem> problem = masks::check_masks(definitions)) {
+        const CompiledMask& m = all[problem->mask];
+        const int line = problem->field ? m.definition.fields[*problem->field].line : m.line;
+        result.error = m.file_name + ":" + std::to_string(line) + ": " + problem->what;
+        result.files = {};
+        return result;
     }
     result.files.poy = masks::format_poy(definitions);
 
