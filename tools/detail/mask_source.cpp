@@ -291,6 +291,11 @@ class SourceParser {
         }
         if (mask.name.back() == ' ')
             fail("the mask name \"" + tokens[1].text + "\" ends in a blank");
+        // In the definition file these codes would end the name line or the whole text.
+        if (mask.name.find_first_of("\n\r\x1A") != std::string::npos) {
+            fail("the mask name \"" + tokens[1].text +
+                 "\" holds a character whose code ends a line or the file");
+        }
         current_ = std::move(mask);
     }
 
