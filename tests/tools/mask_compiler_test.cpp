@@ -222,6 +222,8 @@ TEST(MaskCompiler, NamesOfTwentyCharactersPassAndDuplicatesAcrossFilesFail) {
     EXPECT_NE(twice.error.find("u.mask:2: mask \"a\" is already defined in t.mask:1"),
               std::string::npos)
         << twice.error;
+    EXPECT_TRUE(twice.files.poy.empty() && twice.files.msk.empty())
+        << "no image of the masks before it";
 }
 
 // Compiles, prints and compiles again; both compilations must agree byte for byte.

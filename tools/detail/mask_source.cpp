@@ -576,11 +576,13 @@ CompileResult compile_masks(const std::vector<SourceText>& sources) {
                            platform::cp437_to_utf8(m.definition.name) +
                            "\" is already defined in " + it->second->file_name + ":" +
                            std::to_string(it->second->line);
+            result.files = {};
             return result;
         }
         if (record > max_image_record) {
             result.error = m.file_name + ":" + std::to_string(m.line) +
                            ": the image would begin beyond record 32767";
+            result.files = {};
             return result;
         }
         m.definition.image_record = record;
