@@ -23,10 +23,8 @@ namespace {
                    "Runtime error " + std::to_string(error.code) + ": " + error.message);
 }
 
-std::optional<std::string> locate(const std::string& file_name, std::optional<LoadError>& error) {
-    std::optional<std::string> path = platform::find_program_file(file_name);
-    if (!path) error = LoadError{error_file_not_found, file_name + ": file not found"};
-    return path;
+LoadError not_found(const std::string& file_name) {
+    return LoadError{error_file_not_found, file_name + ": file not found"};
 }
 
 std::uintmax_t file_bytes(const std::string& path) {
@@ -118,15 +116,14 @@ std::optional<LoadError> try_load_maskendatei(const std::string& base_name) {
     reset_screen();
     screen_state.screen_stack.clear();
     reset_mask_registry();
-    std::optional<LoadError> error;
     auto failed = [&](LoadError e) {
         reset_mask_registry();
         return std::optional<LoadError>(std::move(e));
     };
 
     std::string poy_name = base_name + ".poy";
-    std::optional<std::string> poy_path = locate(poy_name, error);
-    if (!poy_path) return failed(*error);
+    std::optional<std::string> poy_path = platform::find_program_file(poy_name);
+    if (!poy_path) return failed(not_found(poy_name));
     std::string bytes;
     if (!platform::read_host_file(*poy_path, bytes))
         return failed(LoadError{error_file_not_found, *poy_path + ": cannot read"});
@@ -144,8 +141,8 @@ std::optional<LoadError> try_load_maskendatei(const std::string& base_name) {
     r.current_mask = r.masks.back().get();
     r.current_field = r.current_mask->current_field;
 
-    std::optional<std::string> msk_path = locate(base_name + ".msk", error);
-    if (!msk_path) return failed(*error);
+    std::optional<std::string> msk_path = platform::find_program_file(base_name + ".msk");
+    if (!msk_path) return failed(not_found(base_name + ".msk"));
     r.msk_file_name = *msk_path;
     // The images read on each show must be there too, so that showing a mask cannot fail later
     // on a file that was short from the start.

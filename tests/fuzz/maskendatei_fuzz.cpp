@@ -171,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      : input.substr(split + separator.size());
 
     // A directory of its own for each input, removed before the next: nothing is left behind.
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbita-maskendatei-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orbita-maskendatei-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     const std::filesystem::path directory = pattern;
     write(directory / "orbita.poy", poy);
