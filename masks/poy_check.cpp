@@ -70,7 +70,7 @@ std::optional<std::string> check_field(const MaskDefinition& m, const FieldDefin
     const FieldKind kind = field_kind(f.kind);
     if (kind == FieldKind::integer &&
         (f.minimum < lowest_integer_bound || f.maximum > highest_integer_bound)) {
-        return "the bounds of an integer field must lie within -32768 to 32767";
+        return field + ": the bounds of an integer field must lie within -32768 to 32767";
     }
     // The editors of numbers take only a value within the bounds: with none, the field could
     // never be left.

@@ -43,6 +43,7 @@ void fresh_pc() {
     platform::mouse_driver = platform::MouseDriver{};
     platform::mouse_driver.installed = true;
     input::input_state = input::InputState{};
+    input::detect_mouse();
     masks::reset_mask_registry();
     masks::screen_state = masks::ScreenState{};
     masks::run_state = masks::RunState{};

@@ -98,7 +98,7 @@ TEST(ParsePoy, RefusesBadContentNamingMaskAndLine) {
          "line 3: field 1: the minimum is above the maximum"},
         {"integer bounds beyond 16 bits",
          "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 3 0 3 0 40000 7 0\r\n", 106,
-         "line 3: the bounds of an integer field"},
+         "line 3: field 1: the bounds of an integer field"},
         {"field past the window's right edge",
          "m\r\n1 0 0 9 2 0 1\r\n 1 1 1 1 1 1 8 1 3 0 0 0 0 7 0\r\n", 106,
          "line 3: field 1 reaches outside the 9 x 2 window"},
