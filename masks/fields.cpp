@@ -67,7 +67,10 @@ std::string pad_to(std::string text, int width) {
     return text;
 }
 
+// A field of no cells takes no entry: its editor leaves the variable as it is, where waiting for
+// a valid entry would never end.
 void edit_integer(int column, int row, int width, long low, long high, std::int16_t& variable) {
+    if (width < 1) return;
     const std::string old_text = right_aligned(variable, std::min(width, 20));
     std::string text;
     long value = 0;
@@ -85,6 +88,7 @@ void edit_integer(int column, int row, int width, long low, long high, std::int1
 
 void edit_real(int column, int row, int width, int decimals, double low, double high,
                double& variable) {
+    if (width < 1) return;
     const std::string old_text = format_real(variable, width, decimals);
     std::string text;
     for (;;) {

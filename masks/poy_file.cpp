@@ -5,7 +5,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <set>
+
+#include "masks/poy_check.h"
 
 namespace masks {
 
@@ -41,6 +42,14 @@ class PoyReader {
             text += bytes_[position_++];
         }
         return text;
+    }
+
+    // True when a token follows before the end of the text.
+    bool has_token() const {
+        for (std::size_t i = position_; i < bytes_.size(); ++i) {
+            if (static_cast<unsigned char>(bytes_[i]) > 32) return true;
+        }
+        return false;
     }
 
     std::optional<char> read_char() {
@@ -169,23 +178,6 @@ bool looks_like_field_line(std::string_view line) {
            numbers.read_integer(integer, ignored, "") && numbers.read_integer(integer, ignored, "");
 }
 
-std::string check_header(const MaskDefinition& m, long field_count) {
-    auto within = [](long v, long lo, long hi) { return v >= lo && v <= hi; };
-    if (!within(field_count, 0, 255))
-        return "field count " + std::to_string(field_count) + " outside 0 to 255";
-    if (!within(m.width, 1, 80))
-        return "window width " + std::to_string(m.width) + " outside 1 to 80";
-    if (!within(m.height, 1, 25))
-        return "window height " + std::to_string(m.height) + " outside 1 to 25";
-    if (!within(m.column, 0, 80 - m.width))
-        return "window column offset " + std::to_string(m.column) + " leaves the screen";
-    if (!within(m.row, 0, 25 - m.height))
-        return "window row offset " + std::to_string(m.row) + " leaves the screen";
-    if (!within(m.image_record, 0, 32767))
-        return "image record " + std::to_string(m.image_record) + " outside 0 to 32767";
-    return {};
-}
-
 }  // namespace
 
 int image_record_count(int width, int height) {
@@ -202,6 +194,8 @@ PoyParse parse_poy(std::string_view bytes, const std::string& file_name) {
     };
 
     while (!reader.at_end()) {
+        // Empty lines behind the last mask end the file as its end would.
+        if (!reader.has_token()) break;
         MaskDefinition mask;
         mask.line = reader.line();
         if (looks_like_field_line(reader.rest_of_line())) {
@@ -223,11 +217,12 @@ PoyParse parse_poy(std::string_view bytes, const std::string& file_name) {
         mask.height = static_cast<int>(header[4]);
         mask.image_record = static_cast<int>(header[5]);
         mask.image_resident = header[6] == 1;
-        if (std::string problem = check_header(mask, header[0]); !problem.empty()) {
-            return fail(reader.content_error(mask.name, mask.line + 1, problem));
+        if (header[0] < 0 || header[0] > max_fields_per_mask) {
+            return fail(reader.content_error(
+                mask.name, mask.line + 1,
+                "field count " + std::to_string(header[0]) + " outside 0 to 255"));
         }
 
-        std::set<int> numbers;
         for (long i = 0; i < header[0]; ++i) {
             FieldDefinition field;
             field.line = reader.line();
@@ -243,20 +238,28 @@ PoyParse parse_poy(std::string_view bytes, const std::string& file_name) {
                                                  "a field line without its fill character"));
             }
             field.fill = fill;
+            // A file cut off inside a field line would read its missing numbers as 0.
+            const std::string cut_off = "the file ends inside field line " + std::to_string(i + 1) +
+                                        " of " + std::to_string(header[0]);
             long ints[11] = {};
             for (long& value : ints) {
+                if (!reader.has_token())
+                    return fail(reader.content_error(mask.name, field.line, cut_off));
                 if (!reader.read_integer(value, error, mask.name)) {
                     error.message += " (does the field count " + std::to_string(header[0]) +
                                      " match the field lines?)";
                     return fail(error);
                 }
             }
-            if (!reader.read_real(field.minimum, error, mask.name) ||
-                !reader.read_real(field.maximum, error, mask.name)) {
-                return fail(error);
+            for (double* bound : {&field.minimum, &field.maximum}) {
+                if (!reader.has_token())
+                    return fail(reader.content_error(mask.name, field.line, cut_off));
+                if (!reader.read_real(*bound, error, mask.name)) return fail(error);
             }
             long colours[2] = {};
             for (long& value : colours) {
+                if (!reader.has_token())
+                    return fail(reader.content_error(mask.name, field.line, cut_off));
                 if (!reader.read_integer(value, error, mask.name)) return fail(error);
             }
             reader.next_line();
@@ -273,40 +276,11 @@ PoyParse parse_poy(std::string_view bytes, const std::string& file_name) {
             field.kind = static_cast<int>(ints[10]);
             field.foreground = static_cast<int>(colours[0]);
             field.background = static_cast<int>(colours[1]);
-            for (int k = 0; k < 6; ++k) {
-                if (ints[k] < 0 || ints[k] > max_field_number) {
-                    return fail(reader.content_error(mask.name, field.line,
-                                                     (k == 0 ? "field number " : "link ") +
-                                                         std::to_string(ints[k]) +
-                                                         " outside 0 to 400"));
-                }
-            }
-            if (!numbers.insert(field.number).second) {
-                return fail(reader.content_error(
-                    mask.name, field.line,
-                    "a second field with the number " + std::to_string(field.number)));
-            }
-            if (field.width < 0 || field.width > 255 || field.decimals < 0 ||
-                field.decimals > 255) {
-                return fail(reader.content_error(mask.name, field.line,
-                                                 "field width or decimals outside 0 to 255"));
-            }
-            if (field.foreground < 0 || field.foreground > 15 || field.background < 0 ||
-                field.background > 15) {
-                return fail(
-                    reader.content_error(mask.name, field.line, "field colour outside 0 to 15"));
-            }
             mask.fields.push_back(field);
         }
-        for (const FieldDefinition& field : mask.fields) {
-            for (int link : {field.link_right, field.link_left, field.link_up, field.link_down,
-                             field.link_enter}) {
-                if (!numbers.count(link)) {
-                    return fail(reader.content_error(
-                        mask.name, field.line,
-                        "a link to field " + std::to_string(link) + ", which the mask lacks"));
-                }
-            }
+        if (std::optional<PoyProblem> problem = check_mask(result.masks, mask)) {
+            return fail(
+                reader.content_error(mask.name, problem_line(mask, *problem), problem->what));
         }
         result.masks.push_back(std::move(mask));
     }

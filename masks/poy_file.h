@@ -50,8 +50,9 @@ struct PoyParse {
     std::optional<LoadError> error;
 };
 
-// Parses a whole ".poy" file and checks it: number syntax, ranges of the header values, field
-// numbers and links within 0 to 400 and present in the mask, unique numbers, at least one mask.
+// Parses a whole ".poy" file and checks it: number syntax, field lines complete and as many as
+// the header says, each mask by the rules of poy_check.h, at least one mask. Empty lines behind
+// the last mask are allowed.
 PoyParse parse_poy(std::string_view bytes, const std::string& file_name);
 
 // Records of 128 bytes that a width x height image occupies.

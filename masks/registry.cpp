@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "input/taste.h"
 #include "masks/messages.h"
@@ -17,39 +18,48 @@ MaskRegistry mask_registry;
 
 namespace {
 
-[[noreturn]] void run_time_error(int code, const std::string& message) {
-    platform::fail(code, "Runtime error " + std::to_string(code) + ": " + message);
+[[noreturn]] void run_time_error(const LoadError& error) {
+    platform::fail(error.code,
+                   "Runtime error " + std::to_string(error.code) + ": " + error.message);
 }
 
-std::string locate(const std::string& file_name) {
-    std::optional<std::string> path = platform::find_program_file(file_name);
-    if (!path) run_time_error(error_file_not_found, file_name + ": file not found");
-    return *path;
+LoadError not_found(const std::string& file_name) {
+    return LoadError{error_file_not_found, file_name + ": file not found"};
+}
+
+std::uintmax_t file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    return end > 0 ? static_cast<std::uintmax_t>(end) : 0;
+}
+
+LoadError beyond_the_end(const std::string& path, int first_record, int width, int height,
+                         const std::string& name) {
+    return LoadError{error_read_short,
+                     path + ": the image of mask \"" + name + "\" (records " +
+                         std::to_string(first_record) + " to " +
+                         std::to_string(first_record + image_record_count(width, height) - 1) +
+                         ") lies beyond the end of the file"};
 }
 
 // Reads whole records of an image; a range past the end of the file is a short read.
-MaskImage read_image_records(const std::string& path, int first_record, int width, int height,
-                             const std::string& name) {
+std::optional<LoadError> read_image_records(const std::string& path, int first_record, int width,
+                                            int height, const std::string& name, MaskImage& image) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) run_time_error(error_file_not_found, path + ": cannot open");
+    if (!in) return LoadError{error_file_not_found, path + ": cannot open"};
     std::size_t bytes =
         static_cast<std::size_t>(image_record_count(width, height)) * msk_record_bytes;
     std::string records(bytes, '\0');
     in.seekg(static_cast<std::streamoff>(first_record) * msk_record_bytes);
     in.read(records.data(), static_cast<std::streamsize>(bytes));
-    if (static_cast<std::size_t>(in.gcount()) != bytes) {
-        run_time_error(error_read_short,
-                       path + ": the image of mask \"" + name + "\" (records " +
-                           std::to_string(first_record) + " to " +
-                           std::to_string(first_record + image_record_count(width, height) - 1) +
-                           ") lies beyond the end of the file");
-    }
-    MaskImage image(static_cast<std::size_t>(width * height));
+    if (static_cast<std::size_t>(in.gcount()) != bytes)
+        return beyond_the_end(path, first_record, width, height, name);
+    image.assign(static_cast<std::size_t>(width * height), platform::Cell{});
     for (std::size_t i = 0; i < image.size(); ++i) {
         image[i] = platform::Cell{static_cast<std::uint8_t>(records[2 * i]),
                                   static_cast<std::uint8_t>(records[2 * i + 1])};
     }
-    return image;
+    return std::nullopt;
 }
 
 void build_mask(Maske& mask, const MaskDefinition& definition) {
@@ -101,26 +111,29 @@ void reset_mask_registry() {
     mask_registry = MaskRegistry{};
 }
 
-void load_maskendatei(const std::string& base_name) {
+std::optional<LoadError> try_load_maskendatei(const std::string& base_name) {
     init_screen();
     reset_screen();
     screen_state.screen_stack.clear();
     reset_mask_registry();
+    auto failed = [&](LoadError e) {
+        reset_mask_registry();
+        return std::optional<LoadError>(std::move(e));
+    };
 
     std::string poy_name = base_name + ".poy";
-    std::string poy_path = locate(poy_name);
+    std::optional<std::string> poy_path = platform::find_program_file(poy_name);
+    if (!poy_path) return failed(not_found(poy_name));
     std::string bytes;
     // 255 masks of a name, a header and 400 field lines, each line far below 256 bytes.
     constexpr std::size_t longest_poy_bytes = 255 * 402 * 256;
-    const platform::HostRead read = platform::read_host_file(poy_path, longest_poy_bytes, bytes);
+    const platform::HostRead read = platform::read_host_file(*poy_path, longest_poy_bytes, bytes);
     if (read == platform::HostRead::not_readable)
-        run_time_error(error_file_not_found, poy_path + ": cannot read");
+        return failed(LoadError{error_file_not_found, *poy_path + ": cannot read"});
     if (read == platform::HostRead::too_large)
-        run_time_error(error_bad_content, poy_path + ": too large for a Maskendatei");
+        return failed(LoadError{error_bad_content, *poy_path + ": too large for a Maskendatei"});
     PoyParse parsed = parse_poy(bytes, poy_name);
-    if (parsed.error) run_time_error(parsed.error->code, parsed.error->message);
-    if (parsed.masks.size() > 255)
-        run_time_error(error_bad_content, poy_name + ": more than 255 masks");
+    if (parsed.error) return failed(*parsed.error);
 
     MaskRegistry& r = mask_registry;
     for (const MaskDefinition& definition : parsed.masks) {
@@ -133,16 +146,42 @@ void load_maskendatei(const std::string& base_name) {
     r.current_mask = r.masks.back().get();
     r.current_field = r.current_mask->current_field;
 
-    r.msk_file_name = locate(base_name + ".msk");
+    std::optional<std::string> msk_path = platform::find_program_file(base_name + ".msk");
+    if (!msk_path) return failed(not_found(base_name + ".msk"));
+    r.msk_file_name = *msk_path;
+    // The images read on each show must be there too, so that showing a mask cannot fail later
+    // on a file that was short from the start.
+    const std::uintmax_t msk_bytes = file_bytes(r.msk_file_name);
     for (const auto& mask : r.masks) {
-        if (mask->image_resident) mask->image = read_mask_image(*mask);
+        const std::uintmax_t end =
+            (static_cast<std::uintmax_t>(mask->image_record) +
+             static_cast<std::uintmax_t>(image_record_count(mask->width, mask->height))) *
+            msk_record_bytes;
+        if (mask->image_resident) {
+            if (auto e = read_image_records(r.msk_file_name, mask->image_record, mask->width,
+                                            mask->height, mask->name, mask->image)) {
+                return failed(*e);
+            }
+        } else if (end > msk_bytes) {
+            return failed(beyond_the_end(r.msk_file_name, mask->image_record, mask->width,
+                                         mask->height, mask->name));
+        }
     }
     reset_screen();
+    return std::nullopt;
+}
+
+void load_maskendatei(const std::string& base_name) {
+    if (std::optional<LoadError> error = try_load_maskendatei(base_name)) run_time_error(*error);
 }
 
 MaskImage read_mask_image(const Maske& mask) {
-    return read_image_records(mask_registry.msk_file_name, mask.image_record, mask.width,
-                              mask.height, mask.name);
+    MaskImage image;
+    if (auto error = read_image_records(mask_registry.msk_file_name, mask.image_record, mask.width,
+                                        mask.height, mask.name, image)) {
+        run_time_error(*error);
+    }
+    return image;
 }
 
 void select_mask(const std::string& name) {

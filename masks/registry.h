@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "masks/field_kinds.h"
+#include "masks/poy_file.h"
 #include "platform/text_screen.h"
 
 namespace masks {
@@ -75,7 +77,10 @@ struct MaskRegistry {
 
 extern MaskRegistry mask_registry;
 
-// Loads base_name.poy and base_name.msk; a failure ends the program with its run-time error code.
+// Loads base_name.poy and base_name.msk. A failure leaves the registry empty and returns the
+// run-time error code with a message that names the file (and for bad content the mask and line).
+std::optional<LoadError> try_load_maskendatei(const std::string& base_name);
+// As try_load_maskendatei; a failure ends the program with its run-time error code.
 void load_maskendatei(const std::string& base_name);
 void select_mask(const std::string& name);
 // Reads the image of a mask from the ".msk" file; a failure ends the program.

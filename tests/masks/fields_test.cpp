@@ -116,6 +116,27 @@ TEST_F(EditorTest, RealEditorAcceptsExponentsAndRefusesGarbage) {
     }
 }
 
+// A field of no cells takes no entry; with the bound value outside the bounds, waiting for a
+// valid one would never end.
+TEST_F(EditorTest, NumberFieldsOfNoCellsLeaveTheirVariableAndTheRunGoesOn) {
+    for (int kind : {3, 5}) {
+        test_support::fresh_pc("Enter\nEnter");
+        load_form(kind, 5, 1, 50);
+        masks::mask_registry.current_field->width = 0;
+        std::int16_t integer = 70;
+        double real = 70;
+        if (kind == 3)
+            masks::bind_integer_field(1, integer);
+        else
+            masks::bind_real_field(1, real);
+        const masks::RunResult result = masks::run_mask("form");
+        EXPECT_EQ(integer, 70) << "kind " << kind;
+        EXPECT_EQ(real, 70) << "kind " << kind;
+        EXPECT_EQ(result.exit_field_number, 2) << "Enter went on along the link";
+        EXPECT_TRUE(result.ended_by_selection);
+    }
+}
+
 TEST_F(EditorTest, EscInATextFieldKeepsTheTextAndEndsTheRun) {
     test_support::fresh_pc("\"ab\"\nEsc");
     load_form(1, 8);

@@ -268,4 +268,36 @@ TEST(MaskLoadFailure, EndsWithTheRunTimeErrorCode) {
                 "nomsk.msk: file not found");
 }
 
+TEST(MaskLoadFailure, TheReturningFormGivesTheErrorAndLeavesNoMasks) {
+    test_support::TempDirectory dir;
+    test_support::fresh_pc();
+    test_support::write_maskendatei(dir.file("good"), {make_mask("m", 0, 0, 5, 5)});
+    ASSERT_FALSE(masks::try_load_maskendatei(dir.file("good")));
+    ASSERT_EQ(masks::mask_registry.mask_count, 1);
+
+    const struct {
+        const char* what;
+        std::string poy;
+        int code;
+        const char* message_part;
+    } cases[] = {
+        {"a field beyond its window", "m\r\n1 0 0 5 5 0 1\r\n 1 1 1 1 1 1 5 1 2 0 0 0 0 7 0\r\n",
+         106, "bad.poy, mask \"m\", line 3: field 1 reaches outside the 5 x 5 window"},
+        // An image read only when shown is checked at load, so that showing cannot fail later.
+        {"a non-resident image beyond the end", "m\r\n0 0 0 80 25 0 0\r\n", 100,
+         "bad.msk: the image of mask \"m\" (records 0 to 31) lies beyond the end"},
+    };
+    for (const auto& c : cases) {
+        test_support::write_file(dir.file("bad.poy"), c.poy);
+        test_support::write_file(dir.file("bad.msk"), std::string(4000, '\0'));
+        std::optional<masks::LoadError> error = masks::try_load_maskendatei(dir.file("bad"));
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->code, c.code) << c.what;
+        EXPECT_NE(error->message.find(c.message_part), std::string::npos)
+            << c.what << ": " << error->message;
+        EXPECT_TRUE(masks::mask_registry.masks.empty()) << c.what;
+        EXPECT_EQ(masks::mask_registry.current_mask, nullptr) << c.what;
+    }
+}
+
 }  // namespace

@@ -88,9 +88,36 @@ TEST(ParsePoy, RefusesBadContentNamingMaskAndLine) {
          "does the field count 2 match the field lines?"},
         {"window past the right edge", "m\r\n0 50 0 40 1 0 1\r\n", 106,
          "window column offset 50 leaves the screen"},
-        {"an empty line behind the last mask", "m\r\n0 0 0 1 1 0 1\r\n\r\n", 106,
-         "window width 0 outside 1 to 80"},
         {"no mask at all", "", 106, "no mask in the file"},
+        {"only empty lines", "\r\n  \r\n", 106, "no mask in the file"},
+        // What the mask compiler refuses, the loader refuses too.
+        {"window width 0", "m\r\n0 0 0 0 1 0 1\r\n", 106, "line 2: window width 0 outside 1 to 80"},
+        {"field of width 0", "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 0 0 3 0 0 7 0\r\n", 106,
+         "line 3: field 1: width 0 outside 1 to 80"},
+        {"minimum above maximum", "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 3 0 5 2 1 7 0\r\n", 106,
+         "line 3: field 1: the minimum is above the maximum"},
+        {"integer bounds beyond 16 bits",
+         "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 3 0 3 0 40000 7 0\r\n", 106,
+         "line 3: field 1: the bounds of an integer field"},
+        {"field past the window's right edge",
+         "m\r\n1 0 0 9 2 0 1\r\n 1 1 1 1 1 1 8 1 3 0 0 0 0 7 0\r\n", 106,
+         "line 3: field 1 reaches outside the 9 x 2 window"},
+        {"field below the window", "m\r\n1 0 0 9 2 0 1\r\n 1 1 1 1 1 1 1 3 3 0 0 0 0 7 0\r\n", 106,
+         "field 1 reaches outside"},
+        {"field in column 0", "m\r\n1 0 0 9 2 0 1\r\n 1 1 1 1 1 1 0 1 3 0 0 0 0 7 0\r\n", 106,
+         "field 1 reaches outside"},
+        {"date field shown in 8 cells", "m\r\n1 0 0 7 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 11 0 0 7 0\r\n",
+         106, "field 1 reaches outside the 7 x 1 window"},
+        {"background colour with the blink bit",
+         "m\r\n1 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 8\r\n", 106,
+         "line 3: field 1: background colour 8 outside 0 to 7"},
+        {"two masks of one name", "m\r\n0 0 0 1 1 0 1\r\nm\r\n0 0 0 1 1 0 1\r\n", 106,
+         "mask \"m\", line 3: a second mask of this name (the first in line 1)"},
+        {"an empty name", "m\r\n0 0 0 1 1 0 1\r\n\r\n0 0 0 1 1 0 1\r\n", 106,
+         "line 3: an empty mask name"},
+        {"cut off inside a field line",
+         "m\r\n2 0 0 9 1 0 1\r\n 1 1 1 1 1 1 1 1 1 0 0 0 0 7 0\r\n 2 2 2 2 2 2 1 1", 106,
+         "line 4: the file ends inside field line 2 of 2"},
     };
     for (const BadCase& c : cases) {
         masks::PoyParse parsed = masks::parse_poy(c.text, "orbita.poy");
@@ -98,6 +125,15 @@ TEST(ParsePoy, RefusesBadContentNamingMaskAndLine) {
         EXPECT_EQ(parsed.error->code, c.code) << c.what;
         EXPECT_NE(parsed.error->message.find(c.message_part), std::string::npos)
             << c.what << ": " << parsed.error->message;
+    }
+}
+
+TEST(ParsePoy, EmptyLinesBehindTheLastMaskEndTheFile) {
+    for (const char* end : {"\r\n", "\r\n\r\n  \r\n", "\n\x1A"}) {
+        masks::PoyParse parsed =
+            masks::parse_poy(std::string("m\r\n0 0 0 1 1 0 1\r\n") + end, "x.poy");
+        ASSERT_FALSE(parsed.error) << parsed.error->message;
+        EXPECT_EQ(parsed.masks.size(), 1u);
     }
 }
 

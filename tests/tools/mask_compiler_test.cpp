@@ -177,6 +177,8 @@ TEST(MaskCompiler, ErrorsNameTheFileAndTheLine) {
          "t.mask:5: the character U+03C8"},
         {"tab in the art", "mask a\nimage\na\tc\nend\n", "t.mask:3: a tab"},
         {"euro sign in a name", "mask a€\n" + image, "t.mask:1: the character U+20AC"},
+        {"a name with the end-of-file code 1Ah", "mask a→\n" + image,
+         "t.mask:1: the mask name \"a→\" holds a character whose code ends a line or the file"},
         {"link to a missing field", "mask a\n" + image + "field 0 at 1 1 up 5\n",
          "t.mask:5: the link up names field 5"},
         {"field beyond the window", "mask a\n" + image + "field 0 at 2 1 width 3\n",
@@ -220,6 +222,8 @@ TEST(MaskCompiler, NamesOfTwentyCharactersPassAndDuplicatesAcrossFilesFail) {
     EXPECT_NE(twice.error.find("u.mask:2: mask \"a\" is already defined in t.mask:1"),
               std::string::npos)
         << twice.error;
+    EXPECT_TRUE(twice.files.poy.empty() && twice.files.msk.empty())
+        << "no image of the masks before it";
 }
 
 // Compiles, prints and compiles again; both compilations must agree byte for byte.

@@ -49,6 +49,14 @@ TextResult convert_information_text(std::string_view utf8_text, const std::strin
                 return fail(line, std::string("the character ") + hex + shown +
                                       " has no code page 437 form");
             }
+            // The viewer reads these codes as a tab and as line ends, not as their glyphs.
+            if (*c == '\t' || *c == '\n' || *c == '\r') {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
+                return fail(line, std::string("the character ") + hex + " \"" +
+                                      std::string(text.substr(from, position - from)) +
+                                      "\" would read as a " + (*c == '\t' ? "tab" : "line end"));
+            }
             converted += static_cast<char>(*c);
         }
         if (converted.size() > max_information_line_bytes) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "masks/poy_check.h"
 #include "platform/cp437.h"
 #include "tools/detail/mask_compiler.h"
 #include "tools/detail/mask_syntax.h"
@@ -19,9 +20,9 @@ using masks::MaskDefinition;
 
 constexpr int screen_columns = 80;
 constexpr int screen_rows = 25;
-constexpr int max_fields_per_mask = 255;
-constexpr int max_masks = 255;
-constexpr int max_image_record = 32767;
+using masks::max_fields_per_mask;
+using masks::max_image_record;
+using masks::max_masks;
 
 // A source error; it never leaves this file, parse_mask_source turns it into its error text.
 struct SourceError {
@@ -290,6 +291,11 @@ class SourceParser {
         }
         if (mask.name.back() == ' ')
             fail("the mask name \"" + tokens[1].text + "\" ends in a blank");
+        // In the definition file these codes would end the name line or the whole text.
+        if (mask.name.find_first_of("\n\r\x1A") != std::string::npos) {
+            fail("the mask name \"" + tokens[1].text +
+                 "\" holds a character whose code ends a line or the file");
+        }
         current_ = std::move(mask);
     }
 
@@ -482,6 +488,7 @@ class SourceParser {
         d.width = width;
         d.height = height;
         d.image_resident = m.resident;
+        d.line = m.line;
         std::map<int, int> field_lines;
         for (PendingField& pf : m.fields) {
             FieldDefinition& f = pf.definition;
@@ -498,6 +505,7 @@ class SourceParser {
                                      " is defined twice (first in line " +
                                      std::to_string(it->second) + ")");
             }
+            f.line = pf.line;
             d.fields.push_back(f);
         }
         for (const PendingField& pf : m.fields) {
@@ -568,11 +576,13 @@ CompileResult compile_masks(const std::vector<SourceText>& sources) {
                            platform::cp437_to_utf8(m.definition.name) +
                            "\" is already defined in " + it->second->file_name + ":" +
                            std::to_string(it->second->line);
+            result.files = {};
             return result;
         }
         if (record > max_image_record) {
             result.error = m.file_name + ":" + std::to_string(m.line) +
                            ": the image would begin beyond record 32767";
+            result.files = {};
             return result;
         }
         m.definition.image_record = record;
@@ -582,6 +592,14 @@ CompileResult compile_masks(const std::vector<SourceText>& sources) {
         result.files.msk += image;
         record += records;
         definitions.push_back(m.definition);
+    }
+    // The rules the program's loader checks, with the lines of the sources.
+    if (std::optional<masks::PoyProblem> problem = masks::check_masks(definitions)) {
+        const CompiledMask& m = all[problem->mask];
+        const int line = problem->field ? m.definition.fields[*problem->field].line : m.line;
+        result.error = m.file_name + ":" + std::to_string(line) + ": " + problem->what;
+        result.files = {};
+        return result;
     }
     result.files.poy = masks::format_poy(definitions);
 
