@@ -334,8 +334,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         shell::run_program(machine.vga_argument ? 2 : 1, argv);
     } catch (const ProgramEnded& ended) {
-        // Only "Programm beenden" ends the program; any other status is a run-time error.
+        // Only "Programm beenden" ends the program; any other status is a run-time error. It
+        // ends from the main menu, in text mode, with every saved screen given back.
         if (ended.exit_code != 0) std::abort();
+        if (platform::graph::graphics_open() || !masks::screen_state.screen_stack.empty())
+            std::abort();
     } catch (const platform::ScriptExhausted&) {
     }
     platform::set_frontend(nullptr);
