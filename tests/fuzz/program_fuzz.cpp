@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -93,6 +94,14 @@ constexpr Letter alphabet[] = {
     {K::motion, "", 0, 0, -61}, {K::motion, "", 0, 30, 30},
     {K::click, "", 0, 0, 0, 0}, {K::click, "", 0, 0, 0, 1},
     {K::poll},
+    // Keys only a window delivers, characters a German keyboard or a key script can type, and
+    // motion that runs the driver's counters into their limits.
+    {K::named_key, "Shift+Tab"}, {K::named_key, "Ctrl+Home"}, {K::named_key, "Ctrl+End"},
+    {K::named_key, "Alt+F4"}, {K::character, "", 0x01}, {K::character, "", 0x7F},
+    {K::character, "", 0xE1 /* ß */}, {K::character, "", 0x94 /* ö */}, {K::character, "", 0xFF},
+    {K::character, "", '"'}, {K::character, "", '/'}, {K::character, "", '_'},
+    {K::character, "", 'G'}, {K::character, "", 'H'}, {K::character, "", 'Z'},
+    {K::motion, "", 0, 40000, -40000}, {K::motion, "", 0, -7, 3},
 };
 // clang-format on
 constexpr std::size_t alphabet_size = std::size(alphabet);
@@ -153,9 +162,9 @@ std::vector<ScriptEvent> events_of(const std::uint8_t* data, std::size_t size) {
 // The work one input may start. Every computation the menus allow is bounded (at most 400 profile
 // lines, n up to 50), but a short key stream can start many: so at most a few graphics screens,
 // and key tests for a picture or two (the density picture tests once a column of each level, some
-// 900 times, the relief once a line).
-constexpr int graphics_screen_budget = 6;
-constexpr int key_test_budget = 2000;
+// 900 times; the relief once a line, and a line of 400 costs as much as a column and a half).
+constexpr int graphics_screen_budget = 4;
+constexpr int key_test_budget = 1200;
 
 // The headless front-end with the work of one input bounded: when the key tests are spent, the
 // next one finds a blank waiting, which stops a picture as a user's key would; at the next wait,
@@ -186,16 +195,19 @@ class BoundedFrontend : public platform::Frontend {
 };
 
 // The machine of one input, from its first byte.
+enum class Printer { none, file, unwritable };
 struct Machine {
     const char* adapter = "VGA";
     bool vga_argument = false;
     bool mouse = true;
-    bool printer = false;
+    Printer printer = Printer::none;
 };
 
 Machine machine_of(std::uint8_t byte) {
     constexpr const char* adapters[] = {"VGA", "EGA", "CGA", "none"};
-    return {adapters[byte & 3], (byte & 4) != 0, (byte & 8) == 0, (byte & 16) != 0};
+    constexpr Printer printers[] = {Printer::none, Printer::file, Printer::unwritable,
+                                    Printer::none};
+    return {adapters[byte & 3], (byte & 4) != 0, (byte & 8) == 0, printers[(byte >> 4) & 3]};
 }
 
 // The harness's own directory: drive C: (with the pictures and a subdirectory), drive D: and the
@@ -209,7 +221,8 @@ struct Places {
 
 Places places;
 
-// The pictures C: starts with: two whole ones, one cut short and one in a subdirectory.
+// The pictures C: starts with: two whole ones, one cut short, and in a subdirectory one under a
+// long host name (a short alias in DOS) and more than a page of the picker.
 struct Picture {
     const char* fixture;
     const char* name;        // in C:
@@ -219,13 +232,18 @@ constexpr Picture pictures_on_c[] = {
     {"density.bld", "DICHTE.BLD", 0},
     {"relief.qua", "RELIEF.QUA", 0},
     {"density.bld", "KURZ.BLD", 1000},
-    {"density.bld", "BILDER/ALT.BLD", 0},
+    {"density.bld", "BILDER/Langer Bildname.bld", 0},
 };
+constexpr int pictures_in_subdirectory = 30;
 
-std::string fixture_bytes(const char* name) {
-    std::string bytes;
-    if (!platform::read_host_file(std::string(ORBITA_FIXTURES) + "/" + name, bytes)) std::abort();
-    return bytes;
+// The bytes of a fixture, read once.
+const std::string& fixture_bytes(const std::string& name) {
+    static std::map<std::string, std::string> read;
+    auto [entry, added] = read.try_emplace(name);
+    if (added &&
+        !platform::read_host_file(std::string(ORBITA_FIXTURES) + "/" + name, entry->second))
+        std::abort();
+    return entry->second;
 }
 
 void write_host_file(const fs::path& path, const std::string& bytes) {
@@ -262,6 +280,9 @@ void fresh_drives() {
         if (picture.keep_bytes) bytes.resize(picture.keep_bytes);
         write_host_file(places.drive_c / picture.name, bytes);
     }
+    const std::string record = fixture_bytes("density.bld").substr(0, 512);
+    for (int i = 1; i <= pictures_in_subdirectory; ++i)
+        write_host_file(places.drive_c / "BILDER" / ("B" + std::to_string(i) + ".BLD"), record);
     platform::dos::DriveMap map;
     map['C' - platform::dos::first_drive] = places.drive_c.string();
     map['D' - platform::dos::first_drive] = places.drive_d.string();
@@ -275,8 +296,10 @@ void reset_program_state(const Machine& machine) {
     platform::mouse_driver = platform::MouseDriver{};
     platform::mouse_driver.installed = machine.mouse;
     platform::graph::reset_graphics_library();
-    if (machine.printer)
+    if (machine.printer == Printer::file)
         setenv("ORBITA_PRINTER", places.printer_file.c_str(), 1);
+    else if (machine.printer == Printer::unwritable)
+        setenv("ORBITA_PRINTER", (places.root / "no such directory" / "lpt1").c_str(), 1);
     else
         unsetenv("ORBITA_PRINTER");
     platform::reset_printer_port();
