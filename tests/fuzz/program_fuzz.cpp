@@ -210,8 +210,8 @@ Machine machine_of(std::uint8_t byte) {
     return {adapters[byte & 3], (byte & 4) != 0, (byte & 8) == 0, printers[(byte >> 4) & 3]};
 }
 
-// The harness's own directory: drive C: (with the pictures and a subdirectory), drive D: and the
-// printer file; made once, emptied for each input, removed at exit.
+// The harness's own directory: drive C: (with the pictures and a subdirectory), an empty drive D:
+// and the printer file; made once, emptied for each input, removed at exit.
 struct Places {
     fs::path root;
     fs::path drive_c;
@@ -286,6 +286,8 @@ void fresh_drives() {
     platform::dos::DriveMap map;
     map['C' - platform::dos::first_drive] = places.drive_c.string();
     map['D' - platform::dos::first_drive] = places.drive_d.string();
+    // E: is a drive whose directory has gone, as a disk taken out.
+    map['E' - platform::dos::first_drive] = (places.root / "gone").string();
     platform::dos::configure_dos_files(map);
 }
 
