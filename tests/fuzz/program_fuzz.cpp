@@ -1,7 +1,7 @@
 // The whole program driven by random keys on the headless front-end, in-process: each input runs
-// it from the title on, with the built Maskendatei, in a fresh drive C: holding two pictures. It
-// may end only through "Programm beenden" (status 0) or when its keys run out; on disk, no
-// temporary file is left and no picture that was there is lost.
+// it from the title on, with the built Maskendatei, in a fresh drive C: holding pictures. It may
+// end only through "Programm beenden" (status 0) or when its keys run out; on disk, no temporary
+// file is left and no picture that was there is lost.
 //
 // Input: the first byte chooses the machine (adapter, VGA argument, mouse, printer), each further
 // byte one event of the alphabet below; the seeds in corpus/program/ are e2e key scripts written
