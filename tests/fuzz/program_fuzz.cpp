@@ -6,6 +6,8 @@
 // Input: the first byte chooses the machine (adapter, VGA argument, mouse, printer), each further
 // byte one event of the alphabet below; the seeds in corpus/program/ are e2e key scripts written
 // in it.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -217,6 +219,7 @@ struct Places {
     fs::path drive_c;
     fs::path drive_d;
     fs::path printer_file;
+    fs::path outside_file;  // beside the drives, reached only by a link
 };
 
 Places places;
@@ -265,6 +268,7 @@ void make_places() {
     places.drive_c = places.root / "c";
     places.drive_d = places.root / "d";
     places.printer_file = places.root / "printer.out";
+    places.outside_file = places.root / "outside.bld";
     std::atexit(remove_places);
 }
 
@@ -280,9 +284,21 @@ void fresh_drives() {
         if (picture.keep_bytes) bytes.resize(picture.keep_bytes);
         write_host_file(places.drive_c / picture.name, bytes);
     }
-    const std::string record = fixture_bytes("density.bld").substr(0, 512);
-    for (int i = 1; i <= pictures_in_subdirectory; ++i)
-        write_host_file(places.drive_c / "BILDER" / ("B" + std::to_string(i) + ".BLD"), record);
+    const std::string& density = fixture_bytes("density.bld");
+    for (int i = 1; i <= pictures_in_subdirectory; ++i) {
+        write_host_file(places.drive_c / "BILDER" / ("B" + std::to_string(i) + ".BLD"),
+                        density.substr(0, 512));
+    }
+    // A garbled picture, names that are no ordinary file (a directory, a pipe), a link within
+    // the drive, and a link out of it to a file that must stay as it is.
+    std::string garbled = density;
+    for (std::size_t i = 0; i < garbled.size(); i += 97) garbled[i] ^= 0x5A;
+    write_host_file(places.drive_c / "DEFEKT.BLD", garbled);
+    fs::create_directory(places.drive_c / "CD.BLD");
+    if (mkfifo((places.drive_c / "AB.BLD").c_str(), 0644) != 0) std::abort();
+    fs::create_symlink("DICHTE.BLD", places.drive_c / "LINK.BLD");
+    write_host_file(places.outside_file, density);
+    fs::create_symlink(places.outside_file, places.drive_c / "X.BLD");
     platform::dos::DriveMap map;
     map['C' - platform::dos::first_drive] = places.drive_c.string();
     map['D' - platform::dos::first_drive] = places.drive_d.string();
@@ -321,8 +337,9 @@ void reset_program_state(const Machine& machine) {
     shell::menu_values = shell::MenuValues{};
 }
 
-// What the run left on the disk: no temporary file of an unfinished write, and every picture
-// still there, whole or replaced by a whole new one (a picture is at least one 512-byte record).
+// What the run left on the disk: no temporary file of an unfinished write, every picture still
+// there, whole or replaced by a whole new one (a picture is at least one 512-byte record), and
+// the file outside the drive untouched.
 void check_drive_c() {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(places.drive_c)) {
         if (entry.path().filename().string().starts_with(".orbita-")) std::abort();
@@ -332,6 +349,11 @@ void check_drive_c() {
         const std::uintmax_t size = fs::file_size(places.drive_c / picture.name, ec);
         if (ec || size == 0 || (size % 512 != 0 && size != picture.keep_bytes)) std::abort();
     }
+    // No path leaves its drive, not even through a link.
+    std::string outside;
+    if (!platform::read_host_file(places.outside_file, outside) ||
+        outside != fixture_bytes("density.bld"))
+        std::abort();
 }
 
 }  // namespace
