@@ -27,6 +27,8 @@ std::ofstream& event_log_stream() {
     return stream;
 }
 
+TerminationHook termination_hook = nullptr;
+
 }  // namespace
 
 Frontend& frontend() {
@@ -134,7 +136,12 @@ void terminate(int exit_code) {
     frontend().shutdown();
     event_log_stream().flush();
     std::fflush(stdout);
+    if (termination_hook) termination_hook(exit_code);
     std::exit(exit_code);
+}
+
+void set_termination_hook(TerminationHook hook) {
+    termination_hook = hook;
 }
 
 void fail(int exit_code, const std::string& message) {
