@@ -1,0 +1,121 @@
+// The work of the peers in bench/compare, one benchmark per goal: the same states, radius 50 and
+// picture square, from the terms to the finished framebuffer (or the classes where no mode exists).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/graphics_mode.h"
+#include "graphics/world.h"
+#include "numerics/tables.h"
+#include "numerics/zustand.h"
+#include "pictures/density_picture.h"
+#include "pictures/radial_plots.h"
+#include "pictures/surface_picture.h"
+#include "platform/graphics_library.h"
+
+namespace {
+
+constexpr double radius = 50.0;
+
+numerics::Zustandsliste list_of(std::initializer_list<numerics::Zustand> terms) {
+    numerics::Zustandsliste liste;
+    for (const numerics::Zustand& term : terms) liste.term(++liste.count) = term;
+    return liste;
+}
+
+const numerics::Zustandsliste four_terms =
+    list_of({{0.5, 50, 0, 0}, {0.5, 4, 2, 0}, {0.5, 3, 1, 1}, {0.5, 2, 1, -1}});
+const numerics::Zustandsliste one_term = list_of({{1.0, 50, 0, 0}});
+const numerics::Zustandsliste relief_term = list_of({{1.0, 4, 2, 0}});
+const numerics::Zustandsliste five_curves =
+    list_of({{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 0, 0}, {1.0, 4, 0, 0}, {1.0, 5, 0, 0}});
+
+void open_vga_480() {
+    setenv("ORBITA_ADAPTER", "VGA", 1);
+    platform::graph::reset_graphics_library();
+    graphics::reset_graphics_state();
+    graphics::reset_world_state();
+    graphics::open_graphics(true);
+    graphics::load_picture_palette();
+}
+
+numerics::Wertebereich range_of(const numerics::FunctionTables& tables) {
+    return numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
+}
+
+// Tables, range and the whole picture with every refinement level, of ψ².
+void whole_density_picture(benchmark::State& state, const numerics::Zustandsliste& liste) {
+    open_vga_480();
+    for (auto _ : state) {
+        const numerics::FunctionTables tables =
+            numerics::compute_tables(liste, radius, numerics::Darstellung::psi_squared);
+        pictures::draw_density_picture(tables, radius, range_of(tables));
+        benchmark::DoNotOptimize(platform::graph::framebuffer().data());
+    }
+    graphics::close_graphics();
+}
+
+void BM_DensityFourTerms(benchmark::State& state) {
+    whole_density_picture(state, four_terms);
+}
+BENCHMARK(BM_DensityFourTerms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DensityOneTerm(benchmark::State& state) {
+    whole_density_picture(state, one_term);
+}
+BENCHMARK(BM_DensityOneTerm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tables, range and the relief of ψ with 400 lines.
+void BM_Relief400(benchmark::State& state) {
+    open_vga_480();
+    for (auto _ : state) {
+        const numerics::FunctionTables tables =
+            numerics::compute_tables(relief_term, radius, numerics::Darstellung::psi);
+        graphics::clear_screen();
+        pictures::draw_surface_picture(tables, radius, range_of(tables), 400);
+        benchmark::DoNotOptimize(platform::graph::framebuffer().data());
+    }
+    graphics::close_graphics();
+}
+BENCHMARK(BM_Relief400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// r²·R² of 1s to 5s at 500 points each, drawn.
+void BM_FiveRadialCurves(benchmark::State& state) {
+    open_vga_480();
+    for (auto _ : state) {
+        pictures::draw_radial_curves(five_curves, radius, 0.6, pictures::max_radial_curves);
+        benchmark::DoNotOptimize(platform::graph::framebuffer().data());
+    }
+    graphics::close_graphics();
+}
+BENCHMARK(BM_FiveRadialCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// No mode has 2560 x 1920 yet: tables, range and the class of every pixel of the picture square
+// that screen would have (the 640 x 480 square scaled by 4), through the public class function.
+void BM_DensityClasses2560x1920(benchmark::State& state) {
+    constexpr int x_last = 4 * 420;
+    constexpr double ky = 1919.0 / 349.0;
+    const int y_first = static_cast<int>(std::nearbyint(20 * ky));
+    const int y_last = static_cast<int>(std::nearbyint(329 * ky));
+    std::vector<std::int16_t> classes(
+        static_cast<std::size_t>((x_last + 1) * (y_last - y_first + 1)));
+    for (auto _ : state) {
+        const numerics::FunctionTables tables =
+            numerics::compute_tables(four_terms, radius, numerics::Darstellung::psi_squared);
+        const numerics::Wertebereich range = range_of(tables);
+        std::size_t p = 0;
+        for (int y = y_first; y <= y_last; ++y) {
+            const double b = -radius + (y - y_first) * (2 * radius / (y_last - y_first));
+            for (int x = 0; x <= x_last; ++x)
+                classes[p++] =
+                    pictures::colour_class(tables, range, -radius + x * (2 * radius / x_last), b);
+        }
+        benchmark::DoNotOptimize(classes.data());
+    }
+}
+BENCHMARK(BM_DensityClasses2560x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
