@@ -15,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/detail/sdl_keys.h"
+#include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -31,10 +32,6 @@ constexpr int default_window_width_px = 960;
 constexpr int default_window_height_px = 720;
 // Short enough that blinking and the close button stay responsive while the program waits.
 constexpr std::uint32_t input_wait_timeout_ms = 10;
-// While the program computes: look at events every 5 ms, show the screen at least every 20 ms.
-constexpr std::uint64_t compute_pump_interval_ms = 5;
-constexpr std::uint64_t compute_present_interval_ms = 20;
-constexpr std::uint32_t effect_pass_pause_ms = 8;
 
 constexpr int bell_sample_rate = 44100;
 constexpr int bell_frequency_hz = 800;
@@ -69,18 +66,16 @@ class SdlFrontend final : public Frontend {
     void key_test() override { busy(); }
 
     void busy() override {
-        std::uint64_t now = SDL_GetTicks64();
-        if (now - last_pump_ms_ >= compute_pump_interval_ms) {
-            last_pump_ms_ = now;
-            pump_events();
-        }
-        if (now - last_present_ms_ >= compute_present_interval_ms) present_if_changed();
+        if (pacing_.pump_due()) pump_events();
+        if (pacing_.present_due()) present_if_changed();
     }
 
     void effect_pass() override {
+        pacing_.effect_pass_begins();
         present_if_changed();
         pump_events();
-        SDL_Delay(effect_pass_pause_ms);
+        const std::uint64_t wait_ms = pacing_.effect_pass_wait_ms();
+        if (wait_ms > 0) SDL_Delay(static_cast<std::uint32_t>(wait_ms));
     }
 
     void delay(int delay_ms) override {
@@ -145,8 +140,7 @@ class SdlFrontend final : public Frontend {
     bool presented_cursor_phase_ = true;
     std::uint64_t blink_checked_generation_ = 0;
     bool screen_blinks_ = false;
-    std::uint64_t last_present_ms_ = 0;
-    std::uint64_t last_pump_ms_ = 0;
+    FramePacing pacing_{[] { return SDL_GetTicks64(); }};
 };
 
 bool SdlFrontend::open(std::string& error) {
@@ -315,7 +309,7 @@ void SdlFrontend::present_if_changed() {
     presented_graphics_generation_ = graph::graphics_generation();
     presented_blink_phase_ = blink_visible_at(now);
     presented_cursor_phase_ = cursor_visible_at(now);
-    last_present_ms_ = now;
+    pacing_.frame_presented(now);
 }
 
 // The largest 4:3 rectangle in the window's drawable area, centred.
