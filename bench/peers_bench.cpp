@@ -1,10 +1,12 @@
 // The work of the peers in bench/compare, one benchmark per goal: the same states, radius 50 and
 // picture square, from the terms to the finished framebuffer (or the classes where no mode exists).
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "graphics/graphics_mode.h"
@@ -94,27 +96,38 @@ void BM_FiveRadialCurves(benchmark::State& state) {
 BENCHMARK(BM_FiveRadialCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // No mode has 2560 x 1920 yet: tables, range and the class of every pixel of the picture square
-// that screen would have (the 640 x 480 square scaled by 4), through the public class function.
+// that screen would have (the 640 x 480 square scaled by 4), the rows shared out over the cores
+// the run may use. The per-pixel functions are pure, so that the threads share only the tables.
 void BM_DensityClasses2560x1920(benchmark::State& state) {
     constexpr int x_last = 4 * 420;
     constexpr double ky = 1919.0 / 349.0;
     const int y_first = static_cast<int>(std::nearbyint(20 * ky));
-    const int y_last = static_cast<int>(std::nearbyint(329 * ky));
-    std::vector<std::int16_t> classes(
-        static_cast<std::size_t>((x_last + 1) * (y_last - y_first + 1)));
+    const int rows = static_cast<int>(std::nearbyint(329 * ky)) - y_first + 1;
+    std::vector<std::int16_t> classes(static_cast<std::size_t>((x_last + 1) * rows));
+    cpu_set_t allowed;
+    const int threads =
+        sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
     for (auto _ : state) {
         const numerics::FunctionTables tables =
             numerics::compute_tables(four_terms, radius, numerics::Darstellung::psi_squared);
         const numerics::Wertebereich range = range_of(tables);
-        std::size_t p = 0;
-        for (int y = y_first; y <= y_last; ++y) {
-            const double b = -radius + (y - y_first) * (2 * radius / (y_last - y_first));
-            for (int x = 0; x <= x_last; ++x)
-                classes[p++] =
-                    pictures::colour_class(tables, range, -radius + x * (2 * radius / x_last), b);
-        }
+        auto classify_rows = [&](int first_row, int row_step) {
+            for (int row = first_row; row < rows; row += row_step) {
+                const double b = -radius + row * (2 * radius / (rows - 1));
+                std::int16_t* out = &classes[static_cast<std::size_t>(row * (x_last + 1))];
+                for (int x = 0; x <= x_last; ++x)
+                    out[x] = pictures::value_class(
+                        numerics::function_value(tables, -radius + x * (2 * radius / x_last), b),
+                        range.fmin, range.fmax);
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t) helpers.emplace_back(classify_rows, t, threads);
+        classify_rows(0, threads);
+        for (std::thread& helper : helpers) helper.join();
         benchmark::DoNotOptimize(classes.data());
     }
+    state.counters["threads"] = threads;
 }
 BENCHMARK(BM_DensityClasses2560x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
 
