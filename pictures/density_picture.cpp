@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "graphics/world.h"
 #include "input/taste.h"
@@ -20,8 +21,6 @@ namespace {
 namespace graph = platform::graph;
 
 constexpr std::int16_t legend_colour = 15;
-// Shown on a block while its value is being computed.
-constexpr std::uint16_t busy_colour = 15;
 // The first refinement level; every level halves it down to single pixels.
 constexpr int largest_block_px = 512;
 // A text on the old screen holds at most 255 characters (a length byte and the characters).
@@ -76,27 +75,53 @@ void set_class_colour(std::int16_t colour_class) {
     graphics::set_colour(static_cast<std::uint16_t>(colour_class));
 }
 
+// One block of a column at the current level: its top row and its class.
+struct ColumnBlock {
+    int py = 0;
+    std::int16_t colour_class = 0;
+};
+
+// Paints a column's blocks, joining neighbouring blocks of one class into one bar (a bar's pixels
+// depend only on their place, so this gives the same pixels); the colour is set only when it
+// changes, and ends as the last block's, as if each block had been painted on its own.
+void paint_column(const std::vector<ColumnBlock>& blocks, int px, int x2, int s, int y_last,
+                  int& painted_class) {
+    std::size_t i = 0;
+    while (i < blocks.size()) {
+        std::size_t end = i + 1;
+        while (end < blocks.size() && blocks[end].py == blocks[end - 1].py + s &&
+               blocks[end].colour_class == blocks[i].colour_class)
+            ++end;
+        if (blocks[i].colour_class != painted_class) {
+            painted_class = blocks[i].colour_class;
+            set_class_colour(blocks[i].colour_class);
+        }
+        graph::bar(px, blocks[i].py, x2, std::min(blocks[end - 1].py + s - 1, y_last));
+        i = end;
+    }
+}
+
 // Level by level, the blocks at multiples of s that were not at multiples of 2s, each painted from
-// its top-left pixel; a key stops it at the start of a level or of a column.
+// its top-left pixel; a key stops it at the start of a level or of a column. A column's classes
+// are computed before it is painted.
 void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range,
             const Square& square) {
+    std::vector<ColumnBlock> blocks;
+    int painted_class = -1;
     for (int s = largest_block_px; s > 0; s /= 2) {
         if (input::key_waiting()) return;
         const int coarser = 2 * s;
         for (int px = square.x0; px <= square.x1; px += s) {
             if (input::key_waiting()) break;
             const bool coarse_column = (px - square.x0) % coarser == 0;
+            blocks.clear();
             for (int py = square.y0; py <= square.y1; py += s) {
                 if (coarse_column && (py - square.y0) % coarser == 0) continue;
                 double a = 0, b = 0;
                 graphics::pixel_to_world(px, py, a, b);
-                const int x2 = std::min(px + s - 1, square.x1);
-                const int y2 = std::min(py + s - 1, square.y1);
-                graphics::set_colour(busy_colour);
-                graph::bar(px, py, x2, y2);
-                set_class_colour(colour_class(tables, range, a, b));
-                graph::bar(px, py, x2, y2);
+                blocks.push_back({py, colour_class(tables, range, a, b)});
             }
+            paint_column(blocks, px, std::min(px + s - 1, square.x1), s, square.y1, painted_class);
         }
     }
 }
