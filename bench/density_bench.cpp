@@ -91,11 +91,19 @@ void BM_DensityPeerWhole(benchmark::State& state) {
             numerics::compute_tables(liste, peer_radius, numerics::Darstellung::psi_squared);
         const numerics::Wertebereich range =
             numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
-        pictures::draw_density_picture(tables, peer_radius, range);
+        pictures::draw_density_picture(tables, peer_radius, range,
+                                       static_cast<unsigned>(state.range(1)));
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     graphics::close_graphics();
 }
-BENCHMARK(BM_DensityPeerWhole)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arguments: terms, threads (0 for one per core).
+BENCHMARK(BM_DensityPeerWhole)
+    ->Args({4, 1})
+    ->Args({1, 1})
+    ->Args({4, 4})
+    ->Args({4, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
