@@ -67,4 +67,43 @@ void BM_DensityPictureFourTerms(benchmark::State& state) {
 }
 BENCHMARK(BM_DensityPictureFourTerms)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The peers' work, whole: tables, range and picture for their states at radius 50, ψ².
+numerics::Zustandsliste peer_terms(int count) {
+    numerics::Zustandsliste liste;
+    liste.count = static_cast<std::int16_t>(count);
+    if (count == 1) {
+        liste.term(1) = numerics::Zustand{1.0, 50, 0, 0};
+        return liste;
+    }
+    liste.term(1) = numerics::Zustand{0.5, 50, 0, 0};
+    liste.term(2) = numerics::Zustand{0.5, 4, 2, 0};
+    liste.term(3) = numerics::Zustand{0.5, 3, 1, 1};
+    liste.term(4) = numerics::Zustand{0.5, 2, 1, -1};
+    return liste;
+}
+
+void BM_DensityPeerWhole(benchmark::State& state) {
+    open_vga_480();
+    const numerics::Zustandsliste liste = peer_terms(static_cast<int>(state.range(0)));
+    constexpr double peer_radius = 50.0;
+    for (auto _ : state) {
+        const numerics::FunctionTables tables =
+            numerics::compute_tables(liste, peer_radius, numerics::Darstellung::psi_squared);
+        const numerics::Wertebereich range =
+            numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
+        pictures::draw_density_picture(tables, peer_radius, range,
+                                       static_cast<unsigned>(state.range(1)));
+        benchmark::DoNotOptimize(platform::graph::framebuffer().data());
+    }
+    graphics::close_graphics();
+}
+// Arguments: terms, threads (0 for one per core).
+BENCHMARK(BM_DensityPeerWhole)
+    ->Args({4, 1})
+    ->Args({1, 1})
+    ->Args({4, 4})
+    ->Args({4, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace

@@ -59,9 +59,15 @@ double angular_value(std::int16_t l, std::int16_t m, double theta) {
         prepare_angular(l, m);
     }
     const long double angle = theta;
-    const long double x = std::cos(angle);
-    const long double y = std::sin(angle);
-    const int order = std::abs(m);
+    return prepared_angular_value(std::cos(angle), std::sin(angle));
+}
+
+double prepared_angular_value(long double cos_theta, long double sin_theta) {
+    if (!angular_preparation.ready) return 0.0;
+    const long double x = cos_theta;
+    const long double y = sin_theta;
+    const int order = std::abs(angular_preparation.m);
+    const int l = angular_preparation.l;
 
     long double current = angular_preparation.start;
     for (int k = 0; k < order; ++k) current *= y;

@@ -35,6 +35,10 @@ void prepare_angular(std::int16_t l, std::int16_t m);
 // invalid (l, m) gives 0; an (l, m) other than the prepared one is prepared first.
 double angular_value(std::int16_t l, std::int16_t m, double theta);
 
+// Θ of the prepared (l, m) from cos θ and sin θ in long double, as angular_value forms it; 0 when
+// nothing is prepared. The tables take the sine and cosine of their angles from one shared table.
+double prepared_angular_value(long double cos_theta, long double sin_theta);
+
 // The angle of the point (a, b), from the positive a axis (the polar axis) towards the positive b
 // axis, in [-π, π); the origin has π/2.
 double polar_angle(double a, double b);

@@ -52,6 +52,25 @@ int angular_index(double theta) {
     return static_cast<int>(std::lrint(position));
 }
 
+// cos θ and sin θ in long double at the angles of the angular entries, the same for every term.
+struct AngleTrig {
+    std::array<long double, angular_table_size> cos_theta{};
+    std::array<long double, angular_table_size> sin_theta{};
+};
+
+const AngleTrig& angle_trig() {
+    static const AngleTrig trig = [] {
+        AngleTrig t;
+        for (int j = -angular_steps_per_pi; j <= angular_steps_per_pi; ++j) {
+            const long double angle = j * angular_step;
+            t.cos_theta[static_cast<std::size_t>(j + angular_steps_per_pi)] = std::cos(angle);
+            t.sin_theta[static_cast<std::size_t>(j + angular_steps_per_pi)] = std::sin(angle);
+        }
+        return t;
+    }();
+    return trig;
+}
+
 }  // namespace
 
 Darstellung darstellung_of(std::int8_t number) {
@@ -79,9 +98,10 @@ void fill_angular_table(FunctionTables& tables, int k, const Zustand& term) {
     std::vector<float>& table = tables.angular[static_cast<std::size_t>(k - 1)];
     table.assign(angular_table_size, 0.0f);
     prepare_angular(term.l, term.m);
-    for (int j = -angular_steps_per_pi; j <= angular_steps_per_pi; ++j) {
-        table[static_cast<std::size_t>(j + angular_steps_per_pi)] =
-            static_cast<float>(angular_value(term.l, term.m, j * angular_step));
+    if (!angular_preparation.ready) return;
+    const AngleTrig& trig = angle_trig();
+    for (std::size_t j = 0; j < angular_table_size; ++j) {
+        table[j] = static_cast<float>(prepared_angular_value(trig.cos_theta[j], trig.sin_theta[j]));
     }
 }
 

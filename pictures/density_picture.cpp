@@ -2,13 +2,19 @@
 #include "pictures/density_picture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "graphics/world.h"
 #include "input/taste.h"
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
+#include "pictures/detail/worker_pool.h"
 #include "platform/graphics_library.h"
 
 namespace pictures {
@@ -20,8 +26,6 @@ namespace {
 namespace graph = platform::graph;
 
 constexpr std::int16_t legend_colour = 15;
-// Shown on a block while its value is being computed.
-constexpr std::uint16_t busy_colour = 15;
 // The first refinement level; every level halves it down to single pixels.
 constexpr int largest_block_px = 512;
 // A text on the old screen holds at most 255 characters (a length byte and the characters).
@@ -76,28 +80,130 @@ void set_class_colour(std::int16_t colour_class) {
     graphics::set_colour(static_cast<std::uint16_t>(colour_class));
 }
 
+// One level's classes, computed column by column ahead of painting by the workers and the painting
+// thread alike. Columns are claimed in order, so the painter's next column is always claimed
+// already or the next one to claim.
+struct LevelValues {
+    const numerics::FunctionTables* tables = nullptr;
+    numerics::Wertebereich range{};
+    const std::vector<double>* column_a = nullptr;  // a of every pixel column of the square
+    const std::vector<double>* row_b = nullptr;     // b of every pixel row of the square
+    int s = 1;                                      // the block size of the level
+    int columns = 0;
+    int rows = 0;
+    std::vector<std::int16_t> classes;  // [column · rows + row]
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    std::atomic<int> next_column{0};
+
+    bool coarse(int column) const { return column % 2 == 0; }
+    bool skipped(int column, int row) const { return coarse(column) && row % 2 == 0; }
+
+    void compute(int column) {
+        const double a = (*column_a)[static_cast<std::size_t>(column * s)];
+        for (int row = 0; row < rows; ++row) {
+            if (skipped(column, row)) continue;
+            const double b = (*row_b)[static_cast<std::size_t>(row * s)];
+            classes[static_cast<std::size_t>(column * rows + row)] =
+                value_class(numerics::function_value(*tables, a, b), range.fmin, range.fmax);
+        }
+        ready[static_cast<std::size_t>(column)].store(true, std::memory_order_release);
+    }
+
+    // Computes unclaimed columns until there are none left.
+    void work() {
+        for (int column = next_column.fetch_add(1); column < columns;
+             column = next_column.fetch_add(1))
+            compute(column);
+    }
+
+    // Waits for a column, computing unclaimed ones meanwhile.
+    void await(int column) {
+        while (!ready[static_cast<std::size_t>(column)].load(std::memory_order_acquire)) {
+            const int claimed = next_column.fetch_add(1);
+            if (claimed < columns)
+                compute(claimed);
+            else
+                std::this_thread::yield();
+        }
+    }
+};
+
+// Paints a column's blocks, joining neighbouring blocks of one class into one bar (a bar's pixels
+// depend only on their place, so this gives the same pixels); the colour is set only when it
+// changes, and ends as the last block's, as if each block had been painted on its own.
+void paint_column(const LevelValues& level, int column, const Square& square, int& painted_class) {
+    const int s = level.s;
+    const int px = square.x0 + column * s;
+    const int x2 = std::min(px + s - 1, square.x1);
+    const std::int16_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
+    int row = level.coarse(column) ? 1 : 0;
+    const int row_step = level.coarse(column) ? 2 : 1;
+    while (row < level.rows) {
+        const std::int16_t colour_class = classes[row];
+        int end = row + row_step;
+        if (row_step == 1)
+            while (end < level.rows && classes[end] == colour_class) ++end;
+        if (colour_class != painted_class) {
+            painted_class = colour_class;
+            set_class_colour(colour_class);
+        }
+        const int py = square.y0 + row * s;
+        graph::bar(px, py, x2, std::min(square.y0 + (end - row_step) * s + s - 1, square.y1));
+        density_statistics.evaluations += static_cast<std::uint64_t>((end - row) / row_step);
+        row = end;
+    }
+}
+
+// The pool of the picture's workers, kept between pictures; remade when the count changes.
+detail::WorkerPool& worker_pool(unsigned workers) {
+    static std::unique_ptr<detail::WorkerPool> pool;
+    if (!pool || pool->size() != workers) {
+        pool.reset();
+        pool = std::make_unique<detail::WorkerPool>(workers);
+    }
+    return *pool;
+}
+
 // Level by level, the blocks at multiples of s that were not at multiples of 2s, each painted from
-// its top-left pixel; a key stops it at the start of a level or of a column.
+// its top-left pixel; a key stops it at the start of a level or of a column. The level's classes
+// are computed ahead of painting by the workers; only this thread paints and tests for keys.
 void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range,
-            const Square& square) {
+            const Square& square, unsigned threads) {
+    std::vector<double> column_a(static_cast<std::size_t>(square.x1 - square.x0 + 1));
+    std::vector<double> row_b(static_cast<std::size_t>(square.y1 - square.y0 + 1));
+    for (std::size_t i = 0; i < column_a.size(); ++i) {
+        double b = 0;
+        graphics::pixel_to_world(square.x0 + static_cast<int>(i), square.y0, column_a[i], b);
+    }
+    for (std::size_t i = 0; i < row_b.size(); ++i) {
+        double a = 0;
+        graphics::pixel_to_world(square.x0, square.y0 + static_cast<int>(i), a, row_b[i]);
+    }
+    detail::WorkerPool* pool = threads > 1 ? &worker_pool(threads - 1) : nullptr;
+    int painted_class = -1;
     for (int s = largest_block_px; s > 0; s /= 2) {
         if (input::key_waiting()) return;
-        const int coarser = 2 * s;
-        for (int px = square.x0; px <= square.x1; px += s) {
+        LevelValues level;
+        level.tables = &tables;
+        level.range = range;
+        level.column_a = &column_a;
+        level.row_b = &row_b;
+        level.s = s;
+        level.columns = (square.x1 - square.x0) / s + 1;
+        level.rows = (square.y1 - square.y0) / s + 1;
+        level.classes.assign(static_cast<std::size_t>(level.columns * level.rows), 0);
+        level.ready =
+            std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level.columns));
+        const std::function<void()> task = [&level] { level.work(); };
+        if (pool) pool->start(task);
+        for (int column = 0; column < level.columns; ++column) {
             if (input::key_waiting()) break;
-            const bool coarse_column = (px - square.x0) % coarser == 0;
-            for (int py = square.y0; py <= square.y1; py += s) {
-                if (coarse_column && (py - square.y0) % coarser == 0) continue;
-                double a = 0, b = 0;
-                graphics::pixel_to_world(px, py, a, b);
-                const int x2 = std::min(px + s - 1, square.x1);
-                const int y2 = std::min(py + s - 1, square.y1);
-                graphics::set_colour(busy_colour);
-                graph::bar(px, py, x2, y2);
-                set_class_colour(colour_class(tables, range, a, b));
-                graph::bar(px, py, x2, y2);
-            }
+            level.await(column);
+            paint_column(level, column, square, painted_class);
         }
+        // Stops the workers from claiming further columns of a stopped level.
+        level.next_column.store(level.columns);
+        if (pool) pool->wait();
     }
 }
 
@@ -141,7 +247,8 @@ void draw_density_legend(double radius, numerics::Wertebereich range,
 }
 
 void draw_density_picture(const numerics::FunctionTables& tables, double radius,
-                          numerics::Wertebereich range) {
+                          numerics::Wertebereich range, unsigned threads) {
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     draw_density_legend(radius, range, tables.darstellung);
     graphics::set_world_window(square_left, square_right, square_top, square_bottom, -radius,
                                radius, -radius, radius);
@@ -154,7 +261,7 @@ void draw_density_picture(const numerics::FunctionTables& tables, double radius,
     }
     input::discard_waiting_keys();
     if (square.usable) {
-        refine(tables, range, square);
+        refine(tables, range, square, threads);
         graphics::draw_line(-radius, 0, radius, 0, legend_colour);
         graphics::draw_line(0, -radius, 0, radius, legend_colour);
     }

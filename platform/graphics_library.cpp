@@ -455,8 +455,15 @@ void bar(int x1, int y1, int x2, int y2) {
     auto colour = static_cast<std::uint8_t>(lib().fill_colour);
     for (int y = box.top; y <= box.bottom; ++y) {
         std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
+        if (box.left > box.right) break;
+        std::uint8_t* pixels = &pixel_at(box.left, y);
+        // A row of the pattern with every bit set or none is one colour throughout.
+        if (row == 0xFF || row == 0) {
+            std::fill_n(pixels, box.right - box.left + 1, row ? colour : std::uint8_t{0});
+            continue;
+        }
         for (int x = box.left; x <= box.right; ++x)
-            pixel_at(x, y) = (row & (0x80 >> (x % 8))) ? colour : 0;
+            *pixels++ = (row & (0x80 >> (x % 8))) ? colour : 0;
     }
     changed();
 }

@@ -103,12 +103,12 @@ class DensityPicture : public ::testing::Test {
 
     // Draws with a fresh count; with a key test number, Esc arrives at that key test of the picture
     // (the read of the Enter before it arms the script's poll).
-    static void draw(int key_test = 0) {
+    static void draw(int key_test = 0, unsigned threads = 0) {
         test_support::fresh_input(
             key_test > 0 ? "poll " + std::to_string(key_test) + " Esc\nEnter\n" : "");
         if (key_test > 0) input::read_taste();
         pictures::density_statistics = pictures::DensityStatistics{};
-        pictures::draw_density_picture(tables, radius, range);
+        pictures::draw_density_picture(tables, radius, range, threads);
     }
 
     struct Square {
@@ -225,6 +225,41 @@ TEST_F(DensityPicture, TheColumnInProgressIsFinishedBeforeTheStop) {
     EXPECT_EQ(graph::get_pixel(255, 329), class_at_pixel(0, 276));
     EXPECT_NE(class_at_pixel(0, 276), class_at_pixel(0, 20));
     EXPECT_EQ(graph::get_pixel(256, 276), graph::get_pixel(0, 20));
+}
+
+// On a 480-row screen the square is 421 columns wide: a key at test 300 arrives in the middle of
+// the level of 2, at test 600 in the middle of the level of 1, and 0 lets the picture finish.
+TEST_F(DensityPicture, ThreadsComputingAheadChangeNeitherThePixelsNorWhereAKeyStops) {
+    open_screen("VGA", true);
+    numerics::Zustandsliste liste;
+    liste.count = 4;
+    liste.term(1) = numerics::Zustand{0.5, 50, 0, 0};
+    liste.term(2) = numerics::Zustand{0.5, 4, 2, 0};
+    liste.term(3) = numerics::Zustand{0.5, 3, 1, 1};
+    liste.term(4) = numerics::Zustand{0.5, 2, 1, -1};
+    tables = numerics::compute_tables(liste, 50, numerics::Darstellung::psi_squared);
+    const numerics::Wertebereich scanned =
+        numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
+    set_range(50, scanned.fmin, scanned.fmax);
+    for (const int key_test : {300, 600, 0}) {
+        SCOPED_TRACE("key at test " + std::to_string(key_test));
+        graph::clear_device();
+        draw(key_test, 1);
+        const std::vector<std::uint8_t> one_thread = graph::framebuffer();
+        const std::uint64_t one_thread_evaluations = pictures::density_statistics.evaluations;
+        for (const unsigned threads : {2u, 5u, 0u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            graph::clear_device();
+            draw(key_test, threads);
+            EXPECT_EQ(pictures::density_statistics.evaluations, one_thread_evaluations);
+            EXPECT_TRUE(graph::framebuffer() == one_thread) << "the framebuffers differ";
+        }
+        if (key_test == 0) {
+            EXPECT_TRUE(shows_blocks(1));
+        } else {
+            EXPECT_LT(one_thread_evaluations, 421u * 426u) << "the key stopped the picture";
+        }
+    }
 }
 
 TEST_F(DensityPicture, TheCornersOf480RowsAreEvaluatedLikeEveryOtherPixel) {
