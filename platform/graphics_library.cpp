@@ -194,12 +194,22 @@ void draw_line(int x1, int y1, int x2, int y2) {
     // Only the steps that land inside the screen along the longer axis are walked.
     long long first = std::max(0LL, -major_start);
     long long last = std::min(major_length, major_limit - major_start);
+    if (first > last) return;
+    // The offset at step i is (2·i·minor + major) / (2·major), rounded down. It is divided once for
+    // the first step, in 128 bits so that coordinates far off the screen cannot overflow, and then
+    // carried on as quotient and remainder; the remainder grows by at most the divisor per step.
+    const long long divisor = 2 * std::max(major_length, 1LL);
+    const long long growth = 2 * minor_length;
+    const __int128 start = static_cast<__int128>(2) * first * minor_length + major_length;
+    long long offset = static_cast<long long>(start / divisor);
+    long long remainder = static_cast<long long>(start % divisor);
     for (long long i = first; i <= last; ++i) {
-        long long offset = 0;
-        if (major_length > 0) {
-            // 128-bit, so that coordinates far off the screen cannot overflow the product.
-            __int128 twice = static_cast<__int128>(2) * i * minor_length + major_length;
-            offset = static_cast<long long>(twice / (static_cast<__int128>(2) * major_length));
+        if (i > first) {
+            remainder += growth;
+            if (remainder >= divisor) {
+                remainder -= divisor;
+                ++offset;
+            }
         }
         long long major = major_start + i;
         long long minor = minor_start + minor_step * offset;
