@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/world.h"
@@ -42,6 +43,40 @@ int height_of(long offset_px, double value, double fz) {
         std::clamp(offset_px + nearest(value * fz), -long{height_limit}, long{height_limit}));
 }
 
+// The heights of every point of every line, computed ahead of the drawing and spread over a few
+// threads; the lines are independent of each other and of the screen, so the result is the same
+// however they are shared out. heights[line * points + k] is the k-th point of the line.
+std::vector<int> relief_heights(const numerics::FunctionTables& tables,
+                                const std::vector<double>& xs, const std::vector<double>& ys,
+                                const std::vector<long>& offsets_px, double fz) {
+    const std::size_t points = xs.size();
+    std::vector<int> heights(ys.size() * points);
+    auto fill = [&](std::size_t first_line, std::size_t end_line) {
+        for (std::size_t line = first_line; line < end_line; ++line)
+            for (std::size_t k = 0; k < points; ++k)
+                heights[line * points + k] = height_of(
+                    offsets_px[line], numerics::function_value(tables, xs[k], ys[line]), fz);
+    };
+    // Below a few dozen lines a thread's start costs more than it saves.
+    constexpr std::size_t lines_per_thread = 32;
+    constexpr unsigned most_threads = 8;
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), most_threads,
+                               (ys.size() + lines_per_thread - 1) / lines_per_thread});
+    if (threads <= 1) {
+        fill(0, ys.size());
+        return heights;
+    }
+    std::vector<std::thread> workers;
+    const std::size_t share = (ys.size() + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+        workers.emplace_back(fill, std::min(ys.size(), t * share),
+                             std::min(ys.size(), (t + 1) * share));
+    fill(0, std::min(ys.size(), share));
+    for (std::thread& worker : workers) worker.join();
+    return heights;
+}
+
 }  // namespace
 
 void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
@@ -64,20 +99,38 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     if (!std::isfinite(fz)) fz = 0;
     const double fmin_px = fz == 0 ? 0 : range.fmin * fz;
 
-    graphics::set_colour(relief_colour);
+    // The x of each step, the same on every line; a line ends where the next step would pass the
+    // radius or the horizon's last column.
+    std::vector<double> xs{-radius};
+    for (double x = -radius; xs.size() < columns;) {
+        x += dx;
+        xs.push_back(x);
+        if (!(x + dx <= radius)) break;
+    }
+    // The y of each line, accumulated; the count guards the loop only, the y ends it first.
+    std::vector<double> ys;
+    std::vector<long> offsets_px;
+    std::vector<long> first_columns;
     double y = radius;
-    // The count guards the loop only; the accumulated y ends it first.
     for (int line = 0; line < lines && y >= -radius; ++line) {
-        double x = -radius;
-        const long offset_px = -nearest(fmin_px + oblique_shift_px * (y - radius) / width);
-        long col = std::clamp(nearest(oblique_shift_px * (y + radius) / width), 0L,
-                              long{oblique_shift_px});
-        int h = height_of(offset_px, numerics::function_value(tables, x, y), fz);
-        do {
+        ys.push_back(y);
+        offsets_px.push_back(-nearest(fmin_px + oblique_shift_px * (y - radius) / width));
+        first_columns.push_back(std::clamp(nearest(oblique_shift_px * (y + radius) / width), 0L,
+                                           long{oblique_shift_px}));
+        y -= dy;
+    }
+    const std::vector<int> heights = relief_heights(tables, xs, ys, offsets_px, fz);
+
+    graphics::set_colour(relief_colour);
+    for (std::size_t line = 0; line < ys.size(); ++line) {
+        const int* line_heights = &heights[line * xs.size()];
+        long col = first_columns[line];
+        const auto steps =
+            std::min<std::size_t>(xs.size() - 1, columns - 1 - static_cast<std::size_t>(col));
+        for (std::size_t k = 1; k <= steps; ++k) {
             ++col;
-            x += dx;
-            const int h_prev = h;
-            h = height_of(offset_px, numerics::function_value(tables, x, y), fz);
+            const int h_prev = line_heights[k - 1];
+            const int h = line_heights[k];
             const auto c = static_cast<std::size_t>(col);
             // Both ends must lie on the same side of the horizon, above the upper or below the
             // lower.
@@ -88,8 +141,7 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
                             max_y - h);
             if (h > upper[c]) upper[c] = static_cast<std::int16_t>(h);
             if (h < lower[c]) lower[c] = static_cast<std::int16_t>(h);
-        } while (x + dx <= radius && static_cast<std::size_t>(col) + 1 < columns);
-        y -= dy;
+        }
         if (input::key_waiting()) {
             input::discard_waiting_keys();
             return;
