@@ -155,16 +155,6 @@ int colour_mask() {
     return lib().colour_count - 1;
 }
 
-// A pixel of a line or rectangle, in the current colour and write mode.
-void plot(int x, int y) {
-    if (!on_screen(x, y)) return;
-    auto colour = static_cast<std::uint8_t>(lib().colour);
-    if (lib().write_mode == xor_put)
-        pixel_at(x, y) ^= colour;
-    else
-        pixel_at(x, y) = colour;
-}
-
 int planes() {
     return lib().open && lib().colour_count == 2 ? 1 : 4;
 }
@@ -173,9 +163,9 @@ std::size_t bytes_per_plane_row(int width_px) {
     return (static_cast<std::size_t>(width_px) + 7) / 8;
 }
 
-// One step along a line's longer axis is one pixel; the shorter axis follows the exact line,
-// rounded half away from the start. The ends are put in order first, so that a line is the same
-// whichever end it is drawn from.
+// One step along a line's longer axis is one pixel, in the current colour and write mode; the
+// shorter axis follows the exact line, rounded half away from the start. The ends are put in order
+// first, so that a line is the same whichever end it is drawn from.
 void draw_line(int x1, int y1, int x2, int y2) {
     long long dx = std::llabs(static_cast<long long>(x2) - x1);
     long long dy = std::llabs(static_cast<long long>(y2) - y1);
@@ -200,9 +190,17 @@ void draw_line(int x1, int y1, int x2, int y2) {
     // carried on as quotient and remainder; the remainder grows by at most the divisor per step.
     const long long divisor = 2 * std::max(major_length, 1LL);
     const long long growth = 2 * minor_length;
-    const __int128 start = static_cast<__int128>(2) * first * minor_length + major_length;
-    long long offset = static_cast<long long>(start / divisor);
-    long long remainder = static_cast<long long>(start % divisor);
+    long long offset = 0;
+    long long remainder = major_length;
+    if (first > 0) {
+        const __int128 start = static_cast<__int128>(2) * first * minor_length + major_length;
+        offset = static_cast<long long>(start / divisor);
+        remainder = static_cast<long long>(start % divisor);
+    }
+    std::uint8_t* const pixels = lib().framebuffer.data();
+    const auto stride = static_cast<std::size_t>(lib().width_px);
+    const auto colour = static_cast<std::uint8_t>(lib().colour);
+    const bool xor_mode = lib().write_mode == xor_put;
     for (long long i = first; i <= last; ++i) {
         if (i > first) {
             remainder += growth;
@@ -214,10 +212,10 @@ void draw_line(int x1, int y1, int x2, int y2) {
         long long major = major_start + i;
         long long minor = minor_start + minor_step * offset;
         if (minor < 0 || minor > minor_limit) continue;
-        if (x_major)
-            plot(static_cast<int>(major), static_cast<int>(minor));
-        else
-            plot(static_cast<int>(minor), static_cast<int>(major));
+        const auto x = static_cast<std::size_t>(x_major ? major : minor);
+        const auto y = static_cast<std::size_t>(x_major ? minor : major);
+        std::uint8_t& pixel = pixels[y * stride + x];
+        pixel = xor_mode ? static_cast<std::uint8_t>(pixel ^ colour) : colour;
     }
 }
 
