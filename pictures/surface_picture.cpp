@@ -2,6 +2,7 @@
 #include "pictures/surface_picture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -43,39 +44,73 @@ int height_of(long offset_px, double value, double fz) {
         std::clamp(offset_px + nearest(value * fz), -long{height_limit}, long{height_limit}));
 }
 
-// The heights of every point of every line, computed ahead of the drawing and spread over a few
-// threads; the lines are independent of each other and of the screen, so the result is the same
-// however they are shared out. heights[line * points + k] is the k-th point of the line.
-std::vector<int> relief_heights(const numerics::FunctionTables& tables,
-                                const std::vector<double>& xs, const std::vector<double>& ys,
-                                const std::vector<long>& offsets_px, double fz) {
-    const std::size_t points = xs.size();
-    std::vector<int> heights(ys.size() * points);
-    auto fill = [&](std::size_t first_line, std::size_t end_line) {
-        for (std::size_t line = first_line; line < end_line; ++line)
-            for (std::size_t k = 0; k < points; ++k)
-                heights[line * points + k] = height_of(
-                    offsets_px[line], numerics::function_value(tables, xs[k], ys[line]), fz);
-    };
-    // Below a few dozen lines a thread's start costs more than it saves.
-    constexpr std::size_t lines_per_thread = 32;
-    constexpr unsigned most_threads = 8;
-    const std::size_t threads =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), most_threads,
-                               (ys.size() + lines_per_thread - 1) / lines_per_thread});
-    if (threads <= 1) {
-        fill(0, ys.size());
-        return heights;
+// The heights of every point of the relief's lines, computed on a few threads while the caller
+// draws: the threads take the lines in order and mark each one ready, and the caller helps when its
+// line is not ready yet. The lines are independent of each other and of the screen, so the heights
+// are the same however they are shared out; no thread but the caller's touches the screen.
+class ReliefHeights {
+  public:
+    ReliefHeights(const numerics::FunctionTables& tables, const std::vector<double>& xs,
+                  const std::vector<double>& ys, const std::vector<long>& offsets_px, double fz)
+        : tables_(tables),
+          xs_(xs),
+          ys_(ys),
+          offsets_px_(offsets_px),
+          fz_(fz),
+          heights_(ys.size() * xs.size()),
+          ready_(ys.size()) {
+        // Below a few dozen lines a thread's start costs more than it saves.
+        constexpr std::size_t lines_per_thread = 32;
+        constexpr unsigned most_threads = 8;
+        const std::size_t threads =
+            std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), most_threads,
+                                   ys.size() / lines_per_thread});
+        for (std::size_t t = 0; t < threads; ++t)
+            workers_.emplace_back([this] {
+                while (!stopped_.load(std::memory_order_relaxed) && compute_next()) {
+                }
+            });
     }
-    std::vector<std::thread> workers;
-    const std::size_t share = (ys.size() + threads - 1) / threads;
-    for (std::size_t t = 1; t < threads; ++t)
-        workers.emplace_back(fill, std::min(ys.size(), t * share),
-                             std::min(ys.size(), (t + 1) * share));
-    fill(0, std::min(ys.size(), share));
-    for (std::thread& worker : workers) worker.join();
-    return heights;
-}
+    ~ReliefHeights() {
+        stopped_.store(true, std::memory_order_relaxed);
+        for (std::thread& worker : workers_) worker.join();
+    }
+    ReliefHeights(const ReliefHeights&) = delete;
+    ReliefHeights& operator=(const ReliefHeights&) = delete;
+
+    // The heights of a line's points, waiting for them or computing further lines until they are
+    // there.
+    const int* line(std::size_t line) {
+        while (!ready_[line].load(std::memory_order_acquire))
+            if (!compute_next()) ready_[line].wait(false, std::memory_order_acquire);
+        return &heights_[line * xs_.size()];
+    }
+
+  private:
+    // Computes the next line nobody has taken; false when all are taken.
+    bool compute_next() {
+        const std::size_t line = next_line_.fetch_add(1, std::memory_order_relaxed);
+        if (line >= ys_.size()) return false;
+        int* heights = &heights_[line * xs_.size()];
+        for (std::size_t k = 0; k < xs_.size(); ++k)
+            heights[k] = height_of(offsets_px_[line],
+                                   numerics::function_value(tables_, xs_[k], ys_[line]), fz_);
+        ready_[line].store(true, std::memory_order_release);
+        ready_[line].notify_all();
+        return true;
+    }
+
+    const numerics::FunctionTables& tables_;
+    const std::vector<double>& xs_;
+    const std::vector<double>& ys_;
+    const std::vector<long>& offsets_px_;
+    double fz_ = 0;
+    std::vector<int> heights_;
+    std::vector<std::atomic<bool>> ready_;
+    std::atomic<std::size_t> next_line_{0};
+    std::atomic<bool> stopped_{false};
+    std::vector<std::thread> workers_;
+};
 
 }  // namespace
 
@@ -119,11 +154,11 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
                                            long{oblique_shift_px}));
         y -= dy;
     }
-    const std::vector<int> heights = relief_heights(tables, xs, ys, offsets_px, fz);
+    ReliefHeights heights(tables, xs, ys, offsets_px, fz);
 
     graphics::set_colour(relief_colour);
     for (std::size_t line = 0; line < ys.size(); ++line) {
-        const int* line_heights = &heights[line * xs.size()];
+        const int* line_heights = heights.line(line);
         long col = first_columns[line];
         const auto steps =
             std::min<std::size_t>(xs.size() - 1, columns - 1 - static_cast<std::size_t>(col));
