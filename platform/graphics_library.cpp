@@ -163,6 +163,34 @@ std::size_t bytes_per_plane_row(int width_px) {
     return (static_cast<std::size_t>(width_px) + 7) / 8;
 }
 
+// The steps of a line through the framebuffer: the index moves by major_step each step and by
+// minor_step_px more whenever the remainder passes the divisor; steps whose shorter-axis coordinate
+// lies off the screen are skipped.
+struct LineWalk {
+    long long major_step = 0;
+    long long minor_step_px = 0;
+    long long divisor = 0;
+    long long growth = 0;
+    long long minor_limit = 0;
+};
+
+template <typename Put>
+void walk_line(const LineWalk& walk, long long steps, long long index, long long minor,
+               int minor_step, long long remainder, Put put) {
+    std::uint8_t* const pixels = lib().framebuffer.data();
+    for (long long i = 0;;) {
+        if (minor >= 0 && minor <= walk.minor_limit) put(pixels[index]);
+        if (++i == steps) return;
+        index += walk.major_step;
+        remainder += walk.growth;
+        if (remainder >= walk.divisor) {
+            remainder -= walk.divisor;
+            minor += minor_step;
+            index += walk.minor_step_px;
+        }
+    }
+}
+
 // One step along a line's longer axis is one pixel, in the current colour and write mode; the
 // shorter axis follows the exact line, rounded half away from the start. The ends are put in order
 // first, so that a line is the same whichever end it is drawn from.
@@ -197,26 +225,19 @@ void draw_line(int x1, int y1, int x2, int y2) {
         offset = static_cast<long long>(start / divisor);
         remainder = static_cast<long long>(start % divisor);
     }
-    std::uint8_t* const pixels = lib().framebuffer.data();
-    const auto stride = static_cast<std::size_t>(lib().width_px);
+    const long long minor = minor_start + minor_step * offset;
+    const long long stride = lib().width_px;
+    const LineWalk walk{x_major ? 1 : stride, minor_step * (x_major ? stride : 1), divisor, growth,
+                        minor_limit};
+    const long long first_major = major_start + first;
+    const long long index = x_major ? minor * stride + first_major : first_major * stride + minor;
     const auto colour = static_cast<std::uint8_t>(lib().colour);
-    const bool xor_mode = lib().write_mode == xor_put;
-    for (long long i = first; i <= last; ++i) {
-        if (i > first) {
-            remainder += growth;
-            if (remainder >= divisor) {
-                remainder -= divisor;
-                ++offset;
-            }
-        }
-        long long major = major_start + i;
-        long long minor = minor_start + minor_step * offset;
-        if (minor < 0 || minor > minor_limit) continue;
-        const auto x = static_cast<std::size_t>(x_major ? major : minor);
-        const auto y = static_cast<std::size_t>(x_major ? minor : major);
-        std::uint8_t& pixel = pixels[y * stride + x];
-        pixel = xor_mode ? static_cast<std::uint8_t>(pixel ^ colour) : colour;
-    }
+    if (lib().write_mode == xor_put)
+        walk_line(walk, last - first + 1, index, minor, minor_step, remainder,
+                  [colour](std::uint8_t& pixel) { pixel ^= colour; });
+    else
+        walk_line(walk, last - first + 1, index, minor, minor_step, remainder,
+                  [colour](std::uint8_t& pixel) { pixel = colour; });
 }
 
 struct Box {
