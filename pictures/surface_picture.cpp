@@ -157,11 +157,23 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     ReliefHeights heights(tables, xs, ys, offsets_px, fz);
 
     graphics::set_colour(relief_colour);
+    // In copy mode the level pieces that follow each other on one row are drawn as one line, which
+    // sets the same pixels; in XOR mode their shared ends must be toggled twice, piece by piece.
+    const bool join_level_pieces = graph::graphics_library.write_mode == graph::copy_put;
     for (std::size_t line = 0; line < ys.size(); ++line) {
         const int* line_heights = heights.line(line);
         long col = first_columns[line];
         const auto steps =
             std::min<std::size_t>(xs.size() - 1, columns - 1 - static_cast<std::size_t>(col));
+        // The level run waiting to be drawn: columns run_from to run_to at height run_h.
+        long run_from = 0, run_to = -1;
+        int run_h = 0;
+        auto draw_run = [&] {
+            if (run_to >= run_from)
+                graph::line(static_cast<int>(run_from), max_y - run_h, static_cast<int>(run_to),
+                            max_y - run_h);
+            run_to = -1;
+        };
         for (std::size_t k = 1; k <= steps; ++k) {
             ++col;
             const int h_prev = line_heights[k - 1];
@@ -171,12 +183,23 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
             // lower.
             const bool visible = (h >= upper[c] && h_prev >= upper[c - 1]) ||
                                  (h <= lower[c] && h_prev <= lower[c - 1]);
-            if (visible)
+            if (visible && join_level_pieces && h == h_prev) {
+                if (run_to == col - 1 && run_h == h) {
+                    run_to = col;
+                } else {
+                    draw_run();
+                    run_from = col - 1;
+                    run_to = col;
+                    run_h = h;
+                }
+            } else if (visible) {
                 graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
                             max_y - h);
+            }
             if (h > upper[c]) upper[c] = static_cast<std::int16_t>(h);
             if (h < lower[c]) lower[c] = static_cast<std::int16_t>(h);
         }
+        draw_run();
         if (input::key_waiting()) {
             input::discard_waiting_keys();
             return;
