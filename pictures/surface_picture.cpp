@@ -80,7 +80,7 @@ class ReliefHeights {
 
     // The heights of a line's points, waiting for them or computing further lines until they are
     // there.
-    const int* line(std::size_t line) {
+    const std::int16_t* line(std::size_t line) {
         while (!ready_[line].load(std::memory_order_acquire))
             if (!compute_next()) ready_[line].wait(false, std::memory_order_acquire);
         return &heights_[line * xs_.size()];
@@ -91,10 +91,10 @@ class ReliefHeights {
     bool compute_next() {
         const std::size_t line = next_line_.fetch_add(1, std::memory_order_relaxed);
         if (line >= ys_.size()) return false;
-        int* heights = &heights_[line * xs_.size()];
+        std::int16_t* heights = &heights_[line * xs_.size()];
         for (std::size_t k = 0; k < xs_.size(); ++k)
-            heights[k] = height_of(offsets_px_[line],
-                                   numerics::function_value(tables_, xs_[k], ys_[line]), fz_);
+            heights[k] = static_cast<std::int16_t>(height_of(
+                offsets_px_[line], numerics::function_value(tables_, xs_[k], ys_[line]), fz_));
         ready_[line].store(true, std::memory_order_release);
         ready_[line].notify_all();
         return true;
@@ -105,7 +105,8 @@ class ReliefHeights {
     const std::vector<double>& ys_;
     const std::vector<long>& offsets_px_;
     double fz_ = 0;
-    std::vector<int> heights_;
+    // Heights stay within ±32766, so that 16 bits hold them.
+    std::vector<std::int16_t> heights_;
     std::vector<std::atomic<bool>> ready_;
     std::atomic<std::size_t> next_line_{0};
     std::atomic<bool> stopped_{false};
@@ -161,7 +162,7 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     // sets the same pixels; in XOR mode their shared ends must be toggled twice, piece by piece.
     const bool join_level_pieces = graph::graphics_library.write_mode == graph::copy_put;
     for (std::size_t line = 0; line < ys.size(); ++line) {
-        const int* line_heights = heights.line(line);
+        const std::int16_t* line_heights = heights.line(line);
         long col = first_columns[line];
         const auto steps =
             std::min<std::size_t>(xs.size() - 1, columns - 1 - static_cast<std::size_t>(col));
