@@ -5,6 +5,7 @@
 #include "numerics/radial.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "numerics/zustand.h"
@@ -26,6 +27,26 @@ constexpr long double log_zero_threshold = -32.0L * std::numbers::ln10_v<long do
 // however large, overflows; below r of about 1e50 it never triggers.
 constexpr int rescale_exponent = 8000;
 constexpr long double rescale_limit = 0x1p8000L;
+
+// L(ρ) of the given degree and order by the recurrence; log_scale gathers the logarithm of the
+// powers of two taken out on the way.
+long double laguerre(int degree, long double alpha, long double rho, long double& log_scale) {
+    // (j + 1)·L(j+1) = (2j + 1 + α - ρ)·L(j) - (j + α)·L(j-1), from L(0) = 1, L(1) = 1 + α - ρ.
+    long double previous = 1.0L;
+    long double current = degree >= 1 ? 1.0L + alpha - rho : 1.0L;
+    for (int j = 1; j < degree; ++j) {
+        const long double next =
+            ((2 * j + 1 + alpha - rho) * current - (j + alpha) * previous) / (j + 1);
+        previous = current;
+        current = next;
+        if (std::fabs(current) > rescale_limit) {
+            current = std::scalbn(current, -rescale_exponent);
+            previous = std::scalbn(previous, -rescale_exponent);
+            log_scale += rescale_exponent * std::numbers::ln2_v<long double>;
+        }
+    }
+    return current;
+}
 
 }  // namespace
 
@@ -54,24 +75,8 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
 
     const long double b = std::fabs(static_cast<long double>(r)) / n;
     const long double rho = 2.0L * b;
-    const int degree = n - l - 1;
-    const long double alpha = 2 * l + 1;
-
-    // (j + 1)·L(j+1) = (2j + 1 + α - ρ)·L(j) - (j + α)·L(j-1), from L(0) = 1, L(1) = 1 + α - ρ.
-    long double previous = 1.0L;
-    long double current = degree >= 1 ? 1.0L + alpha - rho : 1.0L;
     long double log_scale = 0.0L;
-    for (int j = 1; j < degree; ++j) {
-        const long double next =
-            ((2 * j + 1 + alpha - rho) * current - (j + alpha) * previous) / (j + 1);
-        previous = current;
-        current = next;
-        if (std::fabs(current) > rescale_limit) {
-            current = std::scalbn(current, -rescale_exponent);
-            previous = std::scalbn(previous, -rescale_exponent);
-            log_scale += rescale_exponent * std::numbers::ln2_v<long double>;
-        }
-    }
+    const long double current = laguerre(n - l - 1, 2 * l + 1, rho, log_scale);
     if (current == 0.0L) return 0.0;
 
     // The polynomial part N·ρ^l·L(ρ) in logarithms, then the exponential factor.
@@ -84,6 +89,36 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
     if (log_polynomial < log_zero_threshold) return 0.0;
     const long double magnitude = std::exp(log_polynomial - b);
     return static_cast<double>(current < 0.0L ? -magnitude : magnitude);
+}
+
+RadialCurve prepare_radial_curve(std::int16_t n, std::int16_t l) {
+    prepare_radial(n, l);
+    if (!radial_preparation.ready) return RadialCurve{n, l, false, 0.0L};
+    return RadialCurve{n, l, true, std::exp(radial_preparation.log_norm)};
+}
+
+double radial_curve_value(const RadialCurve& curve, double r) {
+    constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
+    // Beyond this b the conversion of b to double could cost e^(-b) more than 1e-14.
+    constexpr long double largest_b = 64.0L;
+    if (!curve.ready || !std::isfinite(r)) return undecided;
+    const long double b = std::fabs(static_cast<long double>(r)) / curve.n;
+    if (b > largest_b) return undecided;
+    const long double rho = 2.0L * b;
+    long double log_scale = 0.0L;
+    const long double current = laguerre(curve.n - curve.l - 1, 2 * curve.l + 1, rho, log_scale);
+    if (log_scale != 0.0L) return undecided;
+    if (current == 0.0L) return 0.0;
+    if (curve.l > 0 && rho == 0.0L) return 0.0;
+    long double polynomial = curve.norm * std::fabs(current);
+    for (int i = 0; i < curve.l; ++i) polynomial *= rho;
+    // Near the cut at 1e-32 the logarithms of radial_value could fall on the other side.
+    constexpr long double cut = 1e-32L;
+    if (polynomial < cut * (1.0L - 1e-9L)) return 0.0;
+    if (!(polynomial > cut * (1.0L + 1e-9L)) || !std::isfinite(polynomial)) return undecided;
+    const auto magnitude = static_cast<double>(polynomial * std::exp(-static_cast<double>(b)));
+    if (!std::isnormal(magnitude)) return undecided;
+    return current < 0.0L ? -magnitude : magnitude;
 }
 
 }  // namespace numerics

@@ -26,4 +26,23 @@ void prepare_radial(std::int16_t n, std::int16_t l);
 // prepared first.
 double radial_value(std::int16_t n, std::int16_t l, double r);
 
+// What radial_curve_value needs for one term: the normalisation constant itself, prepared once per
+// curve. ready is false for an (n, l) that no valid term has.
+struct RadialCurve {
+    std::int16_t n = 0;
+    std::int16_t l = 0;
+    bool ready = false;
+    long double norm = 0.0L;
+};
+
+// Prepares a curve of R_nl; prepares radial_value for the same term too.
+RadialCurve prepare_radial_curve(std::int16_t n, std::int16_t l);
+
+// R_nl(r) for the many radii of one curve, without the logarithm and exponential in long double
+// that radial_value pays: the same recurrence, the factors multiplied directly and e^(-r/n) in
+// double. The result lies within a relative 1e-14 of radial_value's, or is NaN where that cannot
+// be promised (r/n beyond 64, a rescaled recurrence, a polynomial part at the cut of 1e-32, a
+// result outside the normal doubles, an unprepared curve).
+double radial_curve_value(const RadialCurve& curve, double r);
+
 }  // namespace numerics

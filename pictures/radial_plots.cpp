@@ -37,6 +37,25 @@ int scale_length(int step, double radius) {
     return static_cast<int>(std::clamp(length, -32768.0, 32767.0));
 }
 
+// True when every value within a relative 1e-12 of the given one lands on its pixel row. The map to
+// pixels and its rounding only ever grow (or only shrink) with the value, so the two ends decide.
+bool decides_row(double value) {
+    constexpr double slack = 1e-12;
+    double x = 0, low = value * (1 - slack), high = value * (1 + slack);
+    graphics::world_to_pixel(x, low);
+    graphics::world_to_pixel(x, high);
+    return graphics::round_to_pixel(low) == graphics::round_to_pixel(high);
+}
+
+// r²·R(r)² at a point of a curve: the quick value where its row is the one radial_value's would
+// give (the two differ by far less than the slack), radial_value's own elsewhere.
+double curve_value(const numerics::RadialCurve& curve, double r) {
+    const double quick = r * numerics::radial_curve_value(curve, r);
+    if (std::isfinite(quick) && decides_row(quick * quick)) return quick * quick;
+    const double r_times_radial = r * numerics::radial_value(curve.n, curve.l, r);
+    return r_times_radial * r_times_radial;
+}
+
 }  // namespace
 
 void draw_radial_plot_frame(const numerics::Zustandsliste& liste, double radius,
@@ -71,13 +90,12 @@ void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, dou
     const double dr = radius / r_axis_units;
     for (int j = 1; j <= curves_drawn(curve_count); ++j) {
         const numerics::Zustand& term = liste.term(j);
-        numerics::prepare_radial(term.n, term.l);
+        const numerics::RadialCurve curve = numerics::prepare_radial_curve(term.n, term.l);
         double r = 0;
         double previous = 0;
         for (int k = 1; k <= r_axis_units; ++k) {
             r += dr;
-            const double r_times_radial = r * numerics::radial_value(term.n, term.l, r);
-            const double value = r_times_radial * r_times_radial;
+            const double value = curve_value(curve, r);
             graphics::draw_line(k + 9, previous, k + 10, value, curve_colour(j));
             previous = value;
         }

@@ -2,8 +2,10 @@
 #include "pictures/surface_picture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/world.h"
@@ -42,6 +44,75 @@ int height_of(long offset_px, double value, double fz) {
         std::clamp(offset_px + nearest(value * fz), -long{height_limit}, long{height_limit}));
 }
 
+// The heights of every point of the relief's lines, computed on a few threads while the caller
+// draws: the threads take the lines in order and mark each one ready, and the caller helps when its
+// line is not ready yet. The lines are independent of each other and of the screen, so the heights
+// are the same however they are shared out; no thread but the caller's touches the screen.
+class ReliefHeights {
+  public:
+    ReliefHeights(const numerics::FunctionTables& tables, const std::vector<double>& xs,
+                  const std::vector<double>& ys, const std::vector<long>& offsets_px, double fz)
+        : tables_(tables),
+          xs_(xs),
+          ys_(ys),
+          offsets_px_(offsets_px),
+          fz_(fz),
+          heights_(ys.size() * xs.size()),
+          ready_(ys.size()) {
+        // Below a few dozen lines a thread's start costs more than it saves.
+        constexpr std::size_t lines_per_thread = 32;
+        constexpr unsigned most_threads = 8;
+        const std::size_t threads =
+            std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), most_threads,
+                                   ys.size() / lines_per_thread});
+        for (std::size_t t = 0; t < threads; ++t)
+            workers_.emplace_back([this] {
+                while (!stopped_.load(std::memory_order_relaxed) && compute_next()) {
+                }
+            });
+    }
+    ~ReliefHeights() {
+        stopped_.store(true, std::memory_order_relaxed);
+        for (std::thread& worker : workers_) worker.join();
+    }
+    ReliefHeights(const ReliefHeights&) = delete;
+    ReliefHeights& operator=(const ReliefHeights&) = delete;
+
+    // The heights of a line's points, waiting for them or computing further lines until they are
+    // there.
+    const std::int16_t* line(std::size_t line) {
+        while (!ready_[line].load(std::memory_order_acquire))
+            if (!compute_next()) ready_[line].wait(false, std::memory_order_acquire);
+        return &heights_[line * xs_.size()];
+    }
+
+  private:
+    // Computes the next line nobody has taken; false when all are taken.
+    bool compute_next() {
+        const std::size_t line = next_line_.fetch_add(1, std::memory_order_relaxed);
+        if (line >= ys_.size()) return false;
+        std::int16_t* heights = &heights_[line * xs_.size()];
+        for (std::size_t k = 0; k < xs_.size(); ++k)
+            heights[k] = static_cast<std::int16_t>(height_of(
+                offsets_px_[line], numerics::function_value(tables_, xs_[k], ys_[line]), fz_));
+        ready_[line].store(true, std::memory_order_release);
+        ready_[line].notify_all();
+        return true;
+    }
+
+    const numerics::FunctionTables& tables_;
+    const std::vector<double>& xs_;
+    const std::vector<double>& ys_;
+    const std::vector<long>& offsets_px_;
+    double fz_ = 0;
+    // Heights stay within ±32766, so that 16 bits hold them.
+    std::vector<std::int16_t> heights_;
+    std::vector<std::atomic<bool>> ready_;
+    std::atomic<std::size_t> next_line_{0};
+    std::atomic<bool> stopped_{false};
+    std::vector<std::thread> workers_;
+};
+
 }  // namespace
 
 void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
@@ -64,32 +135,72 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     if (!std::isfinite(fz)) fz = 0;
     const double fmin_px = fz == 0 ? 0 : range.fmin * fz;
 
-    graphics::set_colour(relief_colour);
+    // The x of each step, the same on every line; a line ends where the next step would pass the
+    // radius or the horizon's last column.
+    std::vector<double> xs{-radius};
+    for (double x = -radius; xs.size() < columns;) {
+        x += dx;
+        xs.push_back(x);
+        if (!(x + dx <= radius)) break;
+    }
+    // The y of each line, accumulated; the count guards the loop only, the y ends it first.
+    std::vector<double> ys;
+    std::vector<long> offsets_px;
+    std::vector<long> first_columns;
     double y = radius;
-    // The count guards the loop only; the accumulated y ends it first.
     for (int line = 0; line < lines && y >= -radius; ++line) {
-        double x = -radius;
-        const long offset_px = -nearest(fmin_px + oblique_shift_px * (y - radius) / width);
-        long col = std::clamp(nearest(oblique_shift_px * (y + radius) / width), 0L,
-                              long{oblique_shift_px});
-        int h = height_of(offset_px, numerics::function_value(tables, x, y), fz);
-        do {
+        ys.push_back(y);
+        offsets_px.push_back(-nearest(fmin_px + oblique_shift_px * (y - radius) / width));
+        first_columns.push_back(std::clamp(nearest(oblique_shift_px * (y + radius) / width), 0L,
+                                           long{oblique_shift_px}));
+        y -= dy;
+    }
+    ReliefHeights heights(tables, xs, ys, offsets_px, fz);
+
+    graphics::set_colour(relief_colour);
+    // In copy mode the level pieces that follow each other on one row are drawn as one line, which
+    // sets the same pixels; in XOR mode their shared ends must be toggled twice, piece by piece.
+    const bool join_level_pieces = graph::graphics_library.write_mode == graph::copy_put;
+    for (std::size_t line = 0; line < ys.size(); ++line) {
+        const std::int16_t* line_heights = heights.line(line);
+        long col = first_columns[line];
+        const auto steps =
+            std::min<std::size_t>(xs.size() - 1, columns - 1 - static_cast<std::size_t>(col));
+        // The level run waiting to be drawn: columns run_from to run_to at height run_h.
+        long run_from = 0, run_to = -1;
+        int run_h = 0;
+        auto draw_run = [&] {
+            if (run_to >= run_from)
+                graph::line(static_cast<int>(run_from), max_y - run_h, static_cast<int>(run_to),
+                            max_y - run_h);
+            run_to = -1;
+        };
+        for (std::size_t k = 1; k <= steps; ++k) {
             ++col;
-            x += dx;
-            const int h_prev = h;
-            h = height_of(offset_px, numerics::function_value(tables, x, y), fz);
+            const int h_prev = line_heights[k - 1];
+            const int h = line_heights[k];
             const auto c = static_cast<std::size_t>(col);
             // Both ends must lie on the same side of the horizon, above the upper or below the
             // lower.
             const bool visible = (h >= upper[c] && h_prev >= upper[c - 1]) ||
                                  (h <= lower[c] && h_prev <= lower[c - 1]);
-            if (visible)
+            if (visible && join_level_pieces && h == h_prev) {
+                if (run_to == col - 1 && run_h == h) {
+                    run_to = col;
+                } else {
+                    draw_run();
+                    run_from = col - 1;
+                    run_to = col;
+                    run_h = h;
+                }
+            } else if (visible) {
                 graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
                             max_y - h);
+            }
             if (h > upper[c]) upper[c] = static_cast<std::int16_t>(h);
             if (h < lower[c]) lower[c] = static_cast<std::int16_t>(h);
-        } while (x + dx <= radius && static_cast<std::size_t>(col) + 1 < columns);
-        y -= dy;
+        }
+        draw_run();
         if (input::key_waiting()) {
             input::discard_waiting_keys();
             return;

@@ -155,16 +155,6 @@ int colour_mask() {
     return lib().colour_count - 1;
 }
 
-// A pixel of a line or rectangle, in the current colour and write mode.
-void plot(int x, int y) {
-    if (!on_screen(x, y)) return;
-    auto colour = static_cast<std::uint8_t>(lib().colour);
-    if (lib().write_mode == xor_put)
-        pixel_at(x, y) ^= colour;
-    else
-        pixel_at(x, y) = colour;
-}
-
 int planes() {
     return lib().open && lib().colour_count == 2 ? 1 : 4;
 }
@@ -173,9 +163,37 @@ std::size_t bytes_per_plane_row(int width_px) {
     return (static_cast<std::size_t>(width_px) + 7) / 8;
 }
 
-// One step along a line's longer axis is one pixel; the shorter axis follows the exact line,
-// rounded half away from the start. The ends are put in order first, so that a line is the same
-// whichever end it is drawn from.
+// The steps of a line through the framebuffer: the index moves by major_step each step and by
+// minor_step_px more whenever the remainder passes the divisor; steps whose shorter-axis coordinate
+// lies off the screen are skipped.
+struct LineWalk {
+    long long major_step = 0;
+    long long minor_step_px = 0;
+    long long divisor = 0;
+    long long growth = 0;
+    long long minor_limit = 0;
+};
+
+template <typename Put>
+void walk_line(const LineWalk& walk, long long steps, long long index, long long minor,
+               int minor_step, long long remainder, Put put) {
+    std::uint8_t* const pixels = lib().framebuffer.data();
+    for (long long i = 0;;) {
+        if (minor >= 0 && minor <= walk.minor_limit) put(pixels[index]);
+        if (++i == steps) return;
+        index += walk.major_step;
+        remainder += walk.growth;
+        if (remainder >= walk.divisor) {
+            remainder -= walk.divisor;
+            minor += minor_step;
+            index += walk.minor_step_px;
+        }
+    }
+}
+
+// One step along a line's longer axis is one pixel, in the current colour and write mode; the
+// shorter axis follows the exact line, rounded half away from the start. The ends are put in order
+// first, so that a line is the same whichever end it is drawn from.
 void draw_line(int x1, int y1, int x2, int y2) {
     long long dx = std::llabs(static_cast<long long>(x2) - x1);
     long long dy = std::llabs(static_cast<long long>(y2) - y1);
@@ -194,21 +212,32 @@ void draw_line(int x1, int y1, int x2, int y2) {
     // Only the steps that land inside the screen along the longer axis are walked.
     long long first = std::max(0LL, -major_start);
     long long last = std::min(major_length, major_limit - major_start);
-    for (long long i = first; i <= last; ++i) {
-        long long offset = 0;
-        if (major_length > 0) {
-            // 128-bit, so that coordinates far off the screen cannot overflow the product.
-            __int128 twice = static_cast<__int128>(2) * i * minor_length + major_length;
-            offset = static_cast<long long>(twice / (static_cast<__int128>(2) * major_length));
-        }
-        long long major = major_start + i;
-        long long minor = minor_start + minor_step * offset;
-        if (minor < 0 || minor > minor_limit) continue;
-        if (x_major)
-            plot(static_cast<int>(major), static_cast<int>(minor));
-        else
-            plot(static_cast<int>(minor), static_cast<int>(major));
+    if (first > last) return;
+    // The offset at step i is (2·i·minor + major) / (2·major), rounded down. It is divided once for
+    // the first step, in 128 bits so that coordinates far off the screen cannot overflow, and then
+    // carried on as quotient and remainder; the remainder grows by at most the divisor per step.
+    const long long divisor = 2 * std::max(major_length, 1LL);
+    const long long growth = 2 * minor_length;
+    long long offset = 0;
+    long long remainder = major_length;
+    if (first > 0) {
+        const __int128 start = static_cast<__int128>(2) * first * minor_length + major_length;
+        offset = static_cast<long long>(start / divisor);
+        remainder = static_cast<long long>(start % divisor);
     }
+    const long long minor = minor_start + minor_step * offset;
+    const long long stride = lib().width_px;
+    const LineWalk walk{x_major ? 1 : stride, minor_step * (x_major ? stride : 1), divisor, growth,
+                        minor_limit};
+    const long long first_major = major_start + first;
+    const long long index = x_major ? minor * stride + first_major : first_major * stride + minor;
+    const auto colour = static_cast<std::uint8_t>(lib().colour);
+    if (lib().write_mode == xor_put)
+        walk_line(walk, last - first + 1, index, minor, minor_step, remainder,
+                  [colour](std::uint8_t& pixel) { pixel ^= colour; });
+    else
+        walk_line(walk, last - first + 1, index, minor, minor_step, remainder,
+                  [colour](std::uint8_t& pixel) { pixel = colour; });
 }
 
 struct Box {

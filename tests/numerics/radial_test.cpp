@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -128,6 +129,54 @@ TEST(RadialValue, IsNormalisedForEveryValidTerm) {
     }
     std::printf("radial normalisation: worst |integral - 1| = %.2Le at n=%d l=%d\n", worst, worst_n,
                 worst_l);
+}
+
+}  // namespace
+
+namespace {
+
+// Over many terms and radii, on and off the nodes and out to where the cut at 1e-32 and the
+// exponent's range matter, the curve value is within 1e-14 of radial_value or NaN; and on the radii
+// of an ordinary curve it is NaN nowhere but at a few points.
+TEST(RadialCurveValue, IsWithin1e14OfRadialValueOrUndecided) {
+    for (const auto& [n, l] : {std::pair{1, 0},
+                               {2, 0},
+                               {2, 1},
+                               {3, 1},
+                               {5, 0},
+                               {7, 3},
+                               {12, 0},
+                               {20, 19},
+                               {33, 5},
+                               {50, 0},
+                               {50, 49}}) {
+        const numerics::RadialCurve curve = numerics::prepare_radial_curve(
+            static_cast<std::int16_t>(n), static_cast<std::int16_t>(l));
+        int undecided = 0;
+        for (int k = 0; k <= 4000; ++k) {
+            const double r = k * (n * 70.0 / 4000);
+            const double quick = numerics::radial_curve_value(curve, r);
+            const double exact = radial_value(curve.n, curve.l, r);
+            if (std::isnan(quick)) {
+                ++undecided;
+                continue;
+            }
+            ASSERT_LE(std::fabs(quick - exact), 1e-14 * std::fabs(exact))
+                << "n " << n << " l " << l << " r " << r << ": " << quick << " against " << exact;
+        }
+        // Only the points with r/n beyond 64 and those next to the cut may be left undecided.
+        EXPECT_LE(undecided, 4000 * 6 / 70 + 40) << "n " << n << " l " << l;
+    }
+}
+
+TEST(RadialCurveValue, IsUndecidedForNoValidTermAndOffTheFiniteRadii) {
+    const numerics::RadialCurve invalid = numerics::prepare_radial_curve(3, 3);
+    EXPECT_TRUE(std::isnan(numerics::radial_curve_value(invalid, 1.0)));
+    const numerics::RadialCurve curve = numerics::prepare_radial_curve(2, 0);
+    EXPECT_TRUE(std::isnan(numerics::radial_curve_value(curve, std::nan(""))));
+    EXPECT_TRUE(
+        std::isnan(numerics::radial_curve_value(curve, std::numeric_limits<double>::infinity())));
+    EXPECT_EQ(numerics::radial_curve_value(curve, 2.0), 0.0);  // the node of 2s
 }
 
 }  // namespace

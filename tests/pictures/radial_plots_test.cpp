@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
+#include "numerics/radial.h"
 #include "platform/graphics_library.h"
 #include "tests/support/graphics_fixture.h"
 
@@ -131,6 +134,48 @@ TEST_F(RadialPlots, CurvesSpanTheRAxisInTheirColours) {
     for (int colour = 11; colour <= 14; ++colour)
         EXPECT_TRUE(!columns_of(colour).empty()) << colour;
     EXPECT_FALSE(colour_anywhere(9));
+}
+
+// The curves as the picture drew them before it had a quicker value: radial_value at every point.
+void draw_curves_with_radial_value(const numerics::Zustandsliste& liste, double radius, double fmax,
+                                   int curves) {
+    graphics::set_world_window(0, 1, 301, 9, 0, 1, 0, fmax);
+    for (int j = 1; j <= curves; ++j) {
+        const numerics::Zustand& term = liste.term(j);
+        double r = 0, previous = 0;
+        for (int k = 1; k <= 500; ++k) {
+            r += radius / 500;
+            const double r_times_radial = r * numerics::radial_value(term.n, term.l, r);
+            const double value = r_times_radial * r_times_radial;
+            graphics::draw_line(k + 9, previous, k + 10, value, static_cast<std::int16_t>(15 - j));
+            previous = value;
+        }
+    }
+    graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+}
+
+// Over many terms, radii and value ranges (fmax small enough that the curves run far off the top,
+// too), the curves are pixel for pixel the ones radial_value gives.
+TEST_F(RadialPlots, CurvesArePixelForPixelThoseOfRadialValue) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> n_of(1, 50);
+    std::uniform_real_distribution<double> radius_of(0.5, 400), fmax_of(-3, 1);
+    for (int round = 0; round < 40; ++round) {
+        for (int k = 1; k <= 5; ++k) {
+            const auto n = static_cast<std::int16_t>(round < 10 ? k : n_of(random));
+            const auto l = static_cast<std::int16_t>(round < 10 ? 0 : n_of(random) % n);
+            liste.term(k) = numerics::Zustand{1.0, n, l, 0};
+        }
+        radius = round < 10 ? 5.0 * (round + 1) : radius_of(random);
+        fmax = std::pow(10.0, fmax_of(random));
+        graphics::clear_screen();
+        pictures::draw_radial_curves(liste, radius, fmax, 5);
+        const std::vector<std::uint8_t> drawn = graph::framebuffer();
+        graphics::clear_screen();
+        draw_curves_with_radial_value(liste, radius, fmax, 5);
+        ASSERT_EQ(drawn, graph::framebuffer())
+            << "round " << round << ", radius " << radius << ", fmax " << fmax;
+    }
 }
 
 // No curve: the frame in white and nothing in any curve colour.

@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,6 +244,88 @@ TEST_F(SurfacePicture, KeyStopsAfterTheCurrentLine) {
     draw(5);
     EXPECT_EQ(rows_with_relief(), (std::vector<int>{311, 349}));
     EXPECT_FALSE(input::key_waiting());
+}
+
+// The relief as it was drawn before the heights were computed ahead: one point after the other,
+// each visible piece a line of its own. The picture must match it pixel for pixel.
+void draw_relief_piece_by_piece(const numerics::FunctionTables& tables, double radius,
+                                numerics::Wertebereich range, int lines) {
+    const int max_x = graph::get_max_x(), max_y = graph::get_max_y();
+    auto nearest = [](double v) {
+        return static_cast<long>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+    };
+    const double width = 2 * radius, dx = width / (max_x - 150), dy = width / (lines - 1);
+    const double fz = (max_y - 150) / (range.fmax - range.fmin), fmin_px = range.fmin * fz;
+    auto height = [&](long offset, double x, double y) {
+        return static_cast<int>(std::clamp(
+            offset + nearest(numerics::function_value(tables, x, y) * fz), -32766L, 32766L));
+    };
+    std::vector<int> upper(800, -32767), lower(800, 32767);
+    graphics::set_colour(relief_colour);
+    double y = radius;
+    for (int line = 0; line < lines && y >= -radius; ++line, y -= dy) {
+        double x = -radius;
+        const long offset = -nearest(fmin_px + 150 * (y - radius) / width);
+        long col = std::clamp(nearest(150 * (y + radius) / width), 0L, 150L);
+        int h = height(offset, x, y);
+        do {
+            ++col;
+            x += dx;
+            const int h_prev = h;
+            h = height(offset, x, y);
+            const auto c = static_cast<std::size_t>(col);
+            if ((h >= upper[c] && h_prev >= upper[c - 1]) ||
+                (h <= lower[c] && h_prev <= lower[c - 1]))
+                graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
+                            max_y - h);
+            upper[c] = std::max(upper[c], h);
+            lower[c] = std::min(lower[c], h);
+        } while (x + dx <= radius && col + 1 < 800);
+    }
+}
+
+// Real orbitals at several radii and line counts, over a screen of random colours, in both write
+// modes: the relief is the one drawn piece by piece.
+TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
+    struct Case {
+        numerics::Zustand term;
+        double radius;
+        int lines;
+    };
+    for (const Case& c :
+         {Case{{1.0, 4, 2, 0}, 50, 400}, Case{{1.0, 3, 2, 0}, 20, 76}, Case{{1.0, 2, 1, 1}, 8, 33},
+          Case{{1.0, 1, 0, 0}, 3, 120}, Case{{1.0, 6, 3, -2}, 90, 250}}) {
+        numerics::Zustandsliste liste;
+        liste.count = 1;
+        liste.term(1) = c.term;
+        const numerics::FunctionTables real =
+            numerics::compute_tables(liste, c.radius, numerics::Darstellung::psi);
+        const numerics::Wertebereich real_range =
+            numerics::widen_wertebereich(numerics::scan_wertebereich(real)).range;
+        for (int mode : {graph::copy_put, graph::xor_put}) {
+            std::mt19937 random(static_cast<unsigned>(c.lines + mode));
+            std::vector<std::uint8_t> start(graph::framebuffer().size());
+            for (std::uint8_t& pixel : start) pixel = static_cast<std::uint8_t>(random() % 16);
+            auto restart = [&] {
+                for (int y = 0; y <= graph::get_max_y(); ++y)
+                    for (int x = 0; x <= graph::get_max_x(); ++x)
+                        graph::put_pixel(
+                            x, y,
+                            start[static_cast<std::size_t>(y * (graph::get_max_x() + 1) + x)]);
+                graph::set_write_mode(mode);
+            };
+            restart();
+            pictures::draw_surface_picture(real, c.radius, real_range,
+                                           static_cast<std::int16_t>(c.lines));
+            const std::vector<std::uint8_t> drawn = graph::framebuffer();
+            restart();
+            draw_relief_piece_by_piece(real, c.radius, real_range, c.lines);
+            ASSERT_EQ(drawn, graph::framebuffer())
+                << "n " << c.term.n << " l " << c.term.l << " radius " << c.radius << " lines "
+                << c.lines << " write mode " << mode;
+            graph::set_write_mode(graph::copy_put);
+        }
+    }
 }
 
 // The legend, drawn again by hand with the library at the expected places and colours.

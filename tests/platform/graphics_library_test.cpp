@@ -151,6 +151,71 @@ TEST_F(GraphicsTest, LineDrawnTwiceInXorLeavesTheScreenAsItWasFromEitherEnd) {
     }
 }
 
+// The pixels of a line by the closed form: at step i along the longer axis, the shorter axis is
+// offset by (2·i·minor + major) / (2·major) rounded down, from the end with the smaller longer-axis
+// coordinate. Kept here as the reference the stepping line routine must match pixel for pixel.
+std::vector<std::pair<int, int>> closed_form_line(LineCase c, int width_px, int height_px) {
+    long long dx = std::llabs(static_cast<long long>(c.x2) - c.x1);
+    long long dy = std::llabs(static_cast<long long>(c.y2) - c.y1);
+    bool x_major = dx >= dy;
+    if (x_major ? c.x1 > c.x2 : c.y1 > c.y2) c = {c.x2, c.y2, c.x1, c.y1};
+    long long major_length = x_major ? dx : dy, minor_length = x_major ? dy : dx;
+    long long major_start = x_major ? c.x1 : c.y1, minor_start = x_major ? c.y1 : c.x1;
+    int minor_step = (x_major ? c.y2 >= c.y1 : c.x2 >= c.x1) ? 1 : -1;
+    std::vector<std::pair<int, int>> pixels;
+    for (long long i = std::max(0LL, -major_start);
+         i <= std::min(major_length, (x_major ? width_px : height_px) - 1 - major_start); ++i) {
+        __int128 twice = static_cast<__int128>(2) * i * minor_length + major_length;
+        long long offset =
+            major_length > 0 ? static_cast<long long>(twice / (2 * major_length)) : 0;
+        long long major = major_start + i, minor = minor_start + minor_step * offset;
+        long long x = x_major ? major : minor, y = x_major ? minor : major;
+        if (x >= 0 && y >= 0 && x < width_px && y < height_px)
+            pixels.push_back({static_cast<int>(x), static_cast<int>(y)});
+    }
+    return pixels;
+}
+
+TEST_F(GraphicsTest, LineMatchesTheClosedFormOverManyRandomLinesInBothWriteModes) {
+    open("VGA");
+    const int width_px = get_max_x() + 1, height_px = get_max_y() + 1;
+    std::mt19937 random(11);
+    // Mostly short and long lines on and around the screen, some with ends far off it, where the
+    // first visible step lies far from the start.
+    std::uniform_int_distribution<int> near(-40, 680);
+    std::uniform_int_distribution<int> short_step(-9, 9);
+    std::uniform_int_distribution<int> far(INT_MIN, INT_MAX);
+    std::uniform_int_distribution<int> kind(0, 9);
+    for (int mode : {copy_put, xor_put}) {
+        fill_randomly(static_cast<unsigned>(mode) + 2);
+        set_write_mode(mode);
+        for (int n = 0; n < 4000; ++n) {
+            LineCase c{near(random), near(random), 0, 0};
+            const int k = kind(random);
+            if (k < 4) {
+                c.x2 = c.x1 + short_step(random);
+                c.y2 = c.y1 + short_step(random);
+            } else if (k < 8) {
+                c.x2 = near(random);
+                c.y2 = near(random);
+            } else {
+                c = {far(random), near(random), far(random), near(random)};
+                if (k == 9) c = {c.y1, c.x1, c.y2, c.x2};
+            }
+            const int colour = 1 + n % 15;
+            std::vector<std::uint8_t> expected = framebuffer();
+            for (auto [x, y] : closed_form_line(c, width_px, height_px)) {
+                std::uint8_t& pixel = expected[static_cast<std::size_t>(y * width_px + x)];
+                pixel = mode == xor_put ? static_cast<std::uint8_t>(pixel ^ colour)
+                                        : static_cast<std::uint8_t>(colour);
+            }
+            set_color(colour);
+            line(c.x1, c.y1, c.x2, c.y2);
+            ASSERT_EQ(framebuffer(), expected) << c << " in write mode " << mode;
+        }
+    }
+}
+
 TEST_F(GraphicsTest, RectangleDrawnTwiceInXorLeavesTheScreenAsItWas) {
     open("VGA");
     fill_randomly(2);
