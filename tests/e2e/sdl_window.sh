@@ -44,15 +44,23 @@ mkdir "$work/cwd"
 (cd "$work/cwd" && exec env ORBITA_DISPLAY=sdl "$program" >"$work/stdout" 2>"$work/stderr") &
 orbita_pid=$!
 
+# The program's window. SDL may replace its first window while it sets up the renderer, so a window
+# that is gone before it takes the focus is looked for again.
 window=""
-until [ -n "$window" ]; do
-    kill -0 "$orbita_pid" 2>/dev/null || fail "the program ended before its window appeared"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no window of the program appeared"
-    window=$(xdotool search --all --onlyvisible --pid "$orbita_pid" --name '^Orbita$' 2>/dev/null | head -n1)
-    [ -n "$window" ] || sleep 0.05
-done
-# Without a window manager there is nothing to activate a window; focusing it is enough.
-timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+find_window() {
+    window=""
+    until [ -n "$window" ]; do
+        kill -0 "$orbita_pid" 2>/dev/null || fail "the program ended before its window appeared"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window of the program took the focus"
+        window=$(xdotool search --all --onlyvisible --pid "$orbita_pid" --name '^Orbita$' 2>/dev/null | tail -n1)
+        # Without a window manager there is nothing to activate a window; focusing it is enough.
+        if [ -z "$window" ] || ! timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null; then
+            window=""
+            sleep 0.05
+        fi
+    done
+}
+find_window
 
 # One unsigned number of COUNT bytes (big-endian unless LITTLE is given) at OFFSET of a file.
 number_at() {
@@ -102,8 +110,15 @@ await_screen() {
         kill -0 "$orbita_pid" 2>/dev/null || fail "the program ended while waiting for $name"
         [ "$SECONDS" -lt "$deadline" ] || fail "the window never showed $name (cell $column,$row is $seen, not $colour)"
         seen=$(cell_colour "$column" "$row")
+        [ "$seen" = none ] && find_window
         [ "$seen" = "$colour" ] || sleep 0.05
     done
+}
+
+# A key for the window that showed the screen, focused again in case it was replaced.
+send_key() {
+    timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || find_window
+    xdotool key "$1"
 }
 
 blue=0000AA
@@ -112,21 +127,21 @@ red=AA0000
 
 # The title: a blank cell inside its blue frame.
 await_screen "the title" 1 1 "$blue"
-xdotool key x
+send_key x
 # The main menu, its first line chosen (black on light grey).
 await_screen "the main menu" 15 7 "$light_grey"
-xdotool key Print
+send_key Print
 until [ -f "$work/cwd/orbita_000.png" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "PrtSc left no orbita_000.png"
     sleep 0.05
 done
-xdotool key Up
+send_key Up
 # "Programm beenden" chosen.
 await_screen "the last line chosen" 15 17 "$light_grey"
-xdotool key Return
+send_key Return
 # The question in its red box.
 await_screen "the question" 3 11 "$red"
-xdotool key j
+send_key j
 
 while kill -0 "$orbita_pid" 2>/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end after j"
