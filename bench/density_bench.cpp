@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bench/vga_screen.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
 #include "numerics/tables.h"
@@ -30,15 +31,6 @@ numerics::Zustandsliste four_terms() {
     liste.term(3) = numerics::Zustand{-0.4, 40, 4, 2};
     liste.term(4) = numerics::Zustand{0.3, 30, 2, -1};
     return liste;
-}
-
-void open_vga_480() {
-    setenv("ORBITA_ADAPTER", "VGA", 1);
-    platform::graph::reset_graphics_library();
-    graphics::reset_graphics_state();
-    graphics::reset_world_state();
-    graphics::open_graphics(true);
-    graphics::load_picture_palette();
 }
 
 void draw_whole_picture(benchmark::State& state, const numerics::Zustandsliste& liste) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/vga_screen.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
 #include "numerics/tables.h"
@@ -34,15 +35,6 @@ const numerics::Zustandsliste one_term = list_of({{1.0, 50, 0, 0}});
 const numerics::Zustandsliste relief_term = list_of({{1.0, 4, 2, 0}});
 const numerics::Zustandsliste five_curves =
     list_of({{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 0, 0}, {1.0, 4, 0, 0}, {1.0, 5, 0, 0}});
-
-void open_vga_480() {
-    setenv("ORBITA_ADAPTER", "VGA", 1);
-    platform::graph::reset_graphics_library();
-    graphics::reset_graphics_state();
-    graphics::reset_world_state();
-    graphics::open_graphics(true);
-    graphics::load_picture_palette();
-}
 
 numerics::Wertebereich range_of(const numerics::FunctionTables& tables) {
     return numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;

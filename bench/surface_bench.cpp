@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench/vga_screen.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
 #include "numerics/tables.h"
@@ -17,15 +18,6 @@ namespace {
 constexpr double radius = 20.0;
 // A 3d orbital with a ridge and a trough, so that the horizons hide a good part of the lines.
 constexpr numerics::Zustand relief_term{1.0, 3, 2, 0};
-
-void open_vga_480() {
-    setenv("ORBITA_ADAPTER", "VGA", 1);
-    platform::graph::reset_graphics_library();
-    graphics::reset_graphics_state();
-    graphics::reset_world_state();
-    graphics::open_graphics(true);
-    graphics::load_picture_palette();
-}
 
 void BM_SurfacePicture640x480(benchmark::State& state) {
     numerics::Zustandsliste liste;
