@@ -23,18 +23,12 @@ namespace {
 
 constexpr double radius = 50.0;
 
-numerics::Zustandsliste list_of(std::initializer_list<numerics::Zustand> terms) {
-    numerics::Zustandsliste liste;
-    for (const numerics::Zustand& term : terms) liste.term(++liste.count) = term;
-    return liste;
-}
-
 const numerics::Zustandsliste four_terms =
-    list_of({{0.5, 50, 0, 0}, {0.5, 4, 2, 0}, {0.5, 3, 1, 1}, {0.5, 2, 1, -1}});
-const numerics::Zustandsliste one_term = list_of({{1.0, 50, 0, 0}});
-const numerics::Zustandsliste relief_term = list_of({{1.0, 4, 2, 0}});
-const numerics::Zustandsliste five_curves =
-    list_of({{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 0, 0}, {1.0, 4, 0, 0}, {1.0, 5, 0, 0}});
+    numerics::zustandsliste_of({{0.5, 50, 0, 0}, {0.5, 4, 2, 0}, {0.5, 3, 1, 1}, {0.5, 2, 1, -1}});
+const numerics::Zustandsliste one_term = numerics::zustandsliste_of({{1.0, 50, 0, 0}});
+const numerics::Zustandsliste relief_term = numerics::zustandsliste_of({{1.0, 4, 2, 0}});
+const numerics::Zustandsliste five_curves = numerics::zustandsliste_of(
+    {{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 0, 0}, {1.0, 4, 0, 0}, {1.0, 5, 0, 0}});
 
 numerics::Wertebereich range_of(const numerics::FunctionTables& tables) {
     return numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;

@@ -20,11 +20,8 @@ constexpr double radius = 20.0;
 constexpr numerics::Zustand relief_term{1.0, 3, 2, 0};
 
 void BM_SurfacePicture640x480(benchmark::State& state) {
-    numerics::Zustandsliste liste;
-    liste.count = 1;
-    liste.term(1) = relief_term;
-    const numerics::FunctionTables tables =
-        numerics::compute_tables(liste, radius, numerics::Darstellung::psi);
+    const numerics::FunctionTables tables = numerics::compute_tables(
+        numerics::zustandsliste_of({relief_term}), radius, numerics::Darstellung::psi);
     const numerics::Wertebereich range =
         numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
     open_vga_480();
@@ -44,11 +41,8 @@ BENCHMARK(BM_SurfacePicture640x480)->Arg(76)->Arg(400)->Unit(benchmark::kMillise
 void BM_SurfacePeerRelief400(benchmark::State& state) {
     constexpr double peer_radius = 50.0;
     constexpr numerics::Zustand peer_term{1.0, 4, 2, 0};
-    numerics::Zustandsliste liste;
-    liste.count = 1;
-    liste.term(1) = peer_term;
-    const numerics::FunctionTables tables =
-        numerics::compute_tables(liste, peer_radius, numerics::Darstellung::psi);
+    const numerics::FunctionTables tables = numerics::compute_tables(
+        numerics::zustandsliste_of({peer_term}), peer_radius, numerics::Darstellung::psi);
     const numerics::Wertebereich range =
         numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
     open_vga_480();

@@ -1,7 +1,16 @@
-// Validation of the quantum numbers of one term.
+// Lists of terms, and the validation of their quantum numbers.
 #include "numerics/zustand.h"
 
 namespace numerics {
+
+Zustandsliste zustandsliste_of(const std::vector<Zustand>& terms) {
+    Zustandsliste liste;
+    for (const Zustand& term : terms) {
+        if (liste.count == zustand_slots) break;
+        liste.term(++liste.count) = term;
+    }
+    return liste;
+}
 
 bool zustand_is_valid(const Zustand& zustand) {
     return zustand.n >= 1 && zustand.n <= max_n && zustand.l >= 0 && zustand.l <= zustand.n - 1 &&

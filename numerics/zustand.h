@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace numerics {
 
@@ -27,6 +28,10 @@ struct Zustandsliste {
     Zustand& term(int k) { return terms.at(static_cast<std::size_t>(k - 1)); }
     const Zustand& term(int k) const { return terms.at(static_cast<std::size_t>(k - 1)); }
 };
+
+// The list of the given terms, numbered from 1; count is their number, of which at most five are
+// kept.
+Zustandsliste zustandsliste_of(const std::vector<Zustand>& terms);
 
 // True when 1 <= n <= 50, 0 <= l <= n - 1 and -l <= m <= l; the coefficient is not looked at.
 bool zustand_is_valid(const Zustand& zustand);

@@ -18,18 +18,9 @@ namespace {
 // The tables of the last compute, which function_value reads.
 class Tables : public ::testing::Test {
   protected:
-    // The list with the given terms, count = their number.
-    static numerics::Zustandsliste liste_of(std::vector<numerics::Zustand> terms) {
-        numerics::Zustandsliste liste;
-        for (std::size_t k = 0; k < terms.size() && k < liste.terms.size(); ++k)
-            liste.terms[k] = terms[k];
-        liste.count = static_cast<std::int16_t>(terms.size());
-        return liste;
-    }
-
     void compute(std::vector<numerics::Zustand> terms, double radius, int darstellung = 0) {
         function_tables = numerics::compute_tables(
-            liste_of(std::move(terms)), radius,
+            numerics::zustandsliste_of(terms), radius,
             numerics::darstellung_of(static_cast<std::int8_t>(darstellung)));
     }
 

@@ -39,4 +39,15 @@ TEST(ZustandIsValid, LooksAtTheNumberedTermOnly) {
     EXPECT_FALSE(numerics::zustand_is_valid(liste, 6));
 }
 
+TEST(ZustandslisteOf, NumbersTheTermsFromOneAndKeepsAtMostFive) {
+    const numerics::Zustand a{0.5, 2, 1, 0}, b{-1.0, 3, 0, 0};
+    const numerics::Zustandsliste two = numerics::zustandsliste_of({a, b});
+    EXPECT_EQ(two.count, 2);
+    EXPECT_EQ(two.term(1).n, 2);
+    EXPECT_EQ(two.term(2).coefficient, -1.0);
+    EXPECT_EQ(two.term(3).n, 0) << "unused terms stay empty";
+    EXPECT_EQ(numerics::zustandsliste_of({}).count, 0);
+    EXPECT_EQ(numerics::zustandsliste_of({a, a, a, a, a, b}).count, numerics::zustand_slots);
+}
+
 }  // namespace

@@ -16,13 +16,6 @@ namespace {
 
 namespace graph = platform::graph;
 
-numerics::Zustandsliste liste_of(const std::vector<numerics::Zustand>& terms) {
-    numerics::Zustandsliste liste;
-    liste.count = static_cast<std::int16_t>(terms.size());
-    for (std::size_t k = 0; k < terms.size(); ++k) liste.terms[k] = terms[k];
-    return liste;
-}
-
 TEST(NormaliseCoefficients, SquaresSumToOneUnlessAllAreZero) {
     struct Case {
         std::vector<double> before, after;
@@ -38,7 +31,7 @@ TEST(NormaliseCoefficients, SquaresSumToOneUnlessAllAreZero) {
     for (const Case& c : cases) {
         std::vector<numerics::Zustand> terms;
         for (const double coefficient : c.before) terms.push_back({coefficient, 2, 1, 0});
-        numerics::Zustandsliste liste = liste_of(terms);
+        numerics::Zustandsliste liste = numerics::zustandsliste_of(terms);
         // A term beyond count is not part of the sum and keeps its coefficient.
         liste.terms[4].coefficient = 7;
         pictures::normalise_coefficients(liste);
@@ -57,8 +50,8 @@ class TermList : public ::testing::Test {
 };
 
 TEST_F(TermList, OneLinePerTermWithItsCoefficientAndQuantumNumbers) {
-    pictures::draw_term_list(
-        liste_of({{0.6, 2, 1, 0}, {-0.70710678, 3, 2, -2}, {0.0004, 50, 49, 49}, {1, 1, 0, 0}}));
+    pictures::draw_term_list(numerics::zustandsliste_of(
+        {{0.6, 2, 1, 0}, {-0.70710678, 3, 2, -2}, {0.0004, 50, 49, 49}, {1, 1, 0, 0}}));
     EXPECT_TRUE(test_support::shows_text(472, 266, "0.600 * (2 1 0)"));
     EXPECT_TRUE(test_support::shows_text(472, 280, "-0.707 * (3 2 -2)"));
     EXPECT_TRUE(test_support::shows_text(472, 294, "0.000 * (50 49 49)"));
@@ -66,7 +59,7 @@ TEST_F(TermList, OneLinePerTermWithItsCoefficientAndQuantumNumbers) {
 }
 
 TEST_F(TermList, NoTermsDrawNothing) {
-    pictures::draw_term_list(liste_of({}));
+    pictures::draw_term_list(numerics::zustandsliste_of({}));
     for (const std::uint8_t pixel : graph::framebuffer()) ASSERT_EQ(pixel, 0);
 }
 

@@ -32,14 +32,6 @@ class Computation : public ::testing::Test {
   protected:
     void SetUp() override { test_support::fresh_pc(); }
 
-    static numerics::Zustandsliste liste_of(std::vector<numerics::Zustand> terms) {
-        numerics::Zustandsliste liste;
-        for (std::size_t k = 0; k < terms.size() && k < liste.terms.size(); ++k)
-            liste.terms[k] = terms[k];
-        liste.count = static_cast<std::int16_t>(terms.size());
-        return liste;
-    }
-
     AnsweringFrontend& answer_waits() {
         auto frontend = std::make_unique<AnsweringFrontend>();
         AnsweringFrontend& handle = *frontend;
@@ -53,8 +45,8 @@ constexpr numerics::Zustand state_1s{1.0, 1, 0, 0};
 TEST_F(Computation, ProgressTextLeavesTheScreenAsItWas) {
     platform::console_write("Menue bleibt stehen");
     const auto before = platform::text_screen.cells;
-    const numerics::FunctionTables tables =
-        shell::compute_tables(liste_of({state_1s, {1.0, 50, 49, -49}}), 10000.0, 0);
+    const numerics::FunctionTables tables = shell::compute_tables(
+        numerics::zustandsliste_of({state_1s, {1.0, 50, 49, -49}}), 10000.0, 0);
     EXPECT_EQ(tables.count, 2);
     EXPECT_EQ(platform::text_screen.cells, before);
     EXPECT_TRUE(masks::screen_state.screen_stack.empty());
@@ -64,14 +56,16 @@ TEST_F(Computation, ProgressTextLeavesTheScreenAsItWas) {
 }
 
 TEST_F(Computation, WertebereichIsTheWidenedScan) {
-    const numerics::FunctionTables tables = shell::compute_tables(liste_of({state_1s}), 10.0, 0);
+    const numerics::FunctionTables tables =
+        shell::compute_tables(numerics::zustandsliste_of({state_1s}), 10.0, 0);
     const numerics::Wertebereich range = shell::compute_wertebereich(tables);
     EXPECT_EQ(range.fmin, 0.0);
     EXPECT_DOUBLE_EQ(range.fmax, 1.02 * numerics::function_value(tables, 0.0, 0.0));
 }
 
 TEST_F(Computation, KeysPressedDuringTheScanAreDropped) {
-    const numerics::FunctionTables tables = shell::compute_tables(liste_of({state_1s}), 10.0, 0);
+    const numerics::FunctionTables tables =
+        shell::compute_tables(numerics::zustandsliste_of({state_1s}), 10.0, 0);
     platform::keyboard_push_character('x');
     platform::keyboard_push_extended(platform::scan::f1);
     shell::compute_wertebereich(tables);
@@ -82,7 +76,8 @@ TEST_F(Computation, EmptyRangeGivesZeroToOneAfterTheMessageWithTheBell) {
     const std::vector<std::vector<numerics::Zustand>> cases = {{}, {{0.0, 3, 1, 1}}};
     for (const auto& terms : cases) {
         AnsweringFrontend& frontend = answer_waits();
-        const numerics::FunctionTables tables = shell::compute_tables(liste_of(terms), 10.0, 0);
+        const numerics::FunctionTables tables =
+            shell::compute_tables(numerics::zustandsliste_of(terms), 10.0, 0);
         const numerics::Wertebereich range = shell::compute_wertebereich(tables);
         EXPECT_EQ(range.fmin, 0.0);
         EXPECT_EQ(range.fmax, 1.0);
