@@ -22,6 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_screen.h"
+#include "tests/fuzz/fresh_pc.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 void fresh_pc() {
-    platform::reset_text_screen();
-    platform::keyboard_buffer.bytes.clear();
-    platform::mouse_driver = platform::MouseDriver{};
-    platform::mouse_driver.installed = true;
-    input::input_state = input::InputState{};
-    input::detect_mouse();
+    fuzz_support::fresh_pc();
     masks::reset_mask_registry();
     masks::screen_state = masks::ScreenState{};
     masks::run_state = masks::RunState{};

@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_screen.h"
+#include "tests/fuzz/fresh_pc.h"
 #include "tests/fuzz/temporary_directory.h"
 #include "viewer/text_viewer.h"
 
@@ -53,12 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = (fuzz_support::temporary_directory() / "fuzz.inf").string();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 
-    platform::reset_text_screen();
-    platform::keyboard_buffer.bytes.clear();
-    platform::mouse_driver = platform::MouseDriver{};
-    platform::mouse_driver.installed = true;
-    input::input_state = input::InputState{};
-    input::detect_mouse();
+    fuzz_support::fresh_pc();
     platform::use_key_script(script, platform::ScriptEnd::throw_error);
 
     try {
