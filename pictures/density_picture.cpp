@@ -270,6 +270,15 @@ void draw_density_picture(const numerics::FunctionTables& tables, double radius,
     input::discard_waiting_keys();
 }
 
+std::optional<graphics::PixelRectangle> density_square_pixels(double radius) {
+    graphics::set_world_window(square_left, square_right, square_top, square_bottom, -radius,
+                               radius, -radius, radius);
+    const Square square = picture_square(radius);
+    graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+    if (!square.usable) return std::nullopt;
+    return graphics::PixelRectangle{square.x0, square.y0, square.x1, square.y1};
+}
+
 void draw_quantum_numbers(const numerics::Zustand& term) {
     const char* labels[3] = {"n =", "l =", "m ="};
     const long numbers[3] = {term.n, term.l, term.m};
