@@ -102,9 +102,8 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Parses the command line and runs its subcommand; the exit status.
+int run(int argc, char** argv) {
     CLI::App app{
         "orbita-render: the program's pictures at any size, as PNG, SVG, PDF or picture file"};
     app.footer(examples);
@@ -219,4 +218,12 @@ int main(int argc, char** argv) {
     if (std::string e = render::check_choices(choices); !e.empty()) return usage_error(e);
     return command == screen ? render::render_screen(choices, output)
                              : render::render_picture(choices, output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    render::release_font_caches();
+    return status;
 }

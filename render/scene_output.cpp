@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -187,6 +188,11 @@ bool write_scene(const Scene& scene, const std::string& path, OutputFormat forma
         return write_vector(scene, path, format, width, height, error);
     error = "a scene is no picture file";
     return false;
+}
+
+void release_font_caches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }  // namespace render

@@ -20,4 +20,8 @@ std::optional<OutputFormat> format_of(const std::string& path);
 bool write_scene(const Scene& scene, const std::string& path, OutputFormat format, int width,
                  int height, platform::PngPixelSize pixel_size, std::string& error);
 
+// Frees the font caches cairo and fontconfig keep for the whole run; at the end of the program,
+// once every surface is gone, so that a leak check sees nothing left.
+void release_font_caches();
+
 }  // namespace render
