@@ -93,23 +93,36 @@ TEST_F(ProgramTest, EveryExampleWritesAFileThatOpens) {
     EXPECT_EQ(run("grep -c '<image' square.svg | grep -q '^1$'").status, 0);
 }
 
-TEST_F(ProgramTest, ScreenIsTheProgramsScreenOfThePicture) {
-    ASSERT_EQ(render("screen -o screen.png").status, 0);
-    const platform::PngPicture ours = png(file("screen.png"));
-    const platform::PngPicture program = png(
-        std::string(ORBITA_TEST_DATA) + "/e2e/expected/pictures/density_with_print_question.png");
-    ASSERT_EQ(ours.width, program.width);
-    ASSERT_EQ(ours.height, program.height);
-    EXPECT_EQ(ours.palette, program.palette);
-    int differing = 0;
-    for (int y = 0; y < ours.height; ++y)
-        for (int x = 0; x < ours.width; ++x) {
-            // The program's print question covers 400 to 600 across and 150 to 170 down.
-            if (x >= 400 && x <= 600 && y >= 150 && y <= 170) continue;
-            const auto at = static_cast<std::size_t>(y * ours.width + x);
-            differing += ours.indices[at] != program.indices[at];
-        }
-    EXPECT_EQ(differing, 0);
+TEST_F(ProgramTest, ScreenIsTheProgramsScreenOfEachPicture) {
+    struct Case {
+        const char* arguments;
+        const char* snapshot;  // the program's, under tests/e2e/expected/pictures
+    };
+    const Case cases[] = {
+        {"", "density_with_print_question.png"},
+        {"--picture relief", "relief_with_print_question.png"},
+        {"--picture curves", "radial_plots_with_print_question.png"},
+        {"--picture superposition --terms 1,2,1,0 --radius 10",
+         "superposition_with_print_question.png"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(render("screen " + std::string(c.arguments) + " -o screen.png").status, 0);
+        const platform::PngPicture ours = png(file("screen.png"));
+        const platform::PngPicture program =
+            png(std::string(ORBITA_TEST_DATA) + "/e2e/expected/pictures/" + c.snapshot);
+        ASSERT_EQ(ours.width, program.width) << c.snapshot;
+        ASSERT_EQ(ours.height, program.height) << c.snapshot;
+        EXPECT_EQ(ours.palette, program.palette) << c.snapshot;
+        int differing = 0;
+        for (int y = 0; y < ours.height; ++y)
+            for (int x = 0; x < ours.width; ++x) {
+                // The program's print question covers 400 to 600 across and 150 to 170 down.
+                if (x >= 400 && x <= 600 && y >= 150 && y <= 170) continue;
+                const auto at = static_cast<std::size_t>(y * ours.width + x);
+                differing += ours.indices[at] != program.indices[at];
+            }
+        EXPECT_EQ(differing, 0) << c.snapshot;
+    }
 }
 
 TEST_F(ProgramTest, ShortPictureFileIsDrawnAsFarAsItGoesAndReported) {
