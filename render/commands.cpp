@@ -120,9 +120,11 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     SceneRecorder recorder(width / base_width, height / base_height, square);
     const PictureRun run = draw_picture(choices);
     Scene scene = recorder.finish();
-    // Lines as thick as one pixel of the program's screen would look, but never thinner than one.
-    scene.line_width = std::max(1.0, height / base_height / 2);
-    if (choices.kind == PictureKind::relief) scene.line_width = std::max(1.0, height / 1200.0);
+    // Axes and curves half as thick as a pixel of the program's screen; the relief's profiles lie
+    // a few pixels apart whatever the size, so they stay about one pixel of a 1200-row page.
+    scene.line_width = choices.kind == PictureKind::relief
+                           ? std::max(1.0, height / 1200.0)
+                           : std::max(1.0, height / base_height / 2);
     tell_range(run);
     std::string error;
     if (!write_scene(scene, output.path, format, output.width_px, output.height_px, {1, 1, false},

@@ -2,6 +2,8 @@
 #include "render/scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace render {
 
@@ -17,28 +19,67 @@ SceneRecorder::~SceneRecorder() {
     if (recording_) graph::set_drawing_sink(nullptr);
 }
 
+namespace {
+
+std::uint64_t pixel_key(int x, int y) {
+    return std::uint64_t{static_cast<std::uint32_t>(x)} << 32 | static_cast<std::uint32_t>(y);
+}
+
+Point centre(int x, int y) {
+    return {x + 0.5, y + 0.5};
+}
+
+// True when the step from b to c goes on in the direction from a to b.
+bool goes_on(const Point& a, const Point& b, const Point& c) {
+    const double dx1 = b.x - a.x, dy1 = b.y - a.y, dx2 = c.x - b.x, dy2 = c.y - b.y;
+    return dx1 * dy2 == dy1 * dx2 && dx1 * dx2 + dy1 * dy2 > 0;
+}
+
+}  // namespace
+
+void SceneRecorder::close_lines() {
+    line_ends_.clear();
+    line_starts_.clear();
+    open_colour_ = -1;
+}
+
 void SceneRecorder::line(int x1, int y1, int x2, int y2, int colour) {
-    const Point from{x1 + 0.5, y1 + 0.5}, to{x2 + 0.5, y2 + 0.5};
-    // A relief's profile comes as pieces that each start where the last one ended.
-    if (!scene_.items.empty()) {
-        if (auto* last = std::get_if<Polyline>(&scene_.items.back());
-            last && last->colour == colour && last->points.back().x == from.x &&
-            last->points.back().y == from.y) {
-            // A piece that goes on in the same direction only moves the end.
-            const Point& before = last->points[last->points.size() - 2];
-            const double dx1 = from.x - before.x, dy1 = from.y - before.y;
-            const double dx2 = to.x - from.x, dy2 = to.y - from.y;
-            if (dx1 * dy2 == dy1 * dx2 && dx1 * dx2 + dy1 * dy2 > 0)
-                last->points.back() = to;
-            else
-                last->points.push_back(to);
-            return;
-        }
+    if (colour != open_colour_) {
+        close_lines();
+        open_colour_ = colour;
     }
-    scene_.items.emplace_back(Polyline{{from, to}, colour});
+    const std::uint64_t from = pixel_key(x1, y1), to = pixel_key(x2, y2);
+    // A relief's profile comes as pieces that start where another ended, though not always in
+    // order: a level run is drawn once it is over, after the piece that follows it.
+    if (auto end = line_ends_.find(from); end != line_ends_.end()) {
+        const std::size_t index = end->second;
+        std::vector<Point>& points = std::get<Polyline>(scene_.items[index]).points;
+        if (goes_on(points[points.size() - 2], points.back(), centre(x2, y2)))
+            points.back() = centre(x2, y2);
+        else
+            points.push_back(centre(x2, y2));
+        line_ends_.erase(end);
+        line_ends_[to] = index;
+        return;
+    }
+    if (auto start = line_starts_.find(to); start != line_starts_.end()) {
+        const std::size_t index = start->second;
+        std::vector<Point>& points = std::get<Polyline>(scene_.items[index]).points;
+        if (goes_on(centre(x1, y1), points.front(), points[1]))
+            points.front() = centre(x1, y1);
+        else
+            points.insert(points.begin(), centre(x1, y1));
+        line_starts_.erase(start);
+        line_starts_[from] = index;
+        return;
+    }
+    line_ends_[to] = scene_.items.size();
+    line_starts_[from] = scene_.items.size();
+    scene_.items.emplace_back(Polyline{{centre(x1, y1), centre(x2, y2)}, colour});
 }
 
 void SceneRecorder::bar(int left, int top, int right, int bottom, int pattern, int colour) {
+    close_lines();
     if (square_ && left >= square_->left && right <= square_->right && top >= square_->top &&
         bottom <= square_->bottom) {
         if (!square_item_) {
@@ -53,6 +94,7 @@ void SceneRecorder::bar(int left, int top, int right, int bottom, int pattern, i
 }
 
 void SceneRecorder::text(int left, int top, int size, std::string_view cp437_text, int colour) {
+    close_lines();
     constexpr double cell_px = 8;
     scene_.items.emplace_back(Text{double(left), double(top), cell_px * size * text_scale_x_,
                                    cell_px * size * text_scale_y_, std::string(cp437_text),
@@ -68,6 +110,42 @@ Scene SceneRecorder::finish() {
     scene_.background = scene_.palette[0];
     if (square_item_) scene_.items[*square_item_] = screen_image(*square_);
     return std::move(scene_);
+}
+
+std::vector<Point> simplified(const std::vector<Point>& points, double tolerance) {
+    if (points.size() < 3) return points;
+    // Ramer, Douglas and Peucker's way: keep the point farthest from the chord of each stretch
+    // while it lies beyond the tolerance, and split the stretch there.
+    std::vector<bool> keep(points.size(), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<std::size_t, std::size_t>> stretches{{0, points.size() - 1}};
+    while (!stretches.empty()) {
+        const auto [first, last] = stretches.back();
+        stretches.pop_back();
+        const Point& a = points[first];
+        const Point& b = points[last];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double chord = std::hypot(dx, dy);
+        double farthest = 0;
+        std::size_t at = first;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const double distance =
+                chord > 0 ? std::abs(dy * (points[i].x - a.x) - dx * (points[i].y - a.y)) / chord
+                          : std::hypot(points[i].x - a.x, points[i].y - a.y);
+            if (distance > farthest) {
+                farthest = distance;
+                at = i;
+            }
+        }
+        if (farthest <= tolerance) continue;
+        keep[at] = true;
+        stretches.emplace_back(first, at);
+        stretches.emplace_back(at, last);
+    }
+    std::vector<Point> kept;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (keep[i]) kept.push_back(points[i]);
+    return kept;
 }
 
 Image screen_image(const graphics::PixelRectangle& r) {

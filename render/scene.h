@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -78,13 +79,25 @@ class SceneRecorder : public platform::graph::DrawingSink {
     Scene finish();
 
   private:
+    // Lines join only lines of one colour that follow each other, so that nothing drawn between
+    // them changes its place in the order.
+    void close_lines();
+
     Scene scene_;
+    // The pixels where the open lines end and start, and the items they are.
+    std::unordered_map<std::uint64_t, std::size_t> line_ends_;
+    std::unordered_map<std::uint64_t, std::size_t> line_starts_;
+    int open_colour_ = -1;
     double text_scale_x_ = 1;
     double text_scale_y_ = 1;
     std::optional<graphics::PixelRectangle> square_;
     std::optional<std::size_t> square_item_;
     bool recording_ = true;
 };
+
+// The points of a line that matter at the tolerance: those whose leaving-out would move the line
+// by more than it (the first and last always stay).
+std::vector<Point> simplified(const std::vector<Point>& points, double tolerance);
 
 // The colour numbers of a rectangle of the screen, row by row.
 Image screen_image(const graphics::PixelRectangle& r);

@@ -22,6 +22,9 @@ namespace {
 constexpr double points_per_px = 0.75;
 // The grid font of the texts: a monospaced face drawn into the screen's character cells.
 constexpr const char* text_face = "DejaVu Sans Mono";
+// Lines keep only the points that move them by more than this part of an output pixel, which keeps
+// a relief of hundreds of profiles a file a browser opens at once.
+constexpr double line_tolerance_px = 0.3;
 // Where in its 8-pixel cell the 8 x 8 font puts the baseline of a letter.
 constexpr double baseline_in_cell = 7.0 / 8;
 
@@ -89,11 +92,17 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
     cairo_set_line_width(cr, scene.line_width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (const SceneItem& item : scene.items) {
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+        const SceneItem& item = scene.items[i];
         if (const auto* line = std::get_if<Polyline>(&item)) {
-            cairo_move_to(cr, line->points.front().x, line->points.front().y);
-            for (std::size_t i = 1; i < line->points.size(); ++i)
-                cairo_line_to(cr, line->points[i].x, line->points[i].y);
+            const std::vector<Point> points = simplified(line->points, line_tolerance_px / scale);
+            cairo_move_to(cr, points.front().x, points.front().y);
+            for (std::size_t k = 1; k < points.size(); ++k)
+                cairo_line_to(cr, points[k].x, points[k].y);
+            // Lines of one colour in a row are stroked as one path, one element in an SVG.
+            const auto* next =
+                i + 1 < scene.items.size() ? std::get_if<Polyline>(&scene.items[i + 1]) : nullptr;
+            if (next && next->colour == line->colour) continue;
             set_colour(cr, colour_of(scene, line->colour));
             cairo_stroke(cr);
         } else if (const auto* box = std::get_if<FilledBox>(&item)) {

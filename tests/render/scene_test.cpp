@@ -108,13 +108,35 @@ TEST_F(SceneTest, PiecesGoingOnInOneDirectionBecomeOneSegment) {
     graph::line(30, 20, 20, 20);  // back again
     graph::set_color(3);
     graph::line(20, 20, 0, 0);  // another colour
+    // A level run drawn after the piece that follows it, as the relief draws it.
+    graph::set_color(4);
+    graph::line(50, 50, 51, 49);
+    graph::line(40, 50, 50, 50);
+    graph::line(51, 49, 52, 48);
     const render::Scene scene = recorder.finish();
     const auto lines = items_of<render::Polyline>(scene);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     ASSERT_EQ(lines[0]->points.size(), 4u);
     EXPECT_EQ(lines[0]->points[1].x, 20.5);
     EXPECT_EQ(lines[0]->points[3].x, 20.5);
     EXPECT_EQ(lines[1]->colour, 3);
+    const std::vector<render::Point> run = lines[2]->points;
+    ASSERT_EQ(run.size(), 3u);
+    EXPECT_EQ(run[0].x, 40.5);
+    EXPECT_EQ(run[2].x, 52.5);
+}
+
+TEST(Simplified, DropsThePointsWithinTheToleranceOnly) {
+    // A line that wobbles by 0.2 with one bend of 3 in its middle.
+    std::vector<render::Point> points;
+    for (int x = 0; x <= 20; ++x) points.push_back({double(x), x % 2 ? 0.2 : 0.0});
+    points[10].y = 3;
+    // The wobble goes; the spike keeps its top and both its feet.
+    std::vector<double> kept_x;
+    for (const render::Point& point : render::simplified(points, 0.3)) kept_x.push_back(point.x);
+    EXPECT_EQ(kept_x, (std::vector<double>{0, 9, 10, 11, 20}));
+    EXPECT_EQ(render::simplified(points, 0.1).size(), points.size());
+    EXPECT_EQ(render::simplified({{1, 1}, {1, 1}}, 0.3).size(), 2u);
 }
 
 }  // namespace
