@@ -19,7 +19,8 @@ constexpr const char* examples = R"(Examples:
   orbita-render sheet   --n-max 4 -o orbitals.pdf
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
-loads). Without --range the range is computed as the menus' automatic range.)";
+loads). Without --range the range is computed as the menus' automatic range.
+)";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
 struct PictureOptions {
@@ -50,13 +51,17 @@ void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
 }
 
 void add_state(CLI::App* command, PictureOptions& o) {
-    command->add_option("--n", o.n, "principal quantum number")->check(CLI::Range(1, 50));
-    command->add_option("--l", o.l, "angular quantum number, 0 to n - 1")->check(CLI::Range(0, 49));
-    command->add_option("--m", o.m, "magnetic quantum number, -l to l")->check(CLI::Range(-49, 49));
+    command->add_option("--n", o.n, "principal quantum number (menu: 4)")->check(CLI::Range(1, 50));
+    command->add_option("--l", o.l, "angular quantum number, 0 to n - 1 (menu: 2)")
+        ->check(CLI::Range(0, 49));
+    command->add_option("--m", o.m, "magnetic quantum number, -l to l (menu: 0)")
+        ->check(CLI::Range(-49, 49));
 }
 
 void add_plane(CLI::App* command, PictureOptions& o) {
-    command->add_option("--radius", o.radius, "radius of the square in Bohr radii")
+    command
+        ->add_option("--radius", o.radius,
+                     "radius of the square in Bohr radii (menu: 50, superposition 10)")
         ->check(CLI::Range(render::radius_bounds.lowest, render::radius_bounds.highest));
     command->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
@@ -106,6 +111,7 @@ int usage_error(const std::string& message) {
 int run(int argc, char** argv) {
     CLI::App app{
         "orbita-render: the program's pictures at any size, as PNG, SVG, PDF or picture file"};
+    app.name("orbita-render");
     app.footer(examples);
     app.require_subcommand(1);
     Parsed parsed;
@@ -115,22 +121,24 @@ int run(int argc, char** argv) {
         app.add_subcommand("density", "the density picture, or a superposition with --terms");
     add_state(density, o);
     add_plane(density, o);
-    density->add_option("--terms", o.terms, "superposition \"c,n,l,m;...\", up to 4 terms");
+    density->add_option("--terms", o.terms,
+                        "superposition \"c,n,l,m;...\", up to 4 terms, normalised");
     add_output(density, parsed);
 
     CLI::App* relief = app.add_subcommand("relief", "the relief of profile lines");
     add_state(relief, o);
     add_plane(relief, o);
-    relief->add_option("--lines", o.lines, "profile lines")
+    relief->add_option("--lines", o.lines, "profile lines (menu: 76)")
         ->check(
             CLI::Range(render::relief_lines_bounds.lowest, render::relief_lines_bounds.highest));
     add_output(relief, parsed);
 
     CLI::App* curves = app.add_subcommand("curves", "the radial curves r\u00b2R(r)\u00b2");
-    curves->add_option("--pairs", o.pairs, "curves \"n,l;...\", up to 5");
-    curves->add_option("--radius", o.radius, "the r axis's end in Bohr radii")
+    curves->add_option("--pairs", o.pairs,
+                       "curves \"n,l;...\", up to 5 (menu: 1,0;2,0;3,0;4,0;5,0)");
+    curves->add_option("--radius", o.radius, "the r axis's end in Bohr radii (menu: 50)")
         ->check(CLI::Range(render::radius_bounds.lowest, render::radius_bounds.highest));
-    curves->add_option("--fmax", o.fmax, "the top of the value axis")
+    curves->add_option("--fmax", o.fmax, "the top of the value axis (menu: 1.8)")
         ->check(CLI::Range(render::curve_fmax_bounds.lowest, render::curve_fmax_bounds.highest));
     add_output(curves, parsed);
 
