@@ -1,6 +1,7 @@
 // The page's dot grid and its ink: dots copied cell for cell, or stamped as round needle dots.
 #include "printer_emulator/page.h"
 
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -85,6 +86,12 @@ bool Page::dot(long long x, long long y) const {
     const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(row_bytes_) +
                     static_cast<std::size_t>(x / 8);
     return (bits_[at] >> (7 - x % 8) & 1) != 0;
+}
+
+long long Page::dot_count() const {
+    long long count = 0;
+    for (std::uint8_t byte : bits_) count += std::popcount(byte);
+    return count;
 }
 
 bool InkPage::ink(int x, int y) const {

@@ -39,9 +39,9 @@ struct PaperSize {
 constexpr PaperSize a4_size{"a4", 2100, 2970};
 constexpr PaperSize letter_size{"letter", 2159, 2794};
 
-// Whole pixels across a length at a resolution.
+// Pixels across a length at a resolution, to the nearest whole one.
 constexpr int pixels_across(int tenth_mm, int dpi) {
-    return static_cast<int>(static_cast<long long>(tenth_mm) * dpi / 254);
+    return static_cast<int>((static_cast<long long>(tenth_mm) * dpi + 127) / 254);
 }
 
 constexpr const PaperSize& size_of(Paper paper) {
@@ -61,6 +61,9 @@ class Page {
 
     void set_dot(long long x, long long y);
     bool dot(long long x, long long y) const;
+    // The rows of dots packed from the most significant bit, each padded to whole bytes.
+    const std::vector<std::uint8_t>& bits() const { return bits_; }
+    long long dot_count() const;
 
   private:
     Printer printer_;

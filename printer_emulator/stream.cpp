@@ -440,6 +440,14 @@ class Emulator {
 
 }  // namespace
 
+SheetOrigin pcl_origin(Paper paper) {
+    return {pcl_left_dots(paper), pcl_top_dots};
+}
+
+SheetOrigin escp_origin(Paper paper) {
+    return {escp_left_columns(paper), escp_top};
+}
+
 StreamSummary print_stream(std::string_view bytes, Paper paper,
                            const std::function<void(const Page&)>& on_page) {
     return Emulator(bytes, paper, on_page).run();

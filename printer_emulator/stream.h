@@ -23,6 +23,16 @@ struct StreamSummary {
     bool cut_short = false;            // the stream ended inside a command
 };
 
+// Where each printer starts on a sheet, in its grid cells: for PCL the left edge of the logical
+// page and the cursor's first line after a reset; for ESC/P the left margin and the top needle of
+// the first line.
+struct SheetOrigin {
+    long long x = 0;
+    long long y = 0;
+};
+SheetOrigin pcl_origin(Paper paper);
+SheetOrigin escp_origin(Paper paper);
+
 // Puts the stream's dots on sheets of the paper and hands each sheet with ink to on_page, when it
 // is ejected (form feed, reset, a full sheet) or the stream ends. A sheet without ink is not
 // handed on.
