@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -23,7 +22,8 @@ constexpr const char* examples = R"(Examples:
   ORBITA_PRINTER='|orbita-printer -o hardcopy.pdf' ./orbita
                                                 the program's printer: each hardcopy its own
                                                 file, hardcopy.pdf, hardcopy-2.pdf ...
-An existing file is never overwritten: the next free number is taken.)";
+An existing file is never overwritten: the next free number is taken.
+)";
 
 bool read_all(const std::string& input, std::string& bytes, std::string& error) {
     if (input == "-") {
@@ -60,14 +60,11 @@ int main(int argc, char** argv) {
         "Prints a hardcopy stream of orbita (laser PCL or dot-matrix ESC/P) as a PDF or as\n"
         "PNG pages, the dots where the printer would put them.",
         "orbita-printer"};
-    std::string input = "-", output;
-    auto paper = printer_emulator::Paper::a4;
-    const std::map<std::string, printer_emulator::Paper> papers{
-        {"a4", printer_emulator::Paper::a4}, {"letter", printer_emulator::Paper::letter}};
+    std::string input = "-", output, paper_name = "a4";
     app.add_option("input", input, "the stream; - or none: standard input");
     app.add_option("-o,--output", output, "NAME.pdf or NAME.png")->required();
-    app.add_option("--paper", paper, "a4 (default) or letter")
-        ->transform(CLI::CheckedTransformer(papers, CLI::ignore_case));
+    app.add_option("--paper", paper_name, "a4 (default) or letter")
+        ->check(CLI::IsMember({"a4", "letter"}, CLI::ignore_case));
     app.footer(examples);
     try {
         app.parse(argc, argv);
@@ -77,6 +74,10 @@ int main(int argc, char** argv) {
         say(std::string(e.what()) + " (see --help)");
         return 2;
     }
+    for (char& c : paper_name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const auto paper =
+        paper_name == "letter" ? printer_emulator::Paper::letter : printer_emulator::Paper::a4;
     const std::optional<printer_emulator::OutputKind> kind =
         printer_emulator::output_kind_of(output);
     if (!kind) {
