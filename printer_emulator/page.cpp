@@ -63,6 +63,10 @@ void set_ink(InkPage& ink, int x, int y) {
     ink.rows[at] = static_cast<std::uint8_t>(ink.rows[at] | (0x80 >> (x % 8)));
 }
 
+// A printer whose dot fills its cell is inked at its grid's own resolution.
+static_assert(laser_model.dot_diameter_ink == 0 && laser_model.ink_dpi == laser_model.grid_dpi_x &&
+              laser_model.ink_dpi == laser_model.grid_dpi_y);
+
 }  // namespace
 
 Page::Page(Printer printer, Paper paper)
@@ -110,22 +114,31 @@ InkPage ink_of(const Page& page) {
     ink.height = pixels_across(paper.height_tenth_mm, model.ink_dpi);
     ink.rows.assign(
         static_cast<std::size_t>(ink.row_bytes()) * static_cast<std::size_t>(ink.height), 0);
+    const auto grid_row_bytes = static_cast<std::size_t>((page.width() + 7) / 8);
     if (model.dot_diameter_ink == 0) {
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                if (page.dot(x, y)) set_ink(ink, x, y);
+        // The grid is the ink raster: the same rows, byte for byte.
+        ink.rows = page.bits();
         return ink;
     }
     const DotShape shape = dot_shape(model);
     for (int gy = 0; gy < page.height(); ++gy) {
-        for (int gx = 0; gx < page.width(); ++gx) {
-            if (!page.dot(gx, gy)) continue;
-            const int bx = static_cast<int>(std::floor(centre_of(gx, ink.dpi, model.grid_dpi_x)));
-            const int by = static_cast<int>(std::floor(centre_of(gy, ink.dpi, model.grid_dpi_y)));
-            const auto phase = static_cast<std::size_t>((gy % shape.phases_y) * shape.phases_x +
-                                                        gx % shape.phases_x);
-            for (const Span& span : shape.spans[phase])
-                for (int dx = span.from; dx <= span.to; ++dx) set_ink(ink, bx + dx, by + span.dy);
+        const std::uint8_t* row =
+            page.bits().data() + static_cast<std::size_t>(gy) * grid_row_bytes;
+        for (std::size_t k = 0; k < grid_row_bytes; ++k) {
+            if (row[k] == 0) continue;
+            for (int b = 0; b < 8; ++b) {
+                if ((row[k] >> (7 - b) & 1) == 0) continue;
+                const int gx = static_cast<int>(8 * k) + b;
+                const int bx =
+                    static_cast<int>(std::floor(centre_of(gx, ink.dpi, model.grid_dpi_x)));
+                const int by =
+                    static_cast<int>(std::floor(centre_of(gy, ink.dpi, model.grid_dpi_y)));
+                const auto phase = static_cast<std::size_t>((gy % shape.phases_y) * shape.phases_x +
+                                                            gx % shape.phases_x);
+                for (const Span& span : shape.spans[phase])
+                    for (int dx = span.from; dx <= span.to; ++dx)
+                        set_ink(ink, bx + dx, by + span.dy);
+            }
         }
     }
     return ink;
