@@ -194,6 +194,7 @@ class Emulator {
         } else if (language_ == Language::pcl && c == '@') {
             eject();
             language_ = Language::escp;
+            escp_y_ = 0;
         }
         if (language_ == Language::pcl) {
             pcl_escape(c);

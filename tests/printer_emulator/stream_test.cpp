@@ -165,7 +165,9 @@ TEST(PrintStream, AStreamCutAnywherePrintsOnlyDotsOfTheWholeAndFlagsACutCommand)
 }
 
 TEST(PrintStream, EachJobOnItsOwnPrinterInTheOrderSent) {
-    const Printed printed = print(escp_stream + pcl_stream + escp_stream);
+    // The first job lacks its form feed: the next sheet still starts at the top.
+    const std::string unfinished = escp_stream.substr(0, escp_stream.size() - 1);
+    const Printed printed = print(unfinished + pcl_stream + escp_stream);
     ASSERT_EQ(printed.pages.size(), 3u);
     EXPECT_EQ(printed.pages[0].printer(), Printer::dot_matrix);
     EXPECT_EQ(printed.pages[1].printer(), Printer::laser);
