@@ -98,10 +98,14 @@ int main(int argc, char** argv) {
         });
     if (!failed && !writer.finish(error)) failed = true;
 
-    if (summary.unknown_commands > 0 || summary.text_bytes > 0) {
-        say("skipped " + std::to_string(summary.unknown_commands) + " unknown command(s) and " +
-            std::to_string(summary.text_bytes) + " character(s) of text");
+    std::string skipped;
+    if (summary.unknown_commands > 0)
+        skipped = std::to_string(summary.unknown_commands) + " unknown command(s)";
+    if (summary.text_bytes > 0) {
+        skipped += (skipped.empty() ? "" : " and ") + std::to_string(summary.text_bytes) +
+                   " character(s) of text";
     }
+    if (!skipped.empty()) say("skipped " + skipped);
     if (summary.cut_short) say("the stream ends inside a command; what came before is printed");
     if (summary.pages_dropped > 0) {
         say(std::to_string(summary.pages_dropped) + " sheet(s) past the " +
