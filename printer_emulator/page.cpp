@@ -1,7 +1,6 @@
 // The page's dot grid and its ink: dots copied cell for cell, or stamped as round needle dots.
 #include "printer_emulator/page.h"
 
-#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -81,8 +80,10 @@ void Page::set_dot(long long x, long long y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(row_bytes_) +
                     static_cast<std::size_t>(x / 8);
-    bits_[at] = static_cast<std::uint8_t>(bits_[at] | (0x80 >> (x % 8)));
-    inked_ = true;
+    const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+    if ((bits_[at] & bit) != 0) return;
+    bits_[at] = static_cast<std::uint8_t>(bits_[at] | bit);
+    ++dot_count_;
 }
 
 bool Page::dot(long long x, long long y) const {
@@ -90,12 +91,6 @@ bool Page::dot(long long x, long long y) const {
     const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(row_bytes_) +
                     static_cast<std::size_t>(x / 8);
     return (bits_[at] >> (7 - x % 8) & 1) != 0;
-}
-
-long long Page::dot_count() const {
-    long long count = 0;
-    for (std::uint8_t byte : bits_) count += std::popcount(byte);
-    return count;
 }
 
 bool InkPage::ink(int x, int y) const {

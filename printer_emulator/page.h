@@ -57,13 +57,13 @@ class Page {
     Paper paper() const { return paper_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    bool inked() const { return inked_; }
+    bool inked() const { return dot_count_ > 0; }
 
     void set_dot(long long x, long long y);
     bool dot(long long x, long long y) const;
     // The rows of dots packed from the most significant bit, each padded to whole bytes.
     const std::vector<std::uint8_t>& bits() const { return bits_; }
-    long long dot_count() const;
+    long long dot_count() const { return dot_count_; }
 
   private:
     Printer printer_;
@@ -71,7 +71,7 @@ class Page {
     int width_ = 0;
     int height_ = 0;
     int row_bytes_ = 0;
-    bool inked_ = false;
+    long long dot_count_ = 0;
     std::vector<std::uint8_t> bits_;
 };
 

@@ -1,7 +1,8 @@
 // Any bytes as a printer stream: the first byte chooses the paper and whether the first sheet is
-// inked; every sheet handed on has ink, the paper's size and its printer's grid, and the summary
-// counts what was handed on.
+// checked dot by dot and inked; every sheet handed on has ink, the paper's size and its printer's
+// grid, and the summary counts what was handed on.
 // Covers: printer_emulator/stream.cpp printer_emulator/page.cpp
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   page.height() ==
                       printer_emulator::pixels_across(sheet.height_tenth_mm, model.grid_dpi_y));
             if (ink_first && handed_on == 0) {
+                long long dots = 0;
+                for (std::uint8_t byte : page.bits()) dots += std::popcount(byte);
+                check(dots == page.dot_count());
                 const printer_emulator::InkPage ink = printer_emulator::ink_of(page);
                 check(ink.rows.size() == static_cast<std::size_t>(ink.row_bytes()) *
                                              static_cast<std::size_t>(ink.height));
