@@ -49,7 +49,7 @@ void send_raster_row(const std::string& row) {
 void print_laser() {
     set_colour(15);
     graph::set_write_mode(graph::xor_put);
-    const unsigned m = solid() ? 3 : 0;
+    const bool solid_black = solid();
     text(std::string{esc} + "E" + esc + "*t150R" + esc + "*r0A");
     const int max_x = graph::get_max_x(), max_y = graph::get_max_y();
     const std::size_t row_bytes = static_cast<std::size_t>((max_y / 8 + 1) * 2);
@@ -60,13 +60,9 @@ void print_laser() {
         for (int y = 0, k = 0; y <= max_y; y += 8, ++k) {
             std::uint16_t a = 0, b = 0;
             for (int i = 0; i < 8; ++i) {
-                const int c = graph::get_pixel(x, y + i);
-                a = static_cast<std::uint16_t>(a << 2);
-                b = static_cast<std::uint16_t>(b << 2);
-                if (c > 0) {
-                    a = static_cast<std::uint16_t>(a + ((((c + 2) % 3) + 1) | m));
-                    b = static_cast<std::uint16_t>(b + (((c + 3) / 5) | m));
-                }
+                const LaserDots dots = laser_dots(graph::get_pixel(x, y + i), solid_black);
+                a = static_cast<std::uint16_t>((a << 2) + dots.upper);
+                b = static_cast<std::uint16_t>((b << 2) + dots.lower);
             }
             const auto at = static_cast<std::size_t>(2 * k);
             ra[at] = static_cast<char>(a >> 8);
@@ -91,8 +87,7 @@ void print_dot_matrix() {
     const bool solid_black = solid();
     text(std::string{esc} + "@" + esc + "3" + '\x18');
     const int max_x = graph::get_max_x(), max_y = graph::get_max_y();
-    // Every screen row gives rep dot columns, so that a band line is about 1920 dots wide.
-    const int rep = 1920 / (max_y + 1);
+    const int rep = dot_columns_per_row(max_y + 1);
     const int n = (max_y + 1) * rep;
     std::string dots(static_cast<std::size_t>(rep), '\0');
     for (int band = (max_x + 1) / 8; band >= 1; --band) {
@@ -105,18 +100,14 @@ void print_dot_matrix() {
             std::array<std::uint8_t, 4> planes{};
             for (int x = right; x >= left; --x) {
                 const int c = graph::get_pixel(x, y);
-                if (solid_black) {
-                    planes[0] = static_cast<std::uint8_t>((planes[0] << 1) + (c > 0 ? 1 : 0));
-                    continue;
-                }
                 for (std::size_t k = 0; k < planes.size(); ++k) {
-                    planes[k] = static_cast<std::uint8_t>((planes[k] << 1) + ((c >> k) & 1));
+                    const bool dot = dot_matrix_dot(c, static_cast<int>(k), solid_black);
+                    planes[k] = static_cast<std::uint8_t>((planes[k] << 1) + (dot ? 1 : 0));
                 }
             }
             // The planes side by side: P1, P2, P3, P0, P1, ...
             for (int i = 1; i <= rep; ++i) {
-                dots[static_cast<std::size_t>(i - 1)] =
-                    static_cast<char>(solid_black ? planes[0] : planes[i % 4]);
+                dots[static_cast<std::size_t>(i - 1)] = static_cast<char>(planes[i % 4]);
             }
             send_raw(dots);
         }
