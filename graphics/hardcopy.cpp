@@ -9,6 +9,7 @@
 #include "graphics/world.h"
 #include "platform/frontend.h"
 #include "platform/graphics_library.h"
+#include "platform/pace.h"
 #include "platform/printer_port.h"
 
 namespace graphics {
@@ -76,6 +77,7 @@ void print_laser() {
         }
         graph::line(x, 0, x, max_y);
         platform::frontend().busy();  // the window shows the lit column now and then
+        platform::pace_spend({.printer_bytes = 2.0 * double(row_bytes + laser_margin.size())});
         send_raster_row(ra);
         // At 350 rows only every other column gets its lower dot row, which keeps the page's
         // aspect close to the screen's.
@@ -99,6 +101,7 @@ void print_dot_matrix() {
         const int left = 8 * band - 8, right = 8 * band - 1;
         xor_frame(left, 0, right, max_y);
         platform::frontend().busy();
+        platform::pace_spend({.printer_bytes = double((max_y + 1) * rep)});
         text(std::string{esc} + "Z" + static_cast<char>(n % 256) + static_cast<char>(n / 256));
         xor_frame(left, 0, right, max_y);
         for (int y = 0; y <= max_y; ++y) {

@@ -19,6 +19,7 @@
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/pace.h"
 #include "platform/png.h"
 #include "platform/process.h"
 #include "platform/render.h"
@@ -247,6 +248,9 @@ void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
             break;
         case detail::KeyAction::Kind::screenshot:
             if (key.repeat == 0) write_screenshot();
+            break;
+        case detail::KeyAction::Kind::toggle_pace:
+            if (key.repeat == 0) pace().toggle();
             break;
     }
 }

@@ -24,8 +24,8 @@ namespace platform {
 namespace detail {
 // A key by its name ("F10"), anything else by its kind.
 void PrintTo(const KeyAction& action, std::ostream* out) {
-    static constexpr const char* kinds[] = {"none", "character", "extended", "toggle_full_screen",
-                                            "screenshot"};
+    static constexpr const char* kinds[] = {
+        "none", "character", "extended", "toggle_full_screen", "screenshot", "toggle_pace"};
     if (action.kind == KeyAction::Kind::character) {
         *out << key_names(std::span(&action.code, 1));
     } else if (action.kind == KeyAction::Kind::extended) {
@@ -89,6 +89,7 @@ TEST(SdlKeys, KeysWithoutTextBecomeBiosCodes) {
         {SDLK_a, KMOD_NONE, {}},    // text input types it
         {SDLK_c, KMOD_LCTRL, character(3)},
         {SDLK_PRINTSCREEN, KMOD_NONE, {KeyAction::Kind::screenshot, 0}},
+        {SDLK_F11, KMOD_NONE, {KeyAction::Kind::toggle_pace, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(detail::translate_key(c.key, c.modifiers), c.expected)
