@@ -23,6 +23,7 @@
 #include "platform/png.h"
 #include "platform/process.h"
 #include "platform/render.h"
+#include "platform/screenshot.h"
 #include "platform/text_screen.h"
 
 namespace platform {
@@ -142,6 +143,7 @@ class SdlFrontend final : public Frontend {
     std::uint64_t blink_checked_generation_ = 0;
     bool screen_blinks_ = false;
     FramePacing pacing_{[] { return SDL_GetTicks64(); }};
+    std::filesystem::path screenshot_folder_ = screenshot_folder();
 };
 
 bool SdlFrontend::open(std::string& error) {
@@ -389,38 +391,26 @@ void SdlFrontend::present(const Picture& picture) {
     SDL_RenderPresent(renderer_);
 }
 
-// orbita_NNN.png in the current directory, numbered on from the highest one there: the text screen
-// as it is shown now, or the graphics screen.
+// The screen as it is shown now, or the graphics screen's colour numbers, into the screenshot
+// folder.
 void SdlFrontend::write_screenshot() {
-    int next = 0;
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(".", failure)) {
-        std::string name = entry.path().filename().string();
-        constexpr std::string_view prefix = "orbita_";
-        constexpr std::string_view suffix = ".png";
-        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
-            !name.ends_with(suffix))
-            continue;
-        std::string_view digits = std::string_view(name).substr(
-            prefix.size(), name.size() - prefix.size() - suffix.size());
-        if (digits.size() > 6 ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        next = std::max(next, std::stoi(std::string(digits)) + 1);
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "orbita_%03d.png", next);
-    std::string error;
-    bool written = false;
+    ScreenImage screen;
     if (graph::graphics_open()) {
-        // As the snapshots do: one pixel per pixel, the colour numbers as palette indices.
-        written = write_png_indexed(name, graph::screen_width_px(), graph::screen_height_px(),
-                                    graph::framebuffer(), graph::display_palette(), error);
+        screen.width_px = graph::screen_width_px();
+        screen.height_px = graph::screen_height_px();
+        screen.indexed = true;
+        screen.indices = graph::framebuffer();
+        screen.palette = graph::display_palette();
     } else {
         Picture picture = current_picture(SDL_GetTicks64());
-        written = write_png_rgb(name, picture.width_px, picture.height_px, picture.pixels, error);
+        screen.width_px = picture.width_px;
+        screen.height_px = picture.height_px;
+        screen.pixels = std::move(picture.pixels);
     }
-    if (!written) std::fprintf(stderr, "orbita: %s\n", error.c_str());
+    std::filesystem::path written;
+    std::string error;
+    if (!platform::write_screenshot(screenshot_folder_, screen, written, error))
+        std::fprintf(stderr, "orbita: %s\n", error.c_str());
 }
 
 // A square wave, as the PC speaker gives; no sound at all when no audio device opens.

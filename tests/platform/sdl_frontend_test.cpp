@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/detail/sdl_keys.h"
+#include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/png.h"
@@ -189,21 +190,60 @@ TEST_F(SdlFrontendTest, WaitingWithoutInputReturnsSoon) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
-TEST_F(SdlFrontendTest, PrintScreenWritesTheNextNumberedScreenshot) {
-    for (const char* name : {"orbita_004.png", "orbita_010.png", "orbita_x.png", "orbita_0099.txt"})
-        std::ofstream(directory_ / name) << "old";
+// PrtSc writes into screenshots/ of the start directory: the screen pixel for pixel with the 4:3
+// ratio in its pHYs chunk, and a 1440 x 1080 copy in which every pixel is one of the screen's.
+TEST_F(SdlFrontendTest, PrintScreenWritesTheScreenAndItsFourByThreeCopyNumberedOn) {
+    const std::filesystem::path folder = directory_ / "screenshots";
+    std::filesystem::create_directories(folder);
+    for (const char* name :
+         {"orbita_004.png", "orbita_010_4x3.png", "orbita_x.png", "orbita_0099.txt"})
+        std::ofstream(folder / name) << "old";
     text_screen.cursor_shape = CursorShape::hidden;
     write_cell(1, 1, Cell{'O', 0x1E});
     push_key(SDLK_PRINTSCREEN);
     frontend_->wait_for_input();
-
-    PngPicture picture;
-    std::string error;
-    ASSERT_TRUE(read_png((directory_ / "orbita_011.png").string(), picture, error)) << error;
-    EXPECT_EQ(picture.width, 720);
-    EXPECT_EQ(picture.height, 400);
-    EXPECT_EQ(picture.pixels, render_text_screen(text_screen, true, true));
     EXPECT_EQ(typed(), "") << "PrtSc types nothing";
+
+    PngPicture raw;
+    PngPicture copy;
+    std::string error;
+    ASSERT_TRUE(read_png((folder / "orbita_011.png").string(), raw, error)) << error;
+    ASSERT_TRUE(read_png((folder / "orbita_011_4x3.png").string(), copy, error, 1440)) << error;
+    EXPECT_EQ(raw.width, 720);
+    EXPECT_EQ(raw.height, 400);
+    EXPECT_EQ(raw.pixels, render_text_screen(text_screen, true, true));
+    // 720 x 400 shown at 4:3: a pixel is 27/20 as high as wide.
+    EXPECT_EQ(raw.pixel_size.x * 20, raw.pixel_size.y * 27);
+    EXPECT_FALSE(raw.pixel_size.per_metre);
+    EXPECT_EQ(copy.width, 1440);
+    EXPECT_EQ(copy.height, 1080);
+    // Each pixel of the copy is the one its centre falls on: twice across, 2.7 times down.
+    EXPECT_EQ(copy.pixels[540 * 1440 + 720], raw.pixels[200 * 720 + 360]);
+    EXPECT_EQ(copy.pixels[5 * 1440 + 7], raw.pixels[2 * 720 + 3]);
+    EXPECT_EQ(copy.pixels[1079 * 1440 + 1439], raw.pixels[399 * 720 + 719]);
+
+    // A graphics screen: its colour numbers as palette indices in both files.
+    graph::reset_graphics_library();
+    setenv("ORBITA_ADAPTER", "EGA", 1);
+    int driver = graph::detect, mode = 0;
+    graph::init_graph(driver, mode, "");
+    unsetenv("ORBITA_ADAPTER");
+    graph::bar(0, 0, 9, 9);
+    push_key(SDLK_PRINTSCREEN);
+    frontend_->wait_for_input();
+    ASSERT_TRUE(read_png((folder / "orbita_012.png").string(), raw, error)) << error;
+    ASSERT_TRUE(read_png((folder / "orbita_012_4x3.png").string(), copy, error, 1440)) << error;
+    graph::reset_graphics_library();
+    EXPECT_EQ(raw.width, 640);
+    EXPECT_EQ(raw.height, 350);
+    EXPECT_EQ(raw.pixel_size.x * 1400, raw.pixel_size.y * 1920);
+    EXPECT_EQ(raw.indices.size(), 640u * 350u);
+    ASSERT_EQ(copy.indices.size(), 1440u * 1080u);
+    // Pixel (9, 9) is the bar's last; its copy ends at 9 * 2.25 across and 9 * 3.09 down.
+    EXPECT_EQ(raw.indices[9 * 640 + 9], 15);
+    EXPECT_EQ(copy.indices[30 * 1440 + 21], 15);
+    EXPECT_EQ(copy.indices[31 * 1440 + 23], 0);
+    EXPECT_EQ(copy.indices[100 * 1440 + 100], raw.indices[32 * 640 + 44]);
 }
 
 TEST(SdlFrontend, NoDisplayIsAnErrorNotAWindowlessWindow) {
