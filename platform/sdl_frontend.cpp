@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/detail/dead_keys.h"
 #include "platform/detail/sdl_keys.h"
 #include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
@@ -144,6 +145,7 @@ class SdlFrontend final : public Frontend {
     bool screen_blinks_ = false;
     FramePacing pacing_{[] { return SDL_GetTicks64(); }};
     std::filesystem::path screenshot_folder_ = screenshot_folder();
+    detail::DeadKeys dead_keys_;
 };
 
 bool SdlFrontend::open(std::string& error) {
@@ -235,7 +237,13 @@ void SdlFrontend::handle(const SDL_Event& event) {
 }
 
 void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
+    if (detail::Accent accent = detail::dead_key_accent(static_cast<char32_t>(key.keysym.sym));
+        accent != detail::Accent::none) {
+        dead_keys_.press(accent);
+        return;
+    }
     detail::KeyAction action = detail::translate_key(key.keysym.sym, key.keysym.mod);
+    if (action.kind != detail::KeyAction::Kind::none) dead_keys_.forget();
     switch (action.kind) {
         case detail::KeyAction::Kind::none:
             break;
@@ -260,8 +268,8 @@ void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
 void SdlFrontend::handle_text(const char* utf8_text) {
     std::string_view text(utf8_text);
     for (std::size_t position = 0; position < text.size();) {
-        char32_t code_point = decode_utf8(text, position);
-        if (auto character = unicode_to_cp437(code_point)) keyboard_push_character(*character);
+        for (char32_t code_point : dead_keys_.type(decode_utf8(text, position)))
+            if (auto character = unicode_to_cp437(code_point)) keyboard_push_character(*character);
     }
 }
 

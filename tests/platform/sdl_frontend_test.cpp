@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/detail/sdl_keys.h"
 #include "platform/graphics_library.h"
@@ -164,6 +165,49 @@ TEST_F(SdlFrontendTest, TextAndKeysReachTheKeyboardService) {
     EXPECT_EQ(typed(), "F1 Enter Ctrl+Left");
     push_key(SDLK_RETURN, KMOD_LALT);
     EXPECT_EQ(typed(), "") << "Alt+Enter switches full screen and types nothing";
+}
+
+// A German keyboard: the umlauts and ß as text, and the dead keys ^ ´ ` (reported as their
+// combining marks) composing with the next letter where code page 437 has the accented letter.
+TEST_F(SdlFrontendTest, GermanLettersAndDeadKeysArriveAsCodePage437) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Keycode> dead_keys;  // pressed before the text, in turn
+        const char* utf8_text;
+        std::vector<std::uint8_t> expected;
+    };
+    constexpr SDL_Keycode circumflex = 0x302, acute = 0x301, grave = 0x300;
+    const Case cases[] = {
+        {"umlauts",
+         {},
+         "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x84\xC3\x96\xC3\x9C",
+         {0x84, 0x94, 0x81, 0xE1, 0x8E, 0x99, 0x9A}},
+        {"^ e", {circumflex}, "e", {0x88}},
+        {"\xC2\xB4 e", {acute}, "e", {0x82}},
+        {"\xC2\xB4 E", {acute}, "E", {0x90}},
+        {"` a", {grave}, "a", {0x85}},
+        {"^ then space", {circumflex}, " ", {'^'}},
+        {"\xC2\xB4 then space: no \xC2\xB4 in code page 437", {acute}, " ", {}},
+        {"^ q: no such letter", {circumflex}, "q", {'q'}},
+        {"` A: no \xC3\x80 in code page 437", {grave}, "A", {'A'}},
+        {"the accent only once", {circumflex}, "ee", {0x88, 'e'}},
+        {"an input method that composed", {circumflex}, "\xC3\xAA", {0x88}},
+        {"an input method that gave the accent", {circumflex}, "^e", {'^', 'e'}},
+        {"a second dead key replaces the first", {grave, acute}, "e", {0x82}},
+    };
+    for (const Case& c : cases) {
+        for (SDL_Keycode key : c.dead_keys) push_key(key);
+        push_text(c.utf8_text);
+        frontend_->wait_for_input();
+        std::vector<std::uint8_t> bytes(keyboard_buffer.bytes.begin(), keyboard_buffer.bytes.end());
+        keyboard_buffer.bytes.clear();
+        EXPECT_EQ(bytes, c.expected) << c.name << ": " << key_names(bytes);
+    }
+    // A key without text in between forgets the accent.
+    push_key(circumflex);
+    push_key(SDLK_LEFT);
+    push_text("e");
+    EXPECT_EQ(typed(), "Left \"e\"");
 }
 
 TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixel) {
