@@ -146,6 +146,8 @@ class SdlFrontend final : public Frontend {
     FramePacing pacing_{[] { return SDL_GetTicks64(); }};
     std::filesystem::path screenshot_folder_ = screenshot_folder();
     detail::DeadKeys dead_keys_;
+    bool full_screen_ = false;
+    SDL_Rect windowed_{0, 0, default_window_width_px, default_window_height_px};
 };
 
 bool SdlFrontend::open(std::string& error) {
@@ -273,9 +275,26 @@ void SdlFrontend::handle_text(const char* utf8_text) {
     }
 }
 
+// Full screen is a borderless window over the whole display rather than SDL's desktop full
+// screen, which leaves the resizing to a window manager: without one the window kept its size
+// while SDL drew for the desktop's, zoomed and cut off. Going back restores size and place.
 void SdlFrontend::toggle_full_screen() {
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full_screen_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    } else {
+        SDL_Rect display{};
+        const int index = SDL_GetWindowDisplayIndex(window_);
+        if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        SDL_RaiseWindow(window_);
+    }
+    full_screen_ = !full_screen_;
     window_dirty_ = true;
 }
 
