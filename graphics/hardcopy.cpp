@@ -16,6 +16,11 @@ namespace graphics {
 
 bool solid_print = false;
 
+namespace {
+// Whether a hardcopy has already said that no printer is set up.
+bool told_none_set_up = false;
+}  // namespace
+
 namespace graph = platform::graph;
 
 namespace {
@@ -133,6 +138,7 @@ void print_dot_matrix() {
 
 void reset_hardcopy_state() {
     solid_print = false;
+    told_none_set_up = false;
 }
 
 bool printer_ready() {
@@ -141,7 +147,11 @@ bool printer_ready() {
 }
 
 platform::HardcopyResult print_hardcopy(bool dot_matrix) {
-    if (!printer_ready()) return {};
+    if (!printer_ready()) {
+        if (platform::printer_set_up() || told_none_set_up) return {};
+        told_none_set_up = true;
+        return {platform::PrinterFault::none_set_up};
+    }
     platform::begin_hardcopy();
     if (dot_matrix) {
         print_dot_matrix();
@@ -160,6 +170,8 @@ std::string hardcopy_message(const platform::HardcopyResult& result) {
         case platform::PrinterFault::bytes_lost:
             return "Druckfehler: " + std::to_string(result.sent_bytes - result.delivered_bytes) +
                    " Bytes nicht gedruckt !";
+        case platform::PrinterFault::none_set_up:
+            return "Kein Drucker eingerichtet, nichts gedruckt !";
     }
     return {};
 }
