@@ -79,18 +79,20 @@ std::string offer_save(const std::string& extension) {
     graphics::RegionStore picture;
     graphics::store_region(picture, 0, 0, picture_right, picture_bottom);
     graphics::close_graphics();
-    picker::pick_file("Abspeichern mit <N> ", "", "*" + extension, file_name());
-    complete_file_name(file_name(), extension);
-    // A typed name that DOS would not take, or that leaves the drive, is refused here in text mode.
-    const bool refused =
-        file_name().front() != '.' && !platform::dos::is_valid_dos_path(file_name());
-    if (refused) masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
+    // A typed name that DOS would not take, or that leaves the drive, is refused here in text mode
+    // and asked for again; the picture waits in its store until a name is taken or Esc is pressed.
+    for (;;) {
+        picker::pick_file("Abspeichern mit <N> ", "", "*" + extension, file_name());
+        complete_file_name(file_name(), extension);
+        if (file_name().front() == '.' || platform::dos::is_valid_dos_path(file_name())) break;
+        masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
+    }
     graphics::open_graphics(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return {};  // the failed start has said why
     graphics::load_picture_palette();
     graphics::restore_region(picture, 0, picture_bottom);
     graphics::free_region(picture);
-    if (file_name().front() == '.' || refused) return {};
+    if (file_name().front() == '.') return {};
     graphics::BilddateiResult written =
         graphics::write_bilddatei(0, 0, picture_right, picture_bottom, file_name());
     return graphics::bilddatei_message(written, file_name());
