@@ -11,6 +11,7 @@
 #include "masks/messages.h"
 #include "picker/list_picker.h"
 #include "platform/dos_files.h"
+#include "platform/graphics_library.h"
 #include "shell/menu_fields.h"
 #include "shell/shared_state.h"
 
@@ -57,6 +58,33 @@ void remove_box() {
 
 std::string& file_name() {
     return shared_state.picture_file_name;
+}
+
+// Picture files carry no mode, but their rows tell it: 350 from 640 x 350, 480 from 640 x 480.
+// A file from the other mode is shown as it was saved where the adapter has that mode, and the
+// first such file of the session says so; elsewhere it is refused with the reason (false).
+bool open_in_saved_mode(std::string& note) {
+    namespace graph = platform::graph;
+    const int screen_rows = graph::get_max_y() + 1;
+    const int saved_rows = graphics::bilddatei_rows(0, picture_right, file_name());
+    if (saved_rows == screen_rows || (saved_rows != 350 && saved_rows != 480)) return true;
+    note = "Datei " + file_name().substr(0, 40) + ": gespeichert mit 640 x " +
+           std::to_string(saved_rows) + " Bildpunkten";
+    if (graphics::graphics_state.graph_driver != graph::vga) {
+        note += ", hier nicht darstellbar !";
+        return false;
+    }
+    graphics::close_graphics();
+    graphics::graphics_state.graph_mode =
+        static_cast<std::int16_t>(saved_rows == 480 ? graph::vga_hi : graph::vga_med);
+    graphics::open_graphics(saved_rows == 480);
+    if (graphics::graphics_state.text_mode) {
+        note.clear();  // the failed start has said why
+        return false;
+    }
+    note = shared_state.told_other_mode ? "" : note + " !";
+    shared_state.told_other_mode = true;
+    return true;
 }
 
 }  // namespace
@@ -112,6 +140,15 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
     }
     graphics::open_graphics(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return;  // the failed start has said why
+    // The mode of the program's own pictures, for the next start after one in the saved mode.
+    const std::int16_t mode_before = graphics::graphics_state.graph_mode;
+    std::string mode_note;
+    if (!open_in_saved_mode(mode_note)) {
+        if (!graphics::graphics_state.text_mode) graphics::close_graphics();
+        graphics::graphics_state.graph_mode = mode_before;
+        if (!mode_note.empty()) masks::show_message(mode_note + "\x07");
+        return;
+    }
     graphics::load_picture_palette();
     const graphics::BilddateiResult read =
         graphics::read_bilddatei(0, 0, picture_right, picture_bottom, file_name());
@@ -119,10 +156,12 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
     input::read_taste();
     const std::string print_problem = ask_print_flag ? ask_print(three_dimensional) : "";
     graphics::close_graphics();
+    graphics::graphics_state.graph_mode = mode_before;
     // A damaged or short file was drawn as far as it goes; say so back on the text screen.
     if (std::string message = graphics::bilddatei_message(read, file_name()); !message.empty()) {
         masks::show_message(message + "\x07");
     }
+    if (!mode_note.empty()) masks::show_message(mode_note);
     if (!print_problem.empty()) masks::show_message(print_problem + "\x07");
 }
 
