@@ -17,6 +17,7 @@
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/pace.h"
 #include "platform/png.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
@@ -208,6 +209,17 @@ TEST_F(SdlFrontendTest, GermanLettersAndDeadKeysArriveAsCodePage437) {
     push_key(SDLK_LEFT);
     push_text("e");
     EXPECT_EQ(typed(), "Left \"e\"");
+}
+
+TEST_F(SdlFrontendTest, F11SwitchesBetweenThePaceOf1990AndFullSpeed) {
+    pace().set_values_per_s(pace_1990_values_per_s);
+    push_key(SDLK_F11);
+    EXPECT_EQ(typed(), "") << "F11 types nothing";
+    EXPECT_EQ(pace().values_per_s(), 0);
+    push_key(SDLK_F11);
+    frontend_->wait_for_input();
+    EXPECT_EQ(pace().values_per_s(), pace_1990_values_per_s);
+    pace().set_values_per_s(0);
 }
 
 TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixel) {
