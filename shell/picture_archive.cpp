@@ -68,12 +68,14 @@ bool open_in_saved_mode(std::string& note) {
     const int screen_rows = graph::get_max_y() + 1;
     const int saved_rows = graphics::bilddatei_rows(0, picture_right, file_name());
     if (saved_rows == screen_rows || (saved_rows != 350 && saved_rows != 480)) return true;
-    note = "Datei " + file_name().substr(0, 40) + ": gespeichert mit 640 x " +
-           std::to_string(saved_rows) + " Bildpunkten";
+    // The name is cut so that the note fits the message box.
+    const std::string file = "Datei " + file_name().substr(0, 24) + ": ";
+    const std::string size = "640 x " + std::to_string(saved_rows);
     if (graphics::graphics_state.graph_driver != graph::vga) {
-        note += ", hier nicht darstellbar !";
+        note = file + size + ", hier nicht darstellbar !";
         return false;
     }
+    note = file + "gespeichert mit " + size + " Punkten";
     graphics::close_graphics();
     graphics::graphics_state.graph_mode =
         static_cast<std::int16_t>(saved_rows == 480 ? graph::vga_hi : graph::vga_med);
