@@ -19,6 +19,7 @@ class PicturePace : public ::testing::Test {
   protected:
     void SetUp() override {
         test_support::open_graphics_on("EGA");
+        saved_pace_ = platform::pace();
         platform::pace() = platform::Pace([this] { return now_us_; },
                                           [this](std::uint64_t wait_us) {
                                               now_us_ += wait_us;
@@ -29,10 +30,12 @@ class PicturePace : public ::testing::Test {
         tables_ = numerics::compute_tables(numerics::zustandsliste_of({{1.0, 4, 2, 0}}), 50,
                                            numerics::Darstellung::psi);
     }
-    void TearDown() override { platform::pace().set_values_per_s(0); }
+    void TearDown() override { platform::pace() = saved_pace_; }
 
     double seconds() const { return static_cast<double>(now_us_) / 1e6; }
 
+    // The program's own pace, on the steady clock, given back after the test.
+    platform::Pace saved_pace_{nullptr, nullptr};
     std::uint64_t now_us_ = 0;
     std::uint64_t key_at_us_ = 0;  // 0: no key
     numerics::FunctionTables tables_;
