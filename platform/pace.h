@@ -12,8 +12,8 @@ namespace platform {
 
 // A 386 with a 387 at 25 MHz: a function value from the tables (a square root, an arc tangent,
 // two index conversions, a product and a sum a term, the colour class) is about 2000 clocks, 80 µs,
-// and its block through the graphics library into the EGA's planes over the ISA bus a little more
-// again: some 200 µs, 5000 function values a second.
+// and painting its block through the graphics library into the EGA's planes over the ISA bus a
+// little more: some 200 µs, 5000 function values a second.
 constexpr double pace_1990_values_per_s = 5000;
 // What the other kinds of work cost, in function values: a piece of a relief line or a curve
 // (a line of a few pixels through the graphics library), and a byte to the printer through the
