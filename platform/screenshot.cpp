@@ -69,13 +69,17 @@ PngPixelSize four_by_three_pixel_size(int width_px, int height_px) {
     auto x = static_cast<std::uint32_t>(width_px) * 3;
     auto y = static_cast<std::uint32_t>(height_px) * 4;
     const std::uint32_t common = std::gcd(x, y);
+    if (common == 0) return {};
     return {x / common, y / common, false};
 }
 
 fs::path screenshot_folder() {
     const char* chosen = std::getenv("ORBITA_SCREENSHOTS");
-    if (chosen != nullptr && *chosen != '\0') return chosen;
     std::error_code ec;
+    if (chosen != nullptr && *chosen != '\0') {
+        fs::path folder = fs::absolute(chosen, ec);
+        return ec ? fs::path(chosen) : folder;
+    }
     return fs::current_path(ec) / "screenshots";
 }
 
