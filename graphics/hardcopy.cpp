@@ -9,11 +9,17 @@
 #include "graphics/world.h"
 #include "platform/frontend.h"
 #include "platform/graphics_library.h"
+#include "platform/pace.h"
 #include "platform/printer_port.h"
 
 namespace graphics {
 
 bool solid_print = false;
+
+namespace {
+// Whether a hardcopy has already said that no printer is set up.
+bool told_none_set_up = false;
+}  // namespace
 
 namespace graph = platform::graph;
 
@@ -72,6 +78,7 @@ void print_laser() {
         }
         graph::line(x, 0, x, max_y);
         platform::frontend().busy();  // the window shows the lit column now and then
+        platform::pace_spend({.printer_bytes = 2.0 * double(row_bytes + laser_margin.size())});
         send_raster_row(ra);
         // At 350 rows only every other column gets its lower dot row, which keeps the page's
         // aspect close to the screen's.
@@ -94,6 +101,7 @@ void print_dot_matrix() {
         const int left = 8 * band - 8, right = 8 * band - 1;
         xor_frame(left, 0, right, max_y);
         platform::frontend().busy();
+        platform::pace_spend({.printer_bytes = double((max_y + 1) * rep)});
         text(std::string{esc} + "Z" + static_cast<char>(n % 256) + static_cast<char>(n / 256));
         xor_frame(left, 0, right, max_y);
         for (int y = 0; y <= max_y; ++y) {
@@ -121,6 +129,7 @@ void print_dot_matrix() {
 
 void reset_hardcopy_state() {
     solid_print = false;
+    told_none_set_up = false;
 }
 
 bool printer_ready() {
@@ -129,7 +138,11 @@ bool printer_ready() {
 }
 
 platform::HardcopyResult print_hardcopy(bool dot_matrix) {
-    if (!printer_ready()) return {};
+    if (!printer_ready()) {
+        if (platform::printer_set_up() || told_none_set_up) return {};
+        told_none_set_up = true;
+        return {platform::PrinterFault::none_set_up};
+    }
     platform::begin_hardcopy();
     if (dot_matrix) {
         print_dot_matrix();
@@ -148,6 +161,8 @@ std::string hardcopy_message(const platform::HardcopyResult& result) {
         case platform::PrinterFault::bytes_lost:
             return "Druckfehler: " + std::to_string(result.sent_bytes - result.delivered_bytes) +
                    " Bytes nicht gedruckt !";
+        case platform::PrinterFault::none_set_up:
+            return "Kein Drucker eingerichtet, nichts gedruckt !";
     }
     return {};
 }

@@ -46,9 +46,12 @@ constexpr bool dot_matrix_dot(int colour, int column, bool solid) {
 // Printer 0 is ready when the BIOS printer service reports exactly 10h, 50h or 90h.
 bool printer_ready();
 // Does nothing when the printer is not ready, and stops when it stops taking bytes; the screen is
-// unchanged afterwards, and after a laser hardcopy the drawing colour is 15.
+// unchanged afterwards, and after a laser hardcopy the drawing colour is 15. A printer that is off
+// line stays silent as on the PC; with none set up at all the first hardcopy of the session says
+// so (PrinterFault::none_set_up), since there is no printer to notice.
 platform::HardcopyResult print_hardcopy(bool dot_matrix);
-// The German message for a hardcopy whose printer failed once it had started; "" when none did.
+// The German message for a hardcopy whose printer failed once it had started, or that found no
+// printer set up; "" when none did.
 std::string hardcopy_message(const platform::HardcopyResult& result);
 // Each byte (at most 255) through the BIOS printer service, one call per byte.
 void send_raw(std::string_view bytes);

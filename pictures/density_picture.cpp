@@ -16,6 +16,7 @@
 #include "pictures/detail/number_text.h"
 #include "pictures/detail/worker_pool.h"
 #include "platform/graphics_library.h"
+#include "platform/pace.h"
 
 namespace pictures {
 
@@ -200,6 +201,8 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
             if (input::key_waiting()) break;
             level.await(column);
             paint_column(level, column, square, painted_class);
+            platform::pace_spend(
+                {.function_values = level.coarse(column) ? level.rows / 2.0 : level.rows});
         }
         // Stops the workers from claiming further columns of a stopped level.
         level.next_column.store(level.columns);

@@ -67,6 +67,8 @@ KeyAction translate_key(SDL_Keycode key, std::uint16_t modifiers) {
             return character(control::backspace);
         case SDLK_PRINTSCREEN:
             return {KeyAction::Kind::screenshot, 0};
+        case SDLK_F11:
+            return {KeyAction::Kind::toggle_pace, 0};
         default:
             break;
     }

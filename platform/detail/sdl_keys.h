@@ -9,7 +9,7 @@
 namespace platform::detail {
 
 struct KeyAction {
-    enum class Kind { none, character, extended, toggle_full_screen, screenshot };
+    enum class Kind { none, character, extended, toggle_full_screen, screenshot, toggle_pace };
     Kind kind = Kind::none;
     std::uint8_t code = 0;  // the character or the scan code
     bool operator==(const KeyAction&) const = default;
