@@ -11,6 +11,7 @@
 #include "graphics/world.h"
 #include "input/taste.h"
 #include "numerics/tables.h"
+#include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
 
@@ -52,12 +53,13 @@ class ReliefHeights {
   public:
     ReliefHeights(const numerics::FunctionTables& tables, const std::vector<double>& xs,
                   const std::vector<double>& ys, const std::vector<long>& offsets_px, double fz)
-        : tables_(tables),
+        : line_values_(tables, xs),
           xs_(xs),
           ys_(ys),
           offsets_px_(offsets_px),
           fz_(fz),
           heights_(ys.size() * xs.size()),
+          caller_values_(xs.size()),
           ready_(ys.size()) {
         // Below a few dozen lines a thread's start costs more than it saves.
         constexpr std::size_t lines_per_thread = 32;
@@ -67,7 +69,8 @@ class ReliefHeights {
                                    ys.size() / lines_per_thread});
         for (std::size_t t = 0; t < threads; ++t)
             workers_.emplace_back([this] {
-                while (!stopped_.load(std::memory_order_relaxed) && compute_next()) {
+                std::vector<double> values(xs_.size());
+                while (!stopped_.load(std::memory_order_relaxed) && compute_next(values)) {
                 }
             });
     }
@@ -82,31 +85,33 @@ class ReliefHeights {
     // there.
     const std::int16_t* line(std::size_t line) {
         while (!ready_[line].load(std::memory_order_acquire))
-            if (!compute_next()) ready_[line].wait(false, std::memory_order_acquire);
+            if (!compute_next(caller_values_)) ready_[line].wait(false, std::memory_order_acquire);
         return &heights_[line * xs_.size()];
     }
 
   private:
-    // Computes the next line nobody has taken; false when all are taken.
-    bool compute_next() {
+    // Computes the next line nobody has taken, its function values in the given buffer; false
+    // when all are taken.
+    bool compute_next(std::vector<double>& values) {
         const std::size_t line = next_line_.fetch_add(1, std::memory_order_relaxed);
         if (line >= ys_.size()) return false;
+        line_values_.on_line(ys_[line], values);
         std::int16_t* heights = &heights_[line * xs_.size()];
         for (std::size_t k = 0; k < xs_.size(); ++k)
-            heights[k] = static_cast<std::int16_t>(height_of(
-                offsets_px_[line], numerics::function_value(tables_, xs_[k], ys_[line]), fz_));
+            heights[k] = static_cast<std::int16_t>(height_of(offsets_px_[line], values[k], fz_));
         ready_[line].store(true, std::memory_order_release);
         ready_[line].notify_all();
         return true;
     }
 
-    const numerics::FunctionTables& tables_;
+    const detail::LineValues line_values_;
     const std::vector<double>& xs_;
     const std::vector<double>& ys_;
     const std::vector<long>& offsets_px_;
     double fz_ = 0;
     // Heights stay within ±32766, so that 16 bits hold them.
     std::vector<std::int16_t> heights_;
+    std::vector<double> caller_values_;
     std::vector<std::atomic<bool>> ready_;
     std::atomic<std::size_t> next_line_{0};
     std::atomic<bool> stopped_{false};
