@@ -1,6 +1,10 @@
 // The relief of profile lines with its floating horizon, and the legend above it.
 #include "pictures/surface_picture.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -45,6 +49,16 @@ int height_of(long offset_px, double value, double fz) {
         std::clamp(offset_px + nearest(value * fz), -long{height_limit}, long{height_limit}));
 }
 
+// The cores this process may run on.
+std::size_t usable_cores() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // The heights of every point of the relief's lines, computed on a few threads while the caller
 // draws: the threads take the lines in order and mark each one ready, and the caller helps when its
 // line is not ready yet. The lines are independent of each other and of the screen, so the heights
@@ -64,9 +78,10 @@ class ReliefHeights {
         // Below a few dozen lines a thread's start costs more than it saves.
         constexpr std::size_t lines_per_thread = 32;
         constexpr unsigned most_threads = 8;
+        // The caller counts as one of the cores; on a single core a helper would only take turns
+        // with it.
         const std::size_t threads =
-            std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), most_threads,
-                                   ys.size() / lines_per_thread});
+            std::min<std::size_t>({usable_cores() - 1, most_threads, ys.size() / lines_per_thread});
         for (std::size_t t = 0; t < threads; ++t)
             workers_.emplace_back([this] {
                 std::vector<double> values(xs_.size());
