@@ -41,7 +41,7 @@ constexpr std::uint16_t relief_colour = 8;  // aquamarine in the picture palette
 long nearest(double value) {
     constexpr double limit = 1e9;
     if (std::isnan(value)) return 0;
-    return static_cast<long>(std::nearbyint(std::clamp(value, -limit, limit)));
+    return static_cast<long>(detail::rounded_to_integer(std::clamp(value, -limit, limit)));
 }
 
 int height_of(long offset_px, double value, double fz) {
@@ -195,16 +195,26 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
                             max_y - run_h);
             run_to = -1;
         };
+        // The horizons at the previous column, as they stand after its point.
+        int upper_before = upper[static_cast<std::size_t>(col)];
+        int lower_before = lower[static_cast<std::size_t>(col)];
         for (std::size_t k = 1; k <= steps; ++k) {
             ++col;
             const int h_prev = line_heights[k - 1];
             const int h = line_heights[k];
             const auto c = static_cast<std::size_t>(col);
+            const int upper_here = upper[c];
+            const int lower_here = lower[c];
             // Both ends must lie on the same side of the horizon, above the upper or below the
-            // lower.
-            const bool visible = (h >= upper[c] && h_prev >= upper[c - 1]) ||
-                                 (h <= lower[c] && h_prev <= lower[c - 1]);
-            if (visible && join_level_pieces && h == h_prev) {
+            // lower. The tests are joined without branches, whose outcome is hard to foresee.
+            const bool visible = ((h >= upper_here) & (h_prev >= upper_before)) |
+                                 ((h <= lower_here) & (h_prev <= lower_before));
+            upper_before = std::max(upper_here, h);
+            lower_before = std::min(lower_here, h);
+            upper[c] = static_cast<std::int16_t>(upper_before);
+            lower[c] = static_cast<std::int16_t>(lower_before);
+            if (!visible) continue;
+            if (join_level_pieces && h == h_prev) {
                 if (run_to == col - 1 && run_h == h) {
                     run_to = col;
                 } else {
@@ -213,12 +223,10 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
                     run_to = col;
                     run_h = h;
                 }
-            } else if (visible) {
+            } else {
                 graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
                             max_y - h);
             }
-            if (h > upper[c]) upper[c] = static_cast<std::int16_t>(h);
-            if (h < lower[c]) lower[c] = static_cast<std::int16_t>(h);
         }
         draw_run();
         if (input::key_waiting()) {

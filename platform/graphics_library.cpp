@@ -194,7 +194,39 @@ void walk_line(const LineWalk& walk, long long steps, long long index, long long
 // One step along a line's longer axis is one pixel, in the current colour and write mode; the
 // shorter axis follows the exact line, rounded half away from the start. The ends are put in order
 // first, so that a line is the same whichever end it is drawn from.
+// A line at most one column wide with both ends on the screen, as draw_line draws it: each row from
+// the upper end on is one pixel, in the upper end's column for the first half of the rows and in
+// the lower end's from the middle on (a row or two alone take both ends' columns).
+template <typename Put>
+void draw_narrow_line(int x1, int y1, int x2, int y2, Put put) {
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dy = y2 - y1;
+    const int width = lib().width_px;
+    std::uint8_t* pixel = lib().framebuffer.data() + static_cast<std::ptrdiff_t>(y1) * width + x1;
+    // With one row between them, or none, the line is its two ends; a single point is put once.
+    if (dy <= 1) {
+        put(*pixel);
+        if (dy == 1 || x1 != x2) put(pixel[dy * width + (x2 - x1)]);
+        return;
+    }
+    const int middle = (dy + 1) / 2;
+    for (int i = 0; i < middle; ++i, pixel += width) put(*pixel);
+    pixel += x2 - x1;
+    for (int i = middle; i <= dy; ++i, pixel += width) put(*pixel);
+}
+
 void draw_line(int x1, int y1, int x2, int y2) {
+    if (std::abs(x2 - x1) <= 1 && on_screen(x1, y1) && on_screen(x2, y2)) {
+        const auto colour = static_cast<std::uint8_t>(lib().colour);
+        if (lib().write_mode == xor_put)
+            draw_narrow_line(x1, y1, x2, y2, [colour](std::uint8_t& pixel) { pixel ^= colour; });
+        else
+            draw_narrow_line(x1, y1, x2, y2, [colour](std::uint8_t& pixel) { pixel = colour; });
+        return;
+    }
     long long dx = std::llabs(static_cast<long long>(x2) - x1);
     long long dy = std::llabs(static_cast<long long>(y2) - y1);
     bool x_major = dx >= dy;

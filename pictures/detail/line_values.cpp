@@ -34,13 +34,6 @@ int angular_index(double theta) {
     return static_cast<int>(std::lrint(position));
 }
 
-// Adding and taking away 1.5·2^52 rounds a double of magnitude below 2^51 to an integer in the
-// current rounding mode, as std::lrint does.
-double rounded(double x) {
-    constexpr double shift = 0x1.8p52;
-    return (x + shift) - shift;
-}
-
 // Coordinates and radii outside these bounds take the exact way, so that no product or square
 // overflows or underflows.
 constexpr double smallest_quick = 1e-100;
@@ -129,21 +122,21 @@ void LineValues::on_line(double b, std::span<double> values) const {
         // The radial position, held below 1417 where any larger one gives the last entry too.
         const double scaled = r * radial_scale_;
         const double radial = scaled < radial_last_index + 1.0 ? scaled : radial_last_index + 1.0;
-        const double i_estimate = rounded(radial);
+        const double i_estimate = rounded_to_integer(radial);
         // The angle to the nearer axis, then to the positive a axis, in angular positions.
         const double x = std::fabs(a);
         const bool near_a_axis = y <= x;
         // Beyond 1 only by rounding, or NaN for points that take the exact way anyway.
         const double ratio = near_a_axis ? y * inverse_abs_xs_[k] : x * inverse_y;
         const double t = ratio < 1.0 ? ratio : 1.0;
-        const double point = rounded(t * arctangent_points);
+        const double point = rounded_to_integer(t * arctangent_points);
         const double d = t - point * (1.0 / arctangent_points);
         const auto at = static_cast<std::size_t>(point);
         const double arctangent = q[at].c0 + d * (q[at].c1 + d * q[at].c2);
         const double phi = near_a_axis ? arctangent : quarter_turn - arctangent;
         const double angular =
             a > 0 ? (b > 0 ? phi : -phi) : (b > 0 ? half_turn - phi : phi - half_turn);
-        const double j_estimate = rounded(angular);
+        const double j_estimate = rounded_to_integer(angular);
         // One test for all, which is nearly always true, in place of a branch for each.
         const bool decided = quick_line & (inverse_abs_xs_[k] > 0) &
                              (std::fabs(angular - j_estimate) < 0.5 - angular_margin) &
