@@ -219,8 +219,21 @@ void draw_narrow_line(int x1, int y1, int x2, int y2, Put put) {
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
+    const auto colour = static_cast<std::uint8_t>(lib().colour);
+    // A row on the screen: its pixels between the ends, cut to the screen's width.
+    if (y1 == y2 && y1 >= 0 && y1 < lib().height_px) {
+        const int left = std::max(std::min(x1, x2), 0);
+        const int right = std::min(std::max(x1, x2), lib().width_px - 1);
+        if (left > right) return;
+        std::uint8_t* const row = &pixel_at(left, y1);
+        const auto count = static_cast<std::size_t>(right - left + 1);
+        if (lib().write_mode == xor_put)
+            for (std::size_t i = 0; i < count; ++i) row[i] ^= colour;
+        else
+            std::fill_n(row, count, colour);
+        return;
+    }
     if (std::abs(x2 - x1) <= 1 && on_screen(x1, y1) && on_screen(x2, y2)) {
-        const auto colour = static_cast<std::uint8_t>(lib().colour);
         if (lib().write_mode == xor_put)
             draw_narrow_line(x1, y1, x2, y2, [colour](std::uint8_t& pixel) { pixel ^= colour; });
         else
@@ -263,7 +276,6 @@ void draw_line(int x1, int y1, int x2, int y2) {
                         minor_limit};
     const long long first_major = major_start + first;
     const long long index = x_major ? minor * stride + first_major : first_major * stride + minor;
-    const auto colour = static_cast<std::uint8_t>(lib().colour);
     if (lib().write_mode == xor_put)
         walk_line(walk, last - first + 1, index, minor, minor_step, remainder,
                   [colour](std::uint8_t& pixel) { pixel ^= colour; });
