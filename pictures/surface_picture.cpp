@@ -181,6 +181,7 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     // In copy mode the level pieces that follow each other on one row are drawn as one line, which
     // sets the same pixels; in XOR mode their shared ends must be toggled twice, piece by piece.
     const bool join_level_pieces = graph::graphics_library.write_mode == graph::copy_put;
+    std::vector<std::uint8_t> visible(columns);
     for (std::size_t line = 0; line < ys.size(); ++line) {
         const std::int16_t* line_heights = heights.line(line);
         long col = first_columns[line];
@@ -195,25 +196,26 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
                             max_y - run_h);
             run_to = -1;
         };
-        // The horizons at the previous column, as they stand after its point.
-        int upper_before = upper[static_cast<std::size_t>(col)];
-        int lower_before = lower[static_cast<std::size_t>(col)];
+        // Both ends of a piece must lie on the same side of the horizon, above the upper or below
+        // the lower. The horizon at the piece's left end has taken in that end by then, which
+        // only leaves the test as it was against the horizon before this line; so the whole
+        // line is tested first, and the horizons take in its points after, each in a loop the
+        // compiler can run several columns at a time.
+        std::int16_t* const line_upper = &upper[static_cast<std::size_t>(col)];
+        std::int16_t* const line_lower = &lower[static_cast<std::size_t>(col)];
+        for (std::size_t k = 1; k <= steps; ++k)
+            visible[k] = static_cast<std::uint8_t>(
+                ((line_heights[k] >= line_upper[k]) & (line_heights[k - 1] >= line_upper[k - 1])) |
+                ((line_heights[k] <= line_lower[k]) & (line_heights[k - 1] <= line_lower[k - 1])));
+        for (std::size_t k = 1; k <= steps; ++k) {
+            line_upper[k] = std::max(line_upper[k], line_heights[k]);
+            line_lower[k] = std::min(line_lower[k], line_heights[k]);
+        }
         for (std::size_t k = 1; k <= steps; ++k) {
             ++col;
+            if (!visible[k]) continue;
             const int h_prev = line_heights[k - 1];
             const int h = line_heights[k];
-            const auto c = static_cast<std::size_t>(col);
-            const int upper_here = upper[c];
-            const int lower_here = lower[c];
-            // Both ends must lie on the same side of the horizon, above the upper or below the
-            // lower. The tests are joined without branches, whose outcome is hard to foresee.
-            const bool visible = ((h >= upper_here) & (h_prev >= upper_before)) |
-                                 ((h <= lower_here) & (h_prev <= lower_before));
-            upper_before = std::max(upper_here, h);
-            lower_before = std::min(lower_here, h);
-            upper[c] = static_cast<std::int16_t>(upper_before);
-            lower[c] = static_cast<std::int16_t>(lower_before);
-            if (!visible) continue;
             if (join_level_pieces && h == h_prev) {
                 if (run_to == col - 1 && run_h == h) {
                     run_to = col;
