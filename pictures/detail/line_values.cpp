@@ -73,21 +73,18 @@ const ArctangentQuadratics& arctangent_quadratics() {
     return table;
 }
 
-double value_of(const numerics::FunctionTables& tables, std::size_t terms, std::size_t i,
-                std::size_t j, double r) {
+// The sum over the terms and the Darstellung, as function_value forms them.
+template <numerics::Darstellung darstellung>
+double value_of(const std::array<const float*, numerics::max_table_terms>& radial,
+                const std::array<const float*, numerics::max_table_terms>& angular,
+                std::size_t terms, std::size_t i, std::size_t j, double r) {
     double psi = 0.0;
     for (std::size_t t = 0; t < terms; ++t)
-        psi += static_cast<double>(tables.radial[t][i]) * static_cast<double>(tables.angular[t][j]);
-    switch (tables.darstellung) {
-        case numerics::Darstellung::psi:
-            return psi;
-        case numerics::Darstellung::psi_squared:
-            return psi * psi;
-        case numerics::Darstellung::r_psi_squared:
-            return r * (psi * psi);
-        case numerics::Darstellung::r_squared_psi_squared:
-            return (r * psi) * (r * psi);
-    }
+        psi += static_cast<double>(radial[t][i]) * static_cast<double>(angular[t][j]);
+    if constexpr (darstellung == numerics::Darstellung::psi_squared) return psi * psi;
+    if constexpr (darstellung == numerics::Darstellung::r_psi_squared) return r * (psi * psi);
+    if constexpr (darstellung == numerics::Darstellung::r_squared_psi_squared)
+        return (r * psi) * (r * psi);
     return psi;
 }
 
@@ -104,30 +101,49 @@ LineValues::LineValues(const numerics::FunctionTables& tables, std::span<const d
 }
 
 void LineValues::on_line(double b, std::span<double> values) const {
+    using numerics::Darstellung;
+    switch (tables_.darstellung) {
+        case Darstellung::psi_squared:
+            return on_line_as<Darstellung::psi_squared>(b, values);
+        case Darstellung::r_psi_squared:
+            return on_line_as<Darstellung::r_psi_squared>(b, values);
+        case Darstellung::r_squared_psi_squared:
+            return on_line_as<Darstellung::r_squared_psi_squared>(b, values);
+        default:
+            return on_line_as<Darstellung::psi>(b, values);
+    }
+}
+
+template <numerics::Darstellung darstellung>
+void LineValues::on_line_as(double b, std::span<double> values) const {
     constexpr double half_turn = angular_steps_per_pi;
     constexpr double quarter_turn = angular_steps_per_pi / 2;
     const ArctangentQuadratics& q = arctangent_quadratics();
     const auto terms = static_cast<std::size_t>(tables_.count);
-    const bool quick_line = within_quick_bounds(b) && radial_scale_ > 0;
+    std::array<const float*, numerics::max_table_terms> radial_entries{}, angular_entries{};
+    for (std::size_t t = 0; t < terms; ++t) {
+        radial_entries[t] = tables_.radial[t].data();
+        angular_entries[t] = tables_.angular[t].data();
+    }
+    const double* const xs = xs_.data();
+    const double* const inverse_abs_xs = inverse_abs_xs_.data();
+    const double radial_scale = radial_scale_;
+    const bool quick_line = within_quick_bounds(b) && radial_scale > 0;
     const double y = std::fabs(b);
     const double inverse_y = quick_line ? 1 / y : 0.0;
     const double b_squared = b * b;
     for (std::size_t k = 0; k < xs_.size(); ++k) {
-        const double a = xs_[k];
-        if (std::isnan(a) || std::isnan(b)) {
-            values[k] = 0.0;
-            continue;
-        }
+        const double a = xs[k];
         const double r = std::sqrt(a * a + b_squared);
         // The radial position, held below 1417 where any larger one gives the last entry too.
-        const double scaled = r * radial_scale_;
+        const double scaled = r * radial_scale;
         const double radial = scaled < radial_last_index + 1.0 ? scaled : radial_last_index + 1.0;
         const double i_estimate = rounded_to_integer(radial);
         // The angle to the nearer axis, then to the positive a axis, in angular positions.
         const double x = std::fabs(a);
         const bool near_a_axis = y <= x;
         // Beyond 1 only by rounding, or NaN for points that take the exact way anyway.
-        const double ratio = near_a_axis ? y * inverse_abs_xs_[k] : x * inverse_y;
+        const double ratio = near_a_axis ? y * inverse_abs_xs[k] : x * inverse_y;
         const double t = ratio < 1.0 ? ratio : 1.0;
         const double point = rounded_to_integer(t * arctangent_points);
         const double d = t - point * (1.0 / arctangent_points);
@@ -137,22 +153,26 @@ void LineValues::on_line(double b, std::span<double> values) const {
         const double angular =
             a > 0 ? (b > 0 ? phi : -phi) : (b > 0 ? half_turn - phi : phi - half_turn);
         const double j_estimate = rounded_to_integer(angular);
-        // One test for all, which is nearly always true, in place of a branch for each.
-        const bool decided = quick_line & (inverse_abs_xs_[k] > 0) &
+        // One test for all, which is nearly always true, in place of a branch for each. A NaN
+        // coordinate fails it.
+        const bool decided = quick_line & (inverse_abs_xs[k] > 0) &
                              (std::fabs(angular - j_estimate) < 0.5 - angular_margin) &
                              ((radial > radial_last_index + 0.5) |
                               (std::fabs(radial - i_estimate) < 0.5 - radial_margin));
         std::size_t i, j;
         if (decided) {
-            i = static_cast<std::size_t>(i_estimate < radial_last_index ? i_estimate
-                                                                        : radial_last_index);
-            j = static_cast<std::size_t>(j_estimate + angular_steps_per_pi);
+            i = static_cast<std::size_t>(
+                static_cast<int>(i_estimate < radial_last_index ? i_estimate : radial_last_index));
+            j = static_cast<std::size_t>(static_cast<int>(j_estimate) + angular_steps_per_pi);
+        } else if (std::isnan(a) || std::isnan(b)) {
+            values[k] = 0.0;
+            continue;
         } else {
             i = static_cast<std::size_t>(radial_index(r, extent_));
             j = static_cast<std::size_t>(angular_index(numerics::polar_angle(a, b)) +
                                          angular_steps_per_pi);
         }
-        values[k] = value_of(tables_, terms, i, j, r);
+        values[k] = value_of<darstellung>(radial_entries, angular_entries, terms, i, j, r);
     }
 }
 

@@ -27,6 +27,9 @@ class LineValues {
     void on_line(double b, std::span<double> values) const;
 
   private:
+    template <numerics::Darstellung darstellung>
+    void on_line_as(double b, std::span<double> values) const;
+
     const numerics::FunctionTables& tables_;
     std::span<const double> xs_;
     double extent_ = 0;
