@@ -233,7 +233,7 @@ void draw_line(int x1, int y1, int x2, int y2) {
             std::fill_n(row, count, colour);
         return;
     }
-    if (std::abs(x2 - x1) <= 1 && on_screen(x1, y1) && on_screen(x2, y2)) {
+    if (on_screen(x1, y1) && on_screen(x2, y2) && std::abs(x2 - x1) <= 1) {
         if (lib().write_mode == xor_put)
             draw_narrow_line(x1, y1, x2, y2, [colour](std::uint8_t& pixel) { pixel ^= colour; });
         else
