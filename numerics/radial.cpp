@@ -123,6 +123,15 @@ double radial_curve_value(const RadialCurve& curve, double r) {
 }
 
 RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r) {
+    constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
+    if (!curve.ready || !std::isfinite(r)) return {std::numeric_limits<double>::quiet_NaN(), 0.0};
+    // e^(-b) within a unit of the last place, and the rounding of b.
+    const double b = std::fabs(r) / curve.n;
+    return radial_curve_estimate(curve, r, std::exp(-b), (b + 1) * unit);
+}
+
+RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double exponential,
+                                     double exponential_error) {
     constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
     constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
     // Beyond this b, e^(-b) nears the end of the normal doubles.
@@ -159,13 +168,13 @@ RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r) {
     for (int i = 0; i < curve.l; ++i) factor *= rho;
     if (rho == 0.0 && curve.l > 0) return {0.0, 0.0};
     if (!std::isfinite(laguerre_error) || !std::isnormal(factor)) return {undecided, 0.0};
-    const double scale = factor * std::exp(-b);
+    const double scale = factor * exponential;
     if (!std::isnormal(scale)) return {undecided, 0.0};
     const double value = scale * current;
-    // The factors' relative errors: the norm, the powers of ρ, e^(-b) with the rounding of b, and
-    // the last product, which may end among the subnormal doubles; and radial_value's own, whose
-    // logarithms in long double and final rounding stay within two units.
-    const double relative_error = (2 * curve.l + b + 12) * unit;
+    // The factors' relative errors: the norm, the powers of ρ, e^(-b), and the last product,
+    // which may end among the subnormal doubles; and radial_value's own, whose logarithms in long
+    // double and final rounding stay within two units.
+    const double relative_error = (2 * curve.l + 12) * unit + exponential_error;
     double bound =
         1.01 * scale * (laguerre_error + relative_error * (std::fabs(current) + laguerre_error)) +
         std::numeric_limits<double>::denorm_min();

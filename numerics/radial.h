@@ -59,5 +59,9 @@ struct RadialEstimate {
 // where no bound is given: r/n beyond 600, a factor outside the normal doubles, a radius that is
 // not finite, an unprepared curve.
 RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r);
+// The same with e^(-|r|/n) given, within a relative exponential_error of its true value, as a
+// curve can carry it along from point to point.
+RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double exponential,
+                                     double exponential_error);
 
 }  // namespace numerics

@@ -5,11 +5,13 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "graphics/world.h"
 #include "numerics/radial.h"
 #include "numerics/tables.h"
+#include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
 
@@ -46,14 +48,63 @@ int row_of(double value) {
     return graphics::round_to_pixel(map.y0 + map.y2 * value);
 }
 
+// The row of every value from low to high, when that is one row: where both ends lie less than half
+// a row from the nearest row, both round to it as graphics::round_to_pixel rounds them (rows far
+// beyond the screen, where it clamps, are left to it).
+std::optional<int> row_of_range(double low, double high) {
+    const graphics::AffineMap& map = graphics::world_state.pixel_map;
+    const double low_px = map.y0 + map.y2 * low, high_px = map.y0 + map.y2 * high;
+    const double row = detail::rounded_to_integer(low_px);
+    if (std::fabs(low_px - row) < 0.5 && std::fabs(high_px - row) < 0.5 && std::fabs(row) < 1e5)
+        return static_cast<int>(row);
+    const int low_row = graphics::round_to_pixel(low_px);
+    if (low_row == graphics::round_to_pixel(high_px)) return low_row;
+    return std::nullopt;
+}
+
+// e^(-|r|/n) along a curve, carried from point to point: each step multiplies it by e^(-|d|/n) for
+// the step d from the last radius. The radii grow by the same step each time, so that d, their
+// difference, is exact and takes only a few values; their factors are kept.
+struct Exponential {
+    // A term that no curve has gets a harmless n; its estimates are NaN anyway.
+    explicit Exponential(int n) : n(std::max(n, 1)) {}
+
+    void step(double d) {
+        constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
+        const double length = std::fabs(d) / n;
+        std::size_t at = 0;
+        while (at < kept && steps[at] != d) ++at;
+        if (at == kept) {
+            at = next % steps.size();
+            ++next;
+            kept = std::min(kept + 1, steps.size());
+            steps[at] = d;
+            factors[at] = std::exp(-length);
+        }
+        value *= factors[at];
+        // The factor's unit in the last place, the rounding of its exponent and of the product.
+        error += (2 + length) * unit * 1.01;
+    }
+
+    int n = 1;
+    double value = 1.0;
+    double error = 0.0;  // relative, of value against e^(-|r|/n)
+    std::array<double, 4> steps{};
+    std::array<double, 4> factors{};
+    std::size_t kept = 0;
+    std::size_t next = 0;
+};
+
 // The pixel row of r²·R(r)² on a curve, the one radial_value's would give. The map to pixels and
 // its rounding only ever grow (or only shrink) with the value, so where both ends of the range
 // that a value's bound allows land on one row, that row is radial_value's. First the estimate in
 // double with its own bound, then the quick value within a relative 1e-14 taken with a slack of
 // 1e-12, then radial_value itself.
-int curve_row(const numerics::RadialCurve& curve, double r) {
+int curve_row(const numerics::RadialCurve& curve, double r, double exponential,
+              double exponential_error) {
     constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
-    const numerics::RadialEstimate estimate = numerics::radial_curve_estimate(curve, r);
+    const numerics::RadialEstimate estimate =
+        numerics::radial_curve_estimate(curve, r, exponential, exponential_error);
     if (std::isfinite(estimate.value)) {
         const double r_times_radial = r * estimate.value;
         const double value = r_times_radial * r_times_radial;
@@ -63,8 +114,7 @@ int curve_row(const numerics::RadialCurve& curve, double r) {
             r * estimate.error * (1 + 4 * unit) + 2 * unit * std::fabs(r_times_radial);
         const double value_bound =
             (2 * std::fabs(r_times_radial) + bound) * bound + 8 * unit * value;
-        const int row = row_of(value - value_bound);
-        if (row == row_of(value + value_bound)) return row;
+        if (const auto row = row_of_range(value - value_bound, value + value_bound)) return *row;
     }
     const double quick = r * numerics::radial_curve_value(curve, r);
     if (std::isfinite(quick)) {
@@ -124,9 +174,12 @@ void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, dou
             graphics::set_colour(static_cast<std::uint16_t>(curve_colour(j)));
         double r = 0;
         int previous_row = axis_row;
+        Exponential exponential(curve.n);
         for (std::size_t k = 1; k <= r_axis_units; ++k) {
-            r += dr;
-            const int row = curve_row(curve, r);
+            const double next_r = r + dr;
+            exponential.step(next_r - r);
+            r = next_r;
+            const int row = curve_row(curve, r, exponential.value, exponential.error);
             platform::graph::line(columns[k - 1], previous_row, columns[k], row);
             previous_row = row;
         }
