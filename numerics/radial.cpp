@@ -4,6 +4,7 @@
 // logarithms.
 #include "numerics/radial.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -93,9 +94,9 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
 
 RadialCurve prepare_radial_curve(std::int16_t n, std::int16_t l) {
     prepare_radial(n, l);
-    if (!radial_preparation.ready) return RadialCurve{n, l, false, 0.0L, 0.0};
+    if (!radial_preparation.ready) return RadialCurve{n, l, false, 0.0L, 0.0, 0.0};
     const long double norm = std::exp(radial_preparation.log_norm);
-    return RadialCurve{n, l, true, norm, static_cast<double>(norm)};
+    return RadialCurve{n, l, true, norm, static_cast<double>(norm), 1.0 / n};
 }
 
 double radial_curve_value(const RadialCurve& curve, double r) {
@@ -132,18 +133,27 @@ RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r) {
 
 RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double exponential,
                                      double exponential_error) {
+    // 1/k for k = 0 ... max_n, rounded once.
+    static constexpr auto reciprocals = [] {
+        std::array<double, max_n + 1> t{};
+        for (std::size_t k = 1; k < t.size(); ++k) t[k] = 1.0 / static_cast<double>(k);
+        return t;
+    }();
     constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
     constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
     // Beyond this b, e^(-b) nears the end of the normal doubles.
     constexpr double largest_b = 600.0;
     if (!curve.ready || !std::isfinite(r)) return {undecided, 0.0};
-    const double b = std::fabs(r) / curve.n;
+    // Products with reciprocals in place of divisions, whose latency would chain up through the
+    // recurrence: two roundings each.
+    const double b = std::fabs(r) * curve.inverse_n;
     if (!(b <= largest_b)) return {undecided, 0.0};
     const double rho = 2.0 * b;
     // The recurrence of laguerre, and beside it a bound on how far the computed L lies from the
     // true one: the errors carried over through the recurrence's factors, and each step's new
-    // roundings, in ρ, in the factor 2j + 1 + α - ρ, in the two products, their difference and
-    // the division, a unit of the last place of the magnitudes each, counted six times.
+    // roundings, two in ρ, one in the factor 2j + 1 + α - ρ, in each of the two products and in
+    // their difference, and two in the division, a unit of the last place of the magnitudes
+    // each, counted eight times.
     const int degree = curve.n - curve.l - 1;
     const double alpha = 2 * curve.l + 1;
     double previous = 1.0, current = degree >= 1 ? 1.0 + alpha - rho : 1.0;
@@ -151,15 +161,16 @@ RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double 
     for (int j = 1; j < degree; ++j) {
         const double growth = 2 * j + 1 + alpha - rho;
         const double damping = j + alpha;
-        const double next = (growth * current - damping * previous) / (j + 1);
+        const double reciprocal = reciprocals[static_cast<std::size_t>(j + 1)];
+        const double next = (growth * current - damping * previous) * reciprocal;
         const double carried = std::fabs(growth) * error + damping * previous_error;
         const double rounding =
-            6 * unit *
+            8 * unit *
             ((std::fabs(growth) + rho) * std::fabs(current) + damping * std::fabs(previous));
         previous = current;
         current = next;
         previous_error = error;
-        error = (carried + rounding) / (j + 1);
+        error = (carried + rounding) * reciprocal;
     }
     // Half as much again for the roundings of the bound itself, and as much as radial_value's own
     // recurrence may add: the same steps in long double, with 2^11 times finer roundings.

@@ -34,6 +34,7 @@ struct RadialCurve {
     bool ready = false;
     long double norm = 0.0L;
     double norm_in_double = 0.0;
+    double inverse_n = 0.0;  // 1/n, rounded once
 };
 
 // Prepares a curve of R_nl; prepares radial_value for the same term too.

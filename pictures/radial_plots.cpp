@@ -71,19 +71,21 @@ struct Exponential {
 
     void step(double d) {
         constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
-        const double length = std::fabs(d) / n;
         std::size_t at = 0;
         while (at < kept && steps[at] != d) ++at;
         if (at == kept) {
             at = next % steps.size();
             ++next;
             kept = std::min(kept + 1, steps.size());
+            const double length = std::fabs(d) / n;
             steps[at] = d;
             factors[at] = std::exp(-length);
+            // The factor's unit in the last place, the rounding of its exponent and of the
+            // product.
+            errors[at] = (2 + length) * unit * 1.01;
         }
         value *= factors[at];
-        // The factor's unit in the last place, the rounding of its exponent and of the product.
-        error += (2 + length) * unit * 1.01;
+        error += errors[at];
     }
 
     int n = 1;
@@ -91,6 +93,7 @@ struct Exponential {
     double error = 0.0;  // relative, of value against e^(-|r|/n)
     std::array<double, 4> steps{};
     std::array<double, 4> factors{};
+    std::array<double, 4> errors{};
     std::size_t kept = 0;
     std::size_t next = 0;
 };
