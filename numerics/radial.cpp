@@ -4,6 +4,7 @@
 // logarithms.
 #include "numerics/radial.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -93,8 +94,9 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
 
 RadialCurve prepare_radial_curve(std::int16_t n, std::int16_t l) {
     prepare_radial(n, l);
-    if (!radial_preparation.ready) return RadialCurve{n, l, false, 0.0L};
-    return RadialCurve{n, l, true, std::exp(radial_preparation.log_norm)};
+    if (!radial_preparation.ready) return RadialCurve{n, l, false, 0.0L, 0.0, 0.0};
+    const long double norm = std::exp(radial_preparation.log_norm);
+    return RadialCurve{n, l, true, norm, static_cast<double>(norm), 1.0 / n};
 }
 
 double radial_curve_value(const RadialCurve& curve, double r) {
@@ -119,6 +121,85 @@ double radial_curve_value(const RadialCurve& curve, double r) {
     const auto magnitude = static_cast<double>(polynomial * std::exp(-static_cast<double>(b)));
     if (!std::isnormal(magnitude)) return undecided;
     return current < 0.0L ? -magnitude : magnitude;
+}
+
+RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r) {
+    constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
+    if (!curve.ready || !std::isfinite(r)) return {std::numeric_limits<double>::quiet_NaN(), 0.0};
+    // e^(-b) within a unit of the last place, and the rounding of b.
+    const double b = std::fabs(r) / curve.n;
+    return radial_curve_estimate(curve, r, std::exp(-b), (b + 1) * unit);
+}
+
+RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double exponential,
+                                     double exponential_error) {
+    // 1/k for k = 0 ... max_n, rounded once.
+    static constexpr auto reciprocals = [] {
+        std::array<double, max_n + 1> t{};
+        for (std::size_t k = 1; k < t.size(); ++k) t[k] = 1.0 / static_cast<double>(k);
+        return t;
+    }();
+    constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
+    constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
+    // Beyond this b, e^(-b) nears the end of the normal doubles.
+    constexpr double largest_b = 600.0;
+    if (!curve.ready || !std::isfinite(r)) return {undecided, 0.0};
+    // Products with reciprocals in place of divisions, whose latency would chain up through the
+    // recurrence: two roundings each.
+    const double b = std::fabs(r) * curve.inverse_n;
+    if (!(b <= largest_b)) return {undecided, 0.0};
+    const double rho = 2.0 * b;
+    // The recurrence of laguerre, and beside it a bound on how far the computed L lies from the
+    // true one: the errors carried over through the recurrence's factors, and each step's new
+    // roundings, two in ρ, one in the factor 2j + 1 + α - ρ, in each of the two products and in
+    // their difference, and two in the division, a unit of the last place of the magnitudes
+    // each, counted eight times.
+    const int degree = curve.n - curve.l - 1;
+    const double alpha = 2 * curve.l + 1;
+    double previous = 1.0, current = degree >= 1 ? 1.0 + alpha - rho : 1.0;
+    double previous_error = 0.0, error = degree >= 1 ? 3 * unit * (1.0 + alpha + rho) : 0.0;
+    for (int j = 1; j < degree; ++j) {
+        const double growth = 2 * j + 1 + alpha - rho;
+        const double damping = j + alpha;
+        const double reciprocal = reciprocals[static_cast<std::size_t>(j + 1)];
+        const double next = (growth * current - damping * previous) * reciprocal;
+        const double carried = std::fabs(growth) * error + damping * previous_error;
+        const double rounding =
+            8 * unit *
+            ((std::fabs(growth) + rho) * std::fabs(current) + damping * std::fabs(previous));
+        previous = current;
+        current = next;
+        previous_error = error;
+        error = (carried + rounding) * reciprocal;
+    }
+    // Half as much again for the roundings of the bound itself, and as much as radial_value's own
+    // recurrence may add: the same steps in long double, with 2^11 times finer roundings.
+    const double laguerre_error = 1.5 * (1 + 1.0 / 1024) * error;
+    double factor = curve.norm_in_double;
+    for (int i = 0; i < curve.l; ++i) factor *= rho;
+    if (rho == 0.0 && curve.l > 0) return {0.0, 0.0};
+    if (!std::isfinite(laguerre_error) || !std::isnormal(factor)) return {undecided, 0.0};
+    const double scale = factor * exponential;
+    if (!std::isnormal(scale)) return {undecided, 0.0};
+    const double value = scale * current;
+    // The factors' relative errors: the norm, the powers of ρ, e^(-b), and the last product,
+    // which may end among the subnormal doubles; and radial_value's own, whose logarithms in long
+    // double and final rounding stay within two units.
+    const double relative_error = (2 * curve.l + 12) * unit + exponential_error;
+    double bound =
+        1.01 * scale * (laguerre_error + relative_error * (std::fabs(current) + laguerre_error)) +
+        std::numeric_limits<double>::denorm_min();
+    // radial_value gives 0 where the polynomial part N·ρ^l·L is below 1e-32; its logarithms in
+    // long double lie far within this slack. Where the part may lie on either side, 0 is within
+    // the bound as well.
+    constexpr double cut = 1e-32;
+    const double factor_error = (2 * curve.l + 4) * unit;
+    const double largest_part = factor * (std::fabs(current) + laguerre_error) * (1 + factor_error);
+    const double smallest_part =
+        factor * (std::fabs(current) - laguerre_error) * (1 - factor_error);
+    if (largest_part < cut * (1 - 1e-9)) return {0.0, 0.0};
+    if (!(smallest_part > cut * (1 + 1e-9))) bound += std::fabs(value);
+    return {value, bound};
 }
 
 }  // namespace numerics

@@ -26,13 +26,15 @@ void prepare_radial(std::int16_t n, std::int16_t l);
 // prepared first.
 double radial_value(std::int16_t n, std::int16_t l, double r);
 
-// What radial_curve_value needs for one term: the normalisation constant itself, prepared once per
-// curve. ready is false for an (n, l) that no valid term has.
+// What radial_curve_value and radial_curve_estimate need for one term: the normalisation constant
+// itself, prepared once per curve. ready is false for an (n, l) that no valid term has.
 struct RadialCurve {
     std::int16_t n = 0;
     std::int16_t l = 0;
     bool ready = false;
     long double norm = 0.0L;
+    double norm_in_double = 0.0;
+    double inverse_n = 0.0;  // 1/n, rounded once
 };
 
 // Prepares a curve of R_nl; prepares radial_value for the same term too.
@@ -44,5 +46,23 @@ RadialCurve prepare_radial_curve(std::int16_t n, std::int16_t l);
 // be promised (r/n beyond 64, a rescaled recurrence, a polynomial part at the cut of 1e-32, a
 // result outside the normal doubles, an unprepared curve).
 double radial_curve_value(const RadialCurve& curve, double r);
+
+// R_nl(r) in double arithmetic throughout, cheaper again, with a bound on how far radial_value's
+// result may lie from it.
+struct RadialEstimate {
+    double value = 0.0;
+    double error = 0.0;  // |value - radial_value(n, l, r)| <= error
+};
+
+// The estimate by the same recurrence, in double, with a bound carried along through it; where
+// radial_value's cut at 1e-32 may make it 0, 0 lies within the bound too. The bound is tight for
+// the low states and grows with n, where the recurrence's errors may add up. The value is NaN
+// where no bound is given: r/n beyond 600, a factor outside the normal doubles, a radius that is
+// not finite, an unprepared curve.
+RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r);
+// The same with e^(-|r|/n) given, within a relative exponential_error of its true value, as a
+// curve can carry it along from point to point.
+RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double exponential,
+                                     double exponential_error);
 
 }  // namespace numerics

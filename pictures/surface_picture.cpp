@@ -1,6 +1,10 @@
 // The relief of profile lines with its floating horizon, and the legend above it.
 #include "pictures/surface_picture.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,6 +15,7 @@
 #include "graphics/world.h"
 #include "input/taste.h"
 #include "numerics/tables.h"
+#include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
@@ -37,12 +42,22 @@ constexpr std::uint16_t relief_colour = 8;  // aquamarine in the picture palette
 long nearest(double value) {
     constexpr double limit = 1e9;
     if (std::isnan(value)) return 0;
-    return static_cast<long>(std::nearbyint(std::clamp(value, -limit, limit)));
+    return static_cast<long>(detail::rounded_to_integer(std::clamp(value, -limit, limit)));
 }
 
 int height_of(long offset_px, double value, double fz) {
     return static_cast<int>(
         std::clamp(offset_px + nearest(value * fz), -long{height_limit}, long{height_limit}));
+}
+
+// The cores this process may run on.
+std::size_t usable_cores() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // The heights of every point of the relief's lines, computed on a few threads while the caller
@@ -53,22 +68,25 @@ class ReliefHeights {
   public:
     ReliefHeights(const numerics::FunctionTables& tables, const std::vector<double>& xs,
                   const std::vector<double>& ys, const std::vector<long>& offsets_px, double fz)
-        : tables_(tables),
+        : line_values_(tables, xs),
           xs_(xs),
           ys_(ys),
           offsets_px_(offsets_px),
           fz_(fz),
           heights_(ys.size() * xs.size()),
+          caller_values_(xs.size()),
           ready_(ys.size()) {
         // Below a few dozen lines a thread's start costs more than it saves.
         constexpr std::size_t lines_per_thread = 32;
         constexpr unsigned most_threads = 8;
+        // The caller counts as one of the cores; on a single core a helper would only take turns
+        // with it.
         const std::size_t threads =
-            std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), most_threads,
-                                   ys.size() / lines_per_thread});
+            std::min<std::size_t>({usable_cores() - 1, most_threads, ys.size() / lines_per_thread});
         for (std::size_t t = 0; t < threads; ++t)
             workers_.emplace_back([this] {
-                while (!stopped_.load(std::memory_order_relaxed) && compute_next()) {
+                std::vector<double> values(xs_.size());
+                while (!stopped_.load(std::memory_order_relaxed) && compute_next(values)) {
                 }
             });
     }
@@ -83,31 +101,33 @@ class ReliefHeights {
     // there.
     const std::int16_t* line(std::size_t line) {
         while (!ready_[line].load(std::memory_order_acquire))
-            if (!compute_next()) ready_[line].wait(false, std::memory_order_acquire);
+            if (!compute_next(caller_values_)) ready_[line].wait(false, std::memory_order_acquire);
         return &heights_[line * xs_.size()];
     }
 
   private:
-    // Computes the next line nobody has taken; false when all are taken.
-    bool compute_next() {
+    // Computes the next line nobody has taken, its function values in the given buffer; false
+    // when all are taken.
+    bool compute_next(std::vector<double>& values) {
         const std::size_t line = next_line_.fetch_add(1, std::memory_order_relaxed);
         if (line >= ys_.size()) return false;
+        line_values_.on_line(ys_[line], values);
         std::int16_t* heights = &heights_[line * xs_.size()];
         for (std::size_t k = 0; k < xs_.size(); ++k)
-            heights[k] = static_cast<std::int16_t>(height_of(
-                offsets_px_[line], numerics::function_value(tables_, xs_[k], ys_[line]), fz_));
+            heights[k] = static_cast<std::int16_t>(height_of(offsets_px_[line], values[k], fz_));
         ready_[line].store(true, std::memory_order_release);
         ready_[line].notify_all();
         return true;
     }
 
-    const numerics::FunctionTables& tables_;
+    const detail::LineValues line_values_;
     const std::vector<double>& xs_;
     const std::vector<double>& ys_;
     const std::vector<long>& offsets_px_;
     double fz_ = 0;
     // Heights stay within ±32766, so that 16 bits hold them.
     std::vector<std::int16_t> heights_;
+    std::vector<double> caller_values_;
     std::vector<std::atomic<bool>> ready_;
     std::atomic<std::size_t> next_line_{0};
     std::atomic<bool> stopped_{false};
@@ -162,6 +182,7 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     // In copy mode the level pieces that follow each other on one row are drawn as one line, which
     // sets the same pixels; in XOR mode their shared ends must be toggled twice, piece by piece.
     const bool join_level_pieces = graph::graphics_library.write_mode == graph::copy_put;
+    std::vector<std::uint8_t> visible(columns);
     for (std::size_t line = 0; line < ys.size(); ++line) {
         const std::int16_t* line_heights = heights.line(line);
         long col = first_columns[line];
@@ -176,16 +197,27 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
                             max_y - run_h);
             run_to = -1;
         };
+        // Both ends of a piece must lie on the same side of the horizon, above the upper or below
+        // the lower. The horizon at the piece's left end has taken in that end by then, which
+        // only leaves the test as it was against the horizon before this line; so the whole
+        // line is tested first, and the horizons take in its points after, each in a loop the
+        // compiler can run several columns at a time.
+        std::int16_t* const line_upper = &upper[static_cast<std::size_t>(col)];
+        std::int16_t* const line_lower = &lower[static_cast<std::size_t>(col)];
+        for (std::size_t k = 1; k <= steps; ++k)
+            visible[k] = static_cast<std::uint8_t>(
+                ((line_heights[k] >= line_upper[k]) & (line_heights[k - 1] >= line_upper[k - 1])) |
+                ((line_heights[k] <= line_lower[k]) & (line_heights[k - 1] <= line_lower[k - 1])));
+        for (std::size_t k = 1; k <= steps; ++k) {
+            line_upper[k] = std::max(line_upper[k], line_heights[k]);
+            line_lower[k] = std::min(line_lower[k], line_heights[k]);
+        }
         for (std::size_t k = 1; k <= steps; ++k) {
             ++col;
+            if (!visible[k]) continue;
             const int h_prev = line_heights[k - 1];
             const int h = line_heights[k];
-            const auto c = static_cast<std::size_t>(col);
-            // Both ends must lie on the same side of the horizon, above the upper or below the
-            // lower.
-            const bool visible = (h >= upper[c] && h_prev >= upper[c - 1]) ||
-                                 (h <= lower[c] && h_prev <= lower[c - 1]);
-            if (visible && join_level_pieces && h == h_prev) {
+            if (join_level_pieces && h == h_prev) {
                 if (run_to == col - 1 && run_h == h) {
                     run_to = col;
                 } else {
@@ -194,12 +226,10 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
                     run_to = col;
                     run_h = h;
                 }
-            } else if (visible) {
+            } else {
                 graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
                             max_y - h);
             }
-            if (h > upper[c]) upper[c] = static_cast<std::int16_t>(h);
-            if (h < lower[c]) lower[c] = static_cast<std::int16_t>(h);
         }
         draw_run();
         platform::pace_spend({.function_values = double(xs.size()), .line_pieces = double(steps)});

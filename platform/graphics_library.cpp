@@ -194,7 +194,52 @@ void walk_line(const LineWalk& walk, long long steps, long long index, long long
 // One step along a line's longer axis is one pixel, in the current colour and write mode; the
 // shorter axis follows the exact line, rounded half away from the start. The ends are put in order
 // first, so that a line is the same whichever end it is drawn from.
+// A line at most one column wide with both ends on the screen, as draw_line draws it: each row from
+// the upper end on is one pixel, in the upper end's column for the first half of the rows and in
+// the lower end's from the middle on (a row or two alone take both ends' columns).
+template <typename Put>
+void draw_narrow_line(int x1, int y1, int x2, int y2, Put put) {
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dy = y2 - y1;
+    const int width = lib().width_px;
+    std::uint8_t* pixel = lib().framebuffer.data() + static_cast<std::ptrdiff_t>(y1) * width + x1;
+    // With one row between them, or none, the line is its two ends; a single point is put once.
+    if (dy <= 1) {
+        put(*pixel);
+        if (dy == 1 || x1 != x2) put(pixel[dy * width + (x2 - x1)]);
+        return;
+    }
+    const int middle = (dy + 1) / 2;
+    for (int i = 0; i < middle; ++i, pixel += width) put(*pixel);
+    pixel += x2 - x1;
+    for (int i = middle; i <= dy; ++i, pixel += width) put(*pixel);
+}
+
 void draw_line(int x1, int y1, int x2, int y2) {
+    const auto colour = static_cast<std::uint8_t>(lib().colour);
+    // A row on the screen: its pixels between the ends, cut to the screen's width.
+    if (y1 == y2 && y1 >= 0 && y1 < lib().height_px) {
+        const int left = std::max(std::min(x1, x2), 0);
+        const int right = std::min(std::max(x1, x2), lib().width_px - 1);
+        if (left > right) return;
+        std::uint8_t* const row = &pixel_at(left, y1);
+        const auto count = static_cast<std::size_t>(right - left + 1);
+        if (lib().write_mode == xor_put)
+            for (std::size_t i = 0; i < count; ++i) row[i] ^= colour;
+        else
+            std::fill_n(row, count, colour);
+        return;
+    }
+    if (on_screen(x1, y1) && on_screen(x2, y2) && std::abs(x2 - x1) <= 1) {
+        if (lib().write_mode == xor_put)
+            draw_narrow_line(x1, y1, x2, y2, [colour](std::uint8_t& pixel) { pixel ^= colour; });
+        else
+            draw_narrow_line(x1, y1, x2, y2, [colour](std::uint8_t& pixel) { pixel = colour; });
+        return;
+    }
     long long dx = std::llabs(static_cast<long long>(x2) - x1);
     long long dy = std::llabs(static_cast<long long>(y2) - y1);
     bool x_major = dx >= dy;
@@ -231,7 +276,6 @@ void draw_line(int x1, int y1, int x2, int y2) {
                         minor_limit};
     const long long first_major = major_start + first;
     const long long index = x_major ? minor * stride + first_major : first_major * stride + minor;
-    const auto colour = static_cast<std::uint8_t>(lib().colour);
     if (lib().write_mode == xor_put)
         walk_line(walk, last - first + 1, index, minor, minor_step, remainder,
                   [colour](std::uint8_t& pixel) { pixel ^= colour; });

@@ -179,4 +179,56 @@ TEST(RadialCurveValue, IsUndecidedForNoValidTermAndOffTheFiniteRadii) {
     EXPECT_EQ(numerics::radial_curve_value(curve, 2.0), 0.0);  // the node of 2s
 }
 
+// Over many terms and radii, on and off the nodes and out to where the cut at 1e-32 and the
+// exponent's range matter, radial_value lies within the estimate's bound, the estimate is NaN only
+// beyond r/n = 600, and for the low states the bound is far below the curve's largest value.
+TEST(RadialCurveEstimate, BoundsRadialValueTightly) {
+    for (const auto& [n, l] : {std::pair{1, 0},
+                               {2, 0},
+                               {2, 1},
+                               {3, 1},
+                               {5, 0},
+                               {7, 3},
+                               {12, 0},
+                               {20, 19},
+                               {33, 5},
+                               {50, 0},
+                               {50, 49}}) {
+        const numerics::RadialCurve curve = numerics::prepare_radial_curve(
+            static_cast<std::int16_t>(n), static_cast<std::int16_t>(l));
+        double largest = 0, largest_error = 0;
+        for (int k = 0; k <= 4000; ++k) {
+            // Out to r/n = 700, and on the nodes of 2s (r = 2) and 3s.
+            const double r =
+                k < 4000 ? k * (n * 700.0 / 4000) : (n == 2 ? 2.0 : 1.9019237886466844);
+            const numerics::RadialEstimate estimate = numerics::radial_curve_estimate(curve, r);
+            const double exact = radial_value(curve.n, curve.l, r);
+            largest = std::max(largest, std::fabs(exact));
+            if (std::isnan(estimate.value)) {
+                EXPECT_GT(r / n, 600.0) << "n " << n << " l " << l << " r " << r;
+                continue;
+            }
+            ASSERT_LE(std::fabs(estimate.value - exact), estimate.error)
+                << "n " << n << " l " << l << " r " << r << ": " << estimate.value << " ± "
+                << estimate.error << " against " << exact;
+            largest_error = std::max(largest_error, estimate.error);
+        }
+        if (n <= 12) {
+            EXPECT_LT(largest_error, 1e-10 * largest) << "n " << n << " l " << l;
+        }
+    }
+}
+
+TEST(RadialCurveEstimate, IsUndecidedForNoValidTermAndOffTheFiniteRadii) {
+    const numerics::RadialCurve invalid = numerics::prepare_radial_curve(3, 3);
+    EXPECT_TRUE(std::isnan(numerics::radial_curve_estimate(invalid, 1.0).value));
+    const numerics::RadialCurve curve = numerics::prepare_radial_curve(2, 0);
+    EXPECT_TRUE(std::isnan(numerics::radial_curve_estimate(curve, std::nan("")).value));
+    EXPECT_TRUE(std::isnan(
+        numerics::radial_curve_estimate(curve, std::numeric_limits<double>::infinity()).value));
+    const numerics::RadialCurve p = numerics::prepare_radial_curve(2, 1);
+    EXPECT_EQ(numerics::radial_curve_estimate(p, 0.0).value, 0.0);
+    EXPECT_EQ(numerics::radial_curve_estimate(p, 0.0).error, 0.0);
+}
+
 }  // namespace

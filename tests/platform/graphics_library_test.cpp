@@ -181,15 +181,18 @@ TEST_F(GraphicsTest, LineMatchesTheClosedFormOverManyRandomLinesInBothWriteModes
     const int width_px = get_max_x() + 1, height_px = get_max_y() + 1;
     std::mt19937 random(11);
     // Mostly short and long lines on and around the screen, some with ends far off it, where the
-    // first visible step lies far from the start.
+    // first visible step lies far from the start, and lines at most one column wide or one row
+    // high, as a relief's pieces are.
     std::uniform_int_distribution<int> near(-40, 680);
     std::uniform_int_distribution<int> short_step(-9, 9);
     std::uniform_int_distribution<int> far(INT_MIN, INT_MAX);
-    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<int> kind(0, 13);
+    std::uniform_int_distribution<int> narrow_step(-1, 1);
+    std::uniform_int_distribution<int> tall_step(-300, 300);
     for (int mode : {copy_put, xor_put}) {
         fill_randomly(static_cast<unsigned>(mode) + 2);
         set_write_mode(mode);
-        for (int n = 0; n < 4000; ++n) {
+        for (int n = 0; n < 5000; ++n) {
             LineCase c{near(random), near(random), 0, 0};
             const int k = kind(random);
             if (k < 4) {
@@ -198,9 +201,15 @@ TEST_F(GraphicsTest, LineMatchesTheClosedFormOverManyRandomLinesInBothWriteModes
             } else if (k < 8) {
                 c.x2 = near(random);
                 c.y2 = near(random);
-            } else {
+            } else if (k < 10) {
                 c = {far(random), near(random), far(random), near(random)};
                 if (k == 9) c = {c.y1, c.x1, c.y2, c.x2};
+            } else if (k < 12) {
+                c.x2 = c.x1 + narrow_step(random);
+                c.y2 = c.y1 + (k == 10 ? short_step(random) : tall_step(random));
+            } else {
+                c.x2 = n % 2 ? near(random) : far(random);
+                c.y2 = c.y1;
             }
             const int colour = 1 + n % 15;
             std::vector<std::uint8_t> expected = framebuffer();

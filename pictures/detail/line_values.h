@@ -1,0 +1,41 @@
+// The function values of the tables at the points of lines across the picture plane, the same as
+// numerics::function_value gives point by point, at a fraction of its cost.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "numerics/tables.h"
+
+namespace pictures::detail {
+
+// The integer nearest to x in the current rounding mode, as std::nearbyint gives it, for
+// magnitudes below 2^51: adding and taking away 1.5·2^52 leaves no fraction, and costs no call.
+inline double rounded_to_integer(double x) {
+    constexpr double shift = 0x1.8p52;
+    return (x + shift) - shift;
+}
+
+// What the lines share: the tables and the a coordinates of the points, the same on every line.
+// It holds references to both; one instance may serve several threads at once.
+class LineValues {
+  public:
+    LineValues(const numerics::FunctionTables& tables, std::span<const double> xs);
+
+    // values[k] = numerics::function_value(tables, xs[k], b) for every k, bit for bit. values
+    // holds at least as many entries as xs.
+    void on_line(double b, std::span<double> values) const;
+
+  private:
+    template <numerics::Darstellung darstellung>
+    void on_line_as(double b, std::span<double> values) const;
+
+    const numerics::FunctionTables& tables_;
+    std::span<const double> xs_;
+    double extent_ = 0;
+    // 1000/extent, or 0 where the quick way is not taken for the radius.
+    double radial_scale_ = 0;
+    std::vector<double> inverse_abs_xs_;
+};
+
+}  // namespace pictures::detail
