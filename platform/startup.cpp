@@ -10,11 +10,15 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/graphics_library.h"
-#include "platform/headless.h"
 #include "platform/mouse.h"
 #include "platform/process.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web_frontend.h"
+#else
+#include "platform/headless.h"
 #include "platform/sdl_frontend.h"
 #include "platform/snapshot.h"
+#endif
 
 namespace platform {
 
@@ -37,14 +41,21 @@ std::string executable_directory(const char* argv0) {
 void start_platform(const char* argv0) {
     set_program_directory(executable_directory(argv0));
     if (std::string log = env("ORBITA_LOG"); !log.empty()) open_event_log(log);
+#ifndef __EMSCRIPTEN__
     if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty())
         set_snapshot_directory(snapshots);
+#endif
     load_fonts();
     if (std::string error; !dos::init_dos_files(error)) fail(1, error);
     // A misspelt ORBITA_ADAPTER is reported now rather than at the first picture.
     int driver = 0, mode = 0;
     graph::detect_graph(driver, mode);
 
+#ifdef __EMSCRIPTEN__
+    // The browser build has one front-end, the page's canvas.
+    set_frontend(create_web_frontend());
+    if (env("ORBITA_MOUSE") == "none") mouse_driver.installed = false;
+#else
     std::string display = env("ORBITA_DISPLAY");
     if (display.empty()) display = "sdl";
     if (display == "headless") {
@@ -66,6 +77,7 @@ void start_platform(const char* argv0) {
     } else {
         fail(1, "ORBITA_DISPLAY must be sdl or headless, not \"" + display + "\"");
     }
+#endif
 }
 
 }  // namespace platform
