@@ -62,9 +62,16 @@ class ReliefHeights {
         // Below a few dozen lines a thread's start costs more than it saves.
         constexpr std::size_t lines_per_thread = 32;
         constexpr unsigned most_threads = 8;
+#ifdef __EMSCRIPTEN__
+        // The browser build has no threads: the caller computes every line itself.
+        constexpr std::size_t threads = 0;
+        static_cast<void>(lines_per_thread);
+        static_cast<void>(most_threads);
+#else
         const std::size_t threads =
             std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), most_threads,
                                    ys.size() / lines_per_thread});
+#endif
         for (std::size_t t = 0; t < threads; ++t)
             workers_.emplace_back([this] {
                 while (!stopped_.load(std::memory_order_relaxed) && compute_next()) {

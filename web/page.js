@@ -189,7 +189,12 @@
 
   document.addEventListener('keydown', (event) => {
     if (!running() || event.target.closest('#bar') || event.isComposing) return;
-    if (Module.ccall('orbita_key', 'number', ['string', 'number'], [event.key, modifiers(event)]) !== 0) {
+    // Called straight, not through ccall, which takes a call during the program's sleep for an
+    // asynchronous one and would keep the runtime from ever ending.
+    const key = Module.allocateUTF8(event.key);
+    const taken = Module._orbita_key(key, modifiers(event));
+    Module._free(key);
+    if (taken !== 0) {
       page.waitsAtInput = page.waits;
       event.preventDefault();
     }
