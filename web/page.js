@@ -105,7 +105,7 @@
   const screenshotWidthPx = 1280;
   const screenshotHeightPx = 960;
 
-  function screenshot() {
+  function screenshotBlob() {
     const factorX = Math.ceil(screenshotWidthPx / canvas.width);
     const factorY = Math.ceil(screenshotHeightPx / canvas.height);
     const large = document.createElement('canvas');
@@ -120,8 +120,12 @@
     const shotContext = shot.getContext('2d');
     shotContext.imageSmoothingQuality = 'high';
     shotContext.drawImage(large, 0, 0, shot.width, shot.height);
+    return new Promise((resolve) => shot.toBlob(resolve, 'image/png'));
+  }
+
+  async function screenshot() {
     const name = 'orbita_' + String(screenshotNumber++).padStart(3, '0') + '.png';
-    shot.toBlob((blob) => blob.arrayBuffer().then((bytes) => download(name, bytes, 'image/png')), 'image/png');
+    download(name, await (await screenshotBlob()).arrayBuffer(), 'image/png');
   }
 
   function toggleFullScreen() {
@@ -174,6 +178,7 @@
     bell: bell,
     toggleFullScreen: toggleFullScreen,
     screenshot: screenshot,
+    screenshotBlob: screenshotBlob,
     syncDrive: syncDrive,
     listDriveFiles: listDriveFiles,
   };

@@ -8,7 +8,7 @@
 // is reloaded between them, so that the later ones find what the earlier ones saved.
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -41,13 +41,18 @@ const runs = {
   two_colours: ['e2e/two_colours.keys'],
   vga_and_cga: ['e2e/vga_and_cga.keys'],
   reload: ['web/save_under_umlaut_name.keys', 'web/load_after_reload.keys'],
+  upload: ['web/load_after_reload.keys'],
+  density_picture: ['web/density_picture.keys'],
 };
+// Files put on drive C: before a run: through the page's upload field, and natively by a copy.
+const uploads = { upload: [['e2e/fixtures/density.bld', 'DENSITY.BLD']] };
 
 const eventTimeoutMs = 60000;
 // In the page's pixels: the middle of the canvas in the test's window of 1800 x 1400.
 const pointerStart = { x: 900, y: 680 };
 
 // --- Key scripts ---------------------------------------------------------------------------
+// A file of tests/e2e (e2e/...) or of this folder (web/...).
 function scriptPath(name) {
   return name.startsWith('e2e/') ? join(e2e, name.slice(4)) : join(here, name.slice(4));
 }
@@ -86,6 +91,7 @@ function pageQuery(script) {
 function runNatively(run, work) {
   const cwd = join(work, 'c');
   mkdirSync(cwd, { recursive: true });
+  for (const [source, target] of uploads[basename(work)] || []) copyFileSync(scriptPath(source), join(cwd, target));
   run.forEach((name, index) => {
     const script = parseScript(scriptPath(name));
     const snaps = join(work, `snaps${index}`);
@@ -209,6 +215,27 @@ async function playScript(page, cdp, script, snapUrl, failures, label) {
   }
 }
 
+// A key pressed while the density picture is refined stops it part-way, as the program yields
+// to the browser every few milliseconds: the picture is left coarser than the full one.
+async function interruptDensityPicture(page, fullPictureUrl, failures) {
+  await page.reload();
+  await page.mouse.move(pointerStart.x, pointerStart.y);
+  await settle(page);
+  const cdp = await page.createCDPSession();
+  for (const name of ['Enter', 'Down', 'Enter', 'Up']) {
+    await pressKey(cdp, keyEventOf(name));
+    await settle(page);
+  }
+  await pressKey(cdp, keyEventOf('Enter'));
+  await page.waitForFunction(() => document.getElementById('screen').width === 640, { timeout: eventTimeoutMs, polling: 1 });
+  await pressKey(cdp, { key: ' ', text: ' ', unmodifiedText: ' ' });
+  await settle(page);
+  const result = await compareCanvas(page, fullPictureUrl);
+  if (!result.error) failures.push('density_picture: a key did not stop the refinement part-way');
+  else if (!result.error.includes('pixels differ')) failures.push(`density_picture: interrupted: ${result.error}`);
+  await cdp.detach();
+}
+
 function sha256(bytes) {
   return createHash('sha256').update(bytes).digest('hex');
 }
@@ -248,6 +275,14 @@ async function main() {
         // script's motions are counted from.
         await page.mouse.move(pointerStart.x, pointerStart.y);
         await page.bringToFront();
+        if (index === 0) {
+          for (const [source, target] of uploads[name] || []) {
+            const staged = join(runWork, target);
+            copyFileSync(scriptPath(source), staged);
+            await (await page.$('#upload')).uploadFile(staged);
+            await page.waitForFunction((path) => FS.analyzePath(path).exists, {}, `/c/${target}`);
+          }
+        }
         const cdp = await page.createCDPSession();
         const label = `${name}/${basename(scriptName, '.keys')}`;
         const snapUrl = (snap) => `/native/${name}/snaps${index}/${snap}.png`;
@@ -273,7 +308,16 @@ async function main() {
         }
         await cdp.detach();
       }
+      if (name === 'title_and_main_menu') {
+        // PrtSc gives the screen at 4:3.
+        const size = await page.evaluate(async () => {
+          const shot = await createImageBitmap(await Module.orbitaPage.screenshotBlob());
+          return `${shot.width}x${shot.height}`;
+        });
+        if (size !== '1280x960') failures.push(`${name}: the PrtSc screenshot is ${size}, not 1280x960`);
+      }
       console.log(`browser: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+      if (name === 'density_picture') await interruptDensityPicture(page, `/native/${name}/snaps0/full_picture.png`, failures);
       await context.close();
     }
   } finally {
