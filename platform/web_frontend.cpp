@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -24,6 +25,9 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int width_px, int height_px
                               height_px);
 });
 EM_JS(void, page_waiting_for_input, (), { Module.orbitaPage.waitingForInput(); });
+// A yield to the browser's events that, unlike a timer of 0 ms, is not held back to 4 ms when it
+// comes often: the page answers through a message.
+EM_ASYNC_JS(void, page_yield, (), { await Module.orbitaPage.yieldToBrowser(); });
 EM_JS(void, page_bell, (), { Module.orbitaPage.bell(); });
 EM_JS(void, page_toggle_full_screen, (), { Module.orbitaPage.toggleFullScreen(); });
 EM_JS(void, page_screenshot, (), { Module.orbitaPage.screenshot(); });
@@ -50,12 +54,17 @@ class WebFrontend final : public Frontend {
         present_if_changed();
     }
 
-    // A key can arrive only while the program yields, so a computation yields every 5 ms.
-    void key_test() override { busy(); }
+    // A key can arrive only while the program yields, so a computation yields every 5 ms; in the
+    // tests at every key test, so that a key sent at a yield is seen by the next test, as a key
+    // script's poll is.
+    void key_test() override {
+        if (pacing_.present_due()) present_if_changed();
+        if (test_mode_ || pacing_.pump_due()) page_yield();
+    }
 
     void busy() override {
         if (pacing_.present_due()) present_if_changed();
-        if (pacing_.pump_due()) emscripten_sleep(0);
+        if (pacing_.pump_due()) page_yield();
     }
 
     void effect_pass() override {

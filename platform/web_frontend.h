@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// Marks the mouse driver installed. With ORBITA_WEB_TEST=1 the effects and delays do not pause
-// and blink and cursor stay in their visible phase, as snapshots draw them.
+// Marks the mouse driver installed. With ORBITA_WEB_TEST=1 the effects and delays do not pause,
+// blink and cursor stay in their visible phase, as snapshots draw them, and every key test yields.
 std::unique_ptr<Frontend> create_web_frontend();
 
 }  // namespace platform

@@ -151,6 +151,18 @@
     }
   }
 
+  // --- Yields of a computing program to the browser's events ----------------------------------
+  const yieldChannel = new MessageChannel();
+  const yielded = [];
+  yieldChannel.port1.onmessage = () => yielded.shift()();
+  function yieldToBrowser() {
+    if (page.onYield) page.onYield();
+    return new Promise((resume) => {
+      yielded.push(resume);
+      yieldChannel.port2.postMessage(0);
+    });
+  }
+
   // --- What the program calls (platform/web_frontend.cpp) -------------------------------------
   let image = null;
   const page = {
@@ -159,6 +171,8 @@
     // what it does with it. The browser tests wait on that.
     waits: 0,
     waitsAtInput: 0,
+    // Called at each yield of a computation (the tests send keys from it), or null.
+    onYield: null,
     settled() { return page.waits > page.waitsAtInput; },
     exitStatus: null,
     present(rgba, widthPx, heightPx) {
@@ -176,6 +190,7 @@
       scheduleDriveSync();
     },
     bell: bell,
+    yieldToBrowser: yieldToBrowser,
     toggleFullScreen: toggleFullScreen,
     screenshot: screenshot,
     screenshotBlob: screenshotBlob,

@@ -24,8 +24,7 @@ if (!siteDir || !nativeProgram) {
 }
 
 // The e2e scripts that a browser can play as they stand: none that needs a fixture file in
-// place of the program's data, a printer that fails, a poll inside a computation or a directory
-// made beforehand. The last run types a name with umlauts and reloads the page.
+// place of the program's data, a printer that fails or a directory made beforehand. The last run types a name with umlauts and reloads the page.
 const runs = {
   title_and_main_menu: ['e2e/title_and_main_menu.keys'],
   script_exhausted: ['e2e/script_exhausted.keys'],
@@ -34,6 +33,7 @@ const runs = {
   moved_window: ['e2e/moved_window.keys'],
   mouse_navigation: ['e2e/mouse_navigation.keys'],
   pictures: ['e2e/pictures.keys'],
+  picture_interrupted: ['e2e/picture_interrupted.keys'],
   picture_files: ['e2e/picture_files.keys'],
   refused_name: ['e2e/refused_name.keys'],
   printing: ['e2e/printing.keys'],
@@ -42,7 +42,6 @@ const runs = {
   vga_and_cga: ['e2e/vga_and_cga.keys'],
   reload: ['web/save_under_umlaut_name.keys', 'web/load_after_reload.keys'],
   upload: ['web/load_after_reload.keys'],
-  density_picture: ['web/density_picture.keys'],
 };
 // Files put on drive C: before a run: through the page's upload field, and natively by a copy.
 const uploads = { upload: [['e2e/fixtures/density.bld', 'DENSITY.BLD']] };
@@ -60,16 +59,19 @@ function scriptPath(name) {
 function parseScript(path) {
   const text = readFileSync(path, 'utf8');
   const header = (key) => [...text.matchAll(new RegExp(`^# ${key}: *(.*)$`, 'gm'))].map((m) => m[1].trim());
+  const parseEvent = (line) => {
+    let match;
+    if (line.startsWith('"')) return { kind: 'text', text: line.slice(1, -1) };
+    if ((match = line.match(/^snap (\S+)$/))) return { kind: 'snap', name: match[1] };
+    if ((match = line.match(/^mouse (-?\d+) (-?\d+)$/))) return { kind: 'mouse', dx: +match[1], dy: +match[2] };
+    if ((match = line.match(/^click (left|right)$/))) return { kind: 'click', button: match[1] };
+    if ((match = line.match(/^poll (\d+) (.*)$/))) return { kind: 'poll', count: +match[1], event: parseEvent(match[2]) };
+    return { kind: 'key', name: line };
+  };
   const events = [];
   for (const raw of text.split('\n')) {
     const line = raw.trim();
-    if (line === '' || line.startsWith('#')) continue;
-    let match;
-    if (line.startsWith('"')) events.push({ kind: 'text', text: line.slice(1, -1) });
-    else if ((match = line.match(/^snap (\S+)$/))) events.push({ kind: 'snap', name: match[1] });
-    else if ((match = line.match(/^mouse (-?\d+) (-?\d+)$/))) events.push({ kind: 'mouse', dx: +match[1], dy: +match[2] });
-    else if ((match = line.match(/^click (left|right)$/))) events.push({ kind: 'click', button: match[1] });
-    else events.push({ kind: 'key', name: line });
+    if (line !== '' && !line.startsWith('#')) events.push(parseEvent(line));
   }
   return { events, env: header('env'), args: header('args'), keep: header('keep') };
 }
@@ -194,6 +196,20 @@ async function playScript(page, cdp, script, snapUrl, failures, label) {
       failures.push(`${label}: the program ended before the script did`);
       return;
     }
+    if (event.kind === 'poll') {
+      // The page sends the key at the N-th key test from here on: in the tests every key test
+      // yields to the browser, and the page counts the yields.
+      const init = event.event.kind === 'key' ? keyEventOf(event.event.name) : { key: event.event.text };
+      await page.evaluate((count, key) => {
+        let left = count;
+        Module.orbitaPage.onYield = () => {
+          if (--left > 0) return;
+          Module.orbitaPage.onYield = null;
+          document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+        };
+      }, event.count, init.key);
+      continue;
+    }
     if (event.kind === 'key') {
       await pressKey(cdp, keyEventOf(event.name));
     } else if (event.kind === 'text') {
@@ -213,27 +229,6 @@ async function playScript(page, cdp, script, snapUrl, failures, label) {
     }
     await settle(page);
   }
-}
-
-// A key pressed while the density picture is refined stops it part-way, as the program yields
-// to the browser every few milliseconds: the picture is left coarser than the full one.
-async function interruptDensityPicture(page, fullPictureUrl, failures) {
-  await page.reload();
-  await page.mouse.move(pointerStart.x, pointerStart.y);
-  await settle(page);
-  const cdp = await page.createCDPSession();
-  for (const name of ['Enter', 'Down', 'Enter', 'Up']) {
-    await pressKey(cdp, keyEventOf(name));
-    await settle(page);
-  }
-  await pressKey(cdp, keyEventOf('Enter'));
-  await page.waitForFunction(() => document.getElementById('screen').width === 640, { timeout: eventTimeoutMs, polling: 1 });
-  await pressKey(cdp, { key: ' ', text: ' ', unmodifiedText: ' ' });
-  await settle(page);
-  const result = await compareCanvas(page, fullPictureUrl);
-  if (!result.error) failures.push('density_picture: a key did not stop the refinement part-way');
-  else if (!result.error.includes('pixels differ')) failures.push(`density_picture: interrupted: ${result.error}`);
-  await cdp.detach();
 }
 
 function sha256(bytes) {
@@ -317,7 +312,6 @@ async function main() {
         if (size !== '1280x960') failures.push(`${name}: the PrtSc screenshot is ${size}, not 1280x960`);
       }
       console.log(`browser: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-      if (name === 'density_picture') await interruptDensityPicture(page, `/native/${name}/snaps0/full_picture.png`, failures);
       await context.close();
     }
   } finally {
