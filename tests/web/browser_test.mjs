@@ -24,7 +24,7 @@ if (!siteDir || !nativeProgram) {
 }
 
 // The e2e scripts that a browser can play as they stand: none that needs a fixture file in
-// place of the program's data, a printer that fails or a directory made beforehand. The last run types a name with umlauts and reloads the page.
+// place of the program's data or a printer that fails. The last run types a name with umlauts and reloads the page.
 const runs = {
   title_and_main_menu: ['e2e/title_and_main_menu.keys'],
   script_exhausted: ['e2e/script_exhausted.keys'],
@@ -40,6 +40,7 @@ const runs = {
   graphics_start_fails: ['e2e/graphics_start_fails.keys'],
   two_colours: ['e2e/two_colours.keys'],
   vga_and_cga: ['e2e/vga_and_cga.keys'],
+  unwritable_file: ['e2e/unwritable_file.keys'],
   reload: ['web/save_under_umlaut_name.keys', 'web/load_after_reload.keys'],
   upload: ['web/load_after_reload.keys'],
 };
@@ -73,7 +74,7 @@ function parseScript(path) {
     const line = raw.trim();
     if (line !== '' && !line.startsWith('#')) events.push(parseEvent(line));
   }
-  return { events, env: header('env'), args: header('args'), keep: header('keep') };
+  return { events, env: header('env'), args: header('args'), keep: header('keep'), mkdir: header('mkdir') };
 }
 
 // The page's settings from the script's environment and arguments, as URL parameters.
@@ -96,6 +97,7 @@ function runNatively(run, work) {
   for (const [source, target] of uploads[basename(work)] || []) copyFileSync(scriptPath(source), join(cwd, target));
   run.forEach((name, index) => {
     const script = parseScript(scriptPath(name));
+    for (const directory of script.mkdir) mkdirSync(join(cwd, directory), { recursive: true });
     const snaps = join(work, `snaps${index}`);
     mkdirSync(snaps, { recursive: true });
     const env = { ...process.env, ORBITA_DISPLAY: 'headless', ORBITA_KEYS: scriptPath(name), ORBITA_SNAPSHOTS: snaps };
@@ -278,6 +280,8 @@ async function main() {
             await page.waitForFunction((path) => FS.analyzePath(path).exists, {}, `/c/${target}`);
           }
         }
+        // Directories the script wants on drive C:, made before the program looks.
+        for (const directory of script.mkdir) await page.evaluate((path) => FS.mkdir(path), `/c/${directory}`);
         const cdp = await page.createCDPSession();
         const label = `${name}/${basename(scriptName, '.keys')}`;
         const snapUrl = (snap) => `/native/${name}/snaps${index}/${snap}.png`;
