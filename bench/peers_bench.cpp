@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "bench/vga_screen.h"
@@ -14,6 +13,7 @@
 #include "graphics/world.h"
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
+#include "pictures/density_grid.h"
 #include "pictures/density_picture.h"
 #include "pictures/radial_plots.h"
 #include "pictures/surface_picture.h"
@@ -81,37 +81,23 @@ void BM_FiveRadialCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_FiveRadialCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// No mode has 2560 x 1920 yet: tables, range and the class of every pixel of the picture square
-// that screen would have (the 640 x 480 square scaled by 4), the rows shared out over the cores
-// the run may use. The per-pixel functions are pure, so that the threads share only the tables.
+// No mode has 2560 x 1920: tables, range and the class grid of the picture square that screen
+// would have (the 640 x 480 square scaled by 4), its rows shared out over the cores the run may
+// use.
 void BM_DensityClasses2560x1920(benchmark::State& state) {
-    constexpr int x_last = 4 * 420;
+    constexpr int columns = 4 * 420 + 1;
     constexpr double ky = 1919.0 / 349.0;
-    const int y_first = static_cast<int>(std::nearbyint(20 * ky));
-    const int rows = static_cast<int>(std::nearbyint(329 * ky)) - y_first + 1;
-    std::vector<std::int16_t> classes(static_cast<std::size_t>((x_last + 1) * rows));
+    const int rows =
+        static_cast<int>(std::nearbyint(329 * ky)) - static_cast<int>(std::nearbyint(20 * ky)) + 1;
     cpu_set_t allowed;
-    const int threads =
+    const unsigned threads =
         sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
     for (auto _ : state) {
         const numerics::FunctionTables tables =
             numerics::compute_tables(four_terms, radius, numerics::Darstellung::psi_squared);
-        const numerics::Wertebereich range = range_of(tables);
-        auto classify_rows = [&](int first_row, int row_step) {
-            for (int row = first_row; row < rows; row += row_step) {
-                const double b = -radius + row * (2 * radius / (rows - 1));
-                std::int16_t* out = &classes[static_cast<std::size_t>(row * (x_last + 1))];
-                for (int x = 0; x <= x_last; ++x)
-                    out[x] = pictures::value_class(
-                        numerics::function_value(tables, -radius + x * (2 * radius / x_last), b),
-                        range.fmin, range.fmax);
-            }
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads; ++t) helpers.emplace_back(classify_rows, t, threads);
-        classify_rows(0, threads);
-        for (std::thread& helper : helpers) helper.join();
-        benchmark::DoNotOptimize(classes.data());
+        const pictures::ClassGrid grid =
+            pictures::density_class_grid(tables, radius, range_of(tables), columns, rows, threads);
+        benchmark::DoNotOptimize(grid.classes.data());
     }
     state.counters["threads"] = threads;
 }

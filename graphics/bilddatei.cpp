@@ -85,6 +85,31 @@ BilddateiResult read_bilddatei(double x1, double y1, double x2, double y2, std::
     return result;
 }
 
+int bilddatei_rows(double x1, double x2, std::string_view name) {
+    const PixelRectangle r = pixel_rectangle(x1, 0, x2, 0);
+    const std::size_t row_size = graph::image_size(r.left, 0, r.right, 0);
+    // A screen of the time had at most 480 rows; the code of a longer file is not looked at.
+    constexpr std::size_t most_rows = 480;
+    const std::size_t longest_code =
+        (2 * most_rows * row_size / detail::record_bytes + 1) * detail::record_bytes;
+    std::string bytes;
+    bool too_long = false;
+    if (dos::read_file(cut_name(name), longest_code, bytes, too_long) != dos::DosError::none)
+        return 0;
+    const unsigned width_less_one = static_cast<unsigned>(r.right - r.left);
+    detail::RunDecoder decoder(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::vector<std::uint8_t> buffer;
+    int rows = 0;
+    // The padding of the last record decodes to less than a row, or to a row without a header.
+    while (decoder.fill(buffer, row_size) && buffer[0] == (width_less_one & 0xFF) &&
+           buffer[1] == ((width_less_one >> 8) & 0xFF) && buffer[2] == 0 && buffer[3] == 0) {
+        ++rows;
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(row_size));
+    }
+    return rows;
+}
+
 std::string bilddatei_message(BilddateiResult result, std::string_view name) {
     const std::string file = "Datei " + std::string(cut_name(name));
     switch (result) {

@@ -25,6 +25,11 @@ BilddateiResult write_bilddatei(double x1, double y1, double x2, double y2, std:
 // outside its row.
 BilddateiResult read_bilddatei(double x1, double y1, double x2, double y2, std::string_view name);
 
+// The number of rows the file holds for a rectangle of this width, each a whole row image with
+// its header: the height of the screen it was saved from (files carry no mode). 0 when the file
+// cannot be read.
+int bilddatei_rows(double x1, double x2, std::string_view name);
+
 // The German message (code page 437) for a failed result, naming the file; empty for ok.
 std::string bilddatei_message(BilddateiResult result, std::string_view name);
 

@@ -9,11 +9,17 @@
 #include "graphics/world.h"
 #include "platform/frontend.h"
 #include "platform/graphics_library.h"
+#include "platform/pace.h"
 #include "platform/printer_port.h"
 
 namespace graphics {
 
 bool solid_print = false;
+
+namespace {
+// Whether a hardcopy has already said that no printer is set up.
+bool told_none_set_up = false;
+}  // namespace
 
 namespace graph = platform::graph;
 
@@ -49,7 +55,7 @@ void send_raster_row(const std::string& row) {
 void print_laser() {
     set_colour(15);
     graph::set_write_mode(graph::xor_put);
-    const unsigned m = solid() ? 3 : 0;
+    const bool solid_black = solid();
     text(std::string{esc} + "E" + esc + "*t150R" + esc + "*r0A");
     const int max_x = graph::get_max_x(), max_y = graph::get_max_y();
     const std::size_t row_bytes = static_cast<std::size_t>((max_y / 8 + 1) * 2);
@@ -60,13 +66,9 @@ void print_laser() {
         for (int y = 0, k = 0; y <= max_y; y += 8, ++k) {
             std::uint16_t a = 0, b = 0;
             for (int i = 0; i < 8; ++i) {
-                const int c = graph::get_pixel(x, y + i);
-                a = static_cast<std::uint16_t>(a << 2);
-                b = static_cast<std::uint16_t>(b << 2);
-                if (c > 0) {
-                    a = static_cast<std::uint16_t>(a + ((((c + 2) % 3) + 1) | m));
-                    b = static_cast<std::uint16_t>(b + (((c + 3) / 5) | m));
-                }
+                const LaserDots dots = laser_dots(graph::get_pixel(x, y + i), solid_black);
+                a = static_cast<std::uint16_t>((a << 2) + dots.upper);
+                b = static_cast<std::uint16_t>((b << 2) + dots.lower);
             }
             const auto at = static_cast<std::size_t>(2 * k);
             ra[at] = static_cast<char>(a >> 8);
@@ -76,6 +78,7 @@ void print_laser() {
         }
         graph::line(x, 0, x, max_y);
         platform::frontend().busy();  // the window shows the lit column now and then
+        platform::pace_spend({.printer_bytes = 2.0 * double(row_bytes + laser_margin.size())});
         send_raster_row(ra);
         // At 350 rows only every other column gets its lower dot row, which keeps the page's
         // aspect close to the screen's.
@@ -91,32 +94,28 @@ void print_dot_matrix() {
     const bool solid_black = solid();
     text(std::string{esc} + "@" + esc + "3" + '\x18');
     const int max_x = graph::get_max_x(), max_y = graph::get_max_y();
-    // Every screen row gives rep dot columns, so that a band line is about 1920 dots wide.
-    const int rep = 1920 / (max_y + 1);
+    const int rep = dot_columns_per_row(max_y + 1);
     const int n = (max_y + 1) * rep;
     std::string dots(static_cast<std::size_t>(rep), '\0');
     for (int band = (max_x + 1) / 8; band >= 1; --band) {
         const int left = 8 * band - 8, right = 8 * band - 1;
         xor_frame(left, 0, right, max_y);
         platform::frontend().busy();
+        platform::pace_spend({.printer_bytes = double((max_y + 1) * rep)});
         text(std::string{esc} + "Z" + static_cast<char>(n % 256) + static_cast<char>(n / 256));
         xor_frame(left, 0, right, max_y);
         for (int y = 0; y <= max_y; ++y) {
             std::array<std::uint8_t, 4> planes{};
             for (int x = right; x >= left; --x) {
                 const int c = graph::get_pixel(x, y);
-                if (solid_black) {
-                    planes[0] = static_cast<std::uint8_t>((planes[0] << 1) + (c > 0 ? 1 : 0));
-                    continue;
-                }
                 for (std::size_t k = 0; k < planes.size(); ++k) {
-                    planes[k] = static_cast<std::uint8_t>((planes[k] << 1) + ((c >> k) & 1));
+                    const bool dot = dot_matrix_dot(c, static_cast<int>(k), solid_black);
+                    planes[k] = static_cast<std::uint8_t>((planes[k] << 1) + (dot ? 1 : 0));
                 }
             }
             // The planes side by side: P1, P2, P3, P0, P1, ...
             for (int i = 1; i <= rep; ++i) {
-                dots[static_cast<std::size_t>(i - 1)] =
-                    static_cast<char>(solid_black ? planes[0] : planes[i % 4]);
+                dots[static_cast<std::size_t>(i - 1)] = static_cast<char>(planes[i % 4]);
             }
             send_raw(dots);
         }
@@ -130,6 +129,7 @@ void print_dot_matrix() {
 
 void reset_hardcopy_state() {
     solid_print = false;
+    told_none_set_up = false;
 }
 
 bool printer_ready() {
@@ -138,7 +138,11 @@ bool printer_ready() {
 }
 
 platform::HardcopyResult print_hardcopy(bool dot_matrix) {
-    if (!printer_ready()) return {};
+    if (!printer_ready()) {
+        if (platform::printer_set_up() || told_none_set_up) return {};
+        told_none_set_up = true;
+        return {platform::PrinterFault::none_set_up};
+    }
     platform::begin_hardcopy();
     if (dot_matrix) {
         print_dot_matrix();
@@ -157,6 +161,8 @@ std::string hardcopy_message(const platform::HardcopyResult& result) {
         case platform::PrinterFault::bytes_lost:
             return "Druckfehler: " + std::to_string(result.sent_bytes - result.delivered_bytes) +
                    " Bytes nicht gedruckt !";
+        case platform::PrinterFault::none_set_up:
+            return "Kein Drucker eingerichtet, nichts gedruckt !";
     }
     return {};
 }

@@ -16,6 +16,7 @@
 #include "pictures/detail/number_text.h"
 #include "pictures/detail/worker_pool.h"
 #include "platform/graphics_library.h"
+#include "platform/pace.h"
 
 namespace pictures {
 
@@ -200,6 +201,8 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
             if (input::key_waiting()) break;
             level.await(column);
             paint_column(level, column, square, painted_class);
+            platform::pace_spend(
+                {.function_values = level.coarse(column) ? level.rows / 2.0 : level.rows});
         }
         // Stops the workers from claiming further columns of a stopped level.
         level.next_column.store(level.columns);
@@ -268,6 +271,15 @@ void draw_density_picture(const numerics::FunctionTables& tables, double radius,
     graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
     // The key that stopped the refinement must not answer the next question.
     input::discard_waiting_keys();
+}
+
+std::optional<graphics::PixelRectangle> density_square_pixels(double radius) {
+    graphics::set_world_window(square_left, square_right, square_top, square_bottom, -radius,
+                               radius, -radius, radius);
+    const Square square = picture_square(radius);
+    graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+    if (!square.usable) return std::nullopt;
+    return graphics::PixelRectangle{square.x0, square.y0, square.x1, square.y1};
 }
 
 void draw_quantum_numbers(const numerics::Zustand& term) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "graphics/world.h"
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
 
@@ -30,6 +32,11 @@ extern DensityStatistics density_statistics;
 // and where a key stops it do not depend on their number.
 void draw_density_picture(const numerics::FunctionTables& tables, double radius,
                           numerics::Wertebereich range, unsigned threads = 0);
+
+// The device pixels of the open screen that draw_density_picture paints as the square of the
+// radius; nothing when the radius gives the square no extent. The world window is the identity
+// afterwards.
+std::optional<graphics::PixelRectangle> density_square_pixels(double radius);
 
 // The scale bar of one scale_tick_step, fmin and fmax, the name of the Darstellung and the 13
 // colour boxes, in base coordinates (the world window must be the identity).

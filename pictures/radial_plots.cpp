@@ -9,6 +9,7 @@
 #include "numerics/radial.h"
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
+#include "platform/pace.h"
 
 namespace pictures {
 
@@ -97,6 +98,7 @@ void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, dou
             r += dr;
             const double value = curve_value(curve, r);
             graphics::draw_line(k + 9, previous, k + 10, value, curve_colour(j));
+            platform::pace_spend({.function_values = 1, .line_pieces = 1});
             previous = value;
         }
     }

@@ -13,6 +13,7 @@
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
+#include "platform/pace.h"
 
 namespace pictures {
 
@@ -208,6 +209,7 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
             if (h < lower[c]) lower[c] = static_cast<std::int16_t>(h);
         }
         draw_run();
+        platform::pace_spend({.function_values = double(xs.size()), .line_pieces = double(steps)});
         if (input::key_waiting()) {
             input::discard_waiting_keys();
             return;

@@ -257,6 +257,31 @@ Box clipped(Box box) {
             std::min(box.bottom, lib().height_px - 1)};
 }
 
+// Sets the library to an open mode with its defaults and a cleared screen.
+void open_mode(const ModeInfo& info) {
+    GraphicsLibrary& g = lib();
+    g.open = true;
+    g.driver = info.driver;
+    g.mode = info.mode;
+    g.width_px = info.width_px;
+    g.height_px = info.height_px;
+    g.colour_count = info.colour_count;
+    g.palette = ega_default_palette;
+    if (g.colour_count == 2) g.palette[1] = 0x3F;  // white on black
+    g.colour = g.colour_count - 1;
+    g.fill_pattern = solid_fill;
+    g.fill_colour = g.colour_count - 1;
+    g.write_mode = copy_put;
+    g.text_horizontal = 0;
+    g.text_vertical = 2;
+    g.text_size = 1;
+    g.result = gr_ok;
+    g.framebuffer.assign(
+        static_cast<std::size_t>(g.width_px) * static_cast<std::size_t>(g.height_px), 0);
+    changed();
+    log_event("graphics " + std::to_string(g.width_px) + "x" + std::to_string(g.height_px));
+}
+
 }  // namespace
 
 void reset_graphics_library() {
@@ -309,29 +334,23 @@ void init_graph(int& driver, int& mode, const std::string& /*driver_directory*/)
         return;
     }
 
-    GraphicsLibrary& g = lib();
-    g.open = true;
-    g.driver = info->driver;
-    g.mode = info->mode;
-    g.width_px = info->width_px;
-    g.height_px = info->height_px;
-    g.colour_count = info->colour_count;
-    g.palette = ega_default_palette;
-    if (g.colour_count == 2) g.palette[1] = 0x3F;  // white on black
-    g.colour = g.colour_count - 1;
-    g.fill_pattern = solid_fill;
-    g.fill_colour = g.colour_count - 1;
-    g.write_mode = copy_put;
-    g.text_horizontal = 0;
-    g.text_vertical = 2;
-    g.text_size = 1;
-    g.result = gr_ok;
-    g.framebuffer.assign(
-        static_cast<std::size_t>(g.width_px) * static_cast<std::size_t>(g.height_px), 0);
-    changed();
-    driver = g.driver;
-    mode = g.mode;
-    log_event("graphics " + std::to_string(g.width_px) + "x" + std::to_string(g.height_px));
+    open_mode(*info);
+    driver = lib().driver;
+    mode = lib().mode;
+}
+
+void init_graph_sized(int width_px, int height_px) {
+    constexpr int largest_side_px = 16384;
+    if (width_px < 1 || height_px < 1 || width_px > largest_side_px ||
+        height_px > largest_side_px) {
+        lib().result = gr_invalid_mode;
+        return;
+    }
+    open_mode(ModeInfo{vga, vga_hi, width_px, height_px, 16});
+}
+
+void set_drawing_sink(DrawingSink* sink) {
+    lib().drawing_sink = sink;
 }
 
 int graph_result() {
@@ -462,6 +481,7 @@ void line(int x1, int y1, int x2, int y2) {
     require_open();
     draw_line(x1, y1, x2, y2);
     changed();
+    if (lib().drawing_sink) lib().drawing_sink->line(x1, y1, x2, y2, lib().colour);
 }
 
 void rectangle(int x1, int y1, int x2, int y2) {
@@ -475,6 +495,13 @@ void rectangle(int x1, int y1, int x2, int y2) {
         if (box.right > box.left) draw_line(box.right, box.top + 1, box.right, box.bottom - 1);
     }
     changed();
+    if (DrawingSink* sink = lib().drawing_sink) {
+        const int colour = lib().colour;
+        sink->line(box.left, box.top, box.right, box.top, colour);
+        sink->line(box.right, box.top, box.right, box.bottom, colour);
+        sink->line(box.right, box.bottom, box.left, box.bottom, colour);
+        sink->line(box.left, box.bottom, box.left, box.top, colour);
+    }
 }
 
 void bar(int x1, int y1, int x2, int y2) {
@@ -495,6 +522,9 @@ void bar(int x1, int y1, int x2, int y2) {
             *pixels++ = (row & (0x80 >> (x % 8))) ? colour : 0;
     }
     changed();
+    if (lib().drawing_sink && box.left <= box.right && box.top <= box.bottom)
+        lib().drawing_sink->bar(box.left, box.top, box.right, box.bottom, lib().fill_pattern,
+                                colour);
 }
 
 int get_pixel(int x, int y) {
@@ -567,6 +597,7 @@ void out_text_xy(int x, int y, std::string_view text) {
         }
     }
     changed();
+    if (lib().drawing_sink) lib().drawing_sink->text(left, top, size, text, colour);
 }
 
 std::size_t image_size(int x1, int y1, int x2, int y2) {

@@ -75,6 +75,18 @@ struct PaletteType {
 };
 static_assert(sizeof(PaletteType) == 17, "a palette record is a count byte and 16 colour bytes");
 
+// Receives each line, bar and text the library draws, in device pixels, once the framebuffer holds
+// it, so that a renderer can redraw the picture as vectors. Rectangles come as their four sides.
+class DrawingSink {
+  public:
+    virtual ~DrawingSink() = default;
+    virtual void line(int x1, int y1, int x2, int y2, int colour) = 0;
+    // The bar clipped to the screen, with its fill pattern and colour.
+    virtual void bar(int left, int top, int right, int bottom, int pattern, int colour) = 0;
+    // The top left corner of the text's first character cell, its scale and colour.
+    virtual void text(int left, int top, int size, std::string_view cp437_text, int colour) = 0;
+};
+
 // The library's whole state; one instance, reset by tests.
 struct GraphicsLibrary {
     bool open = false;
@@ -98,6 +110,7 @@ struct GraphicsLibrary {
     std::vector<std::uint8_t> framebuffer;
     // Counts every change of what the screen shows (pixels, palette, mode), for the front-end.
     std::uint64_t generation = 0;
+    DrawingSink* drawing_sink = nullptr;  // not owned; none records nothing
 };
 
 extern GraphicsLibrary graphics_library;
@@ -116,6 +129,12 @@ void detect_graph(int& driver, int& mode);
 // unknown number) or gr_invalid_mode, and driver and mode keep what was passed. The driver
 // directory is accepted and not used: the drivers are built in.
 void init_graph(int& driver, int& mode, const std::string& driver_directory);
+// Opens a 16-colour screen of any size (1 to 16384 pixels a side) on the VGA driver's highest mode,
+// as init_graph opens a mode: for rendering pictures larger than any adapter shows. A size out of
+// range fails with gr_invalid_mode.
+void init_graph_sized(int width_px, int height_px);
+// Sends every later line, bar and text to the sink as well (nullptr: to none).
+void set_drawing_sink(DrawingSink* sink);
 // The code of the last failed operation, or gr_ok; reading it resets it to gr_ok.
 int graph_result();
 std::string graph_error_msg(int code);

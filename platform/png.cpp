@@ -35,6 +35,7 @@ struct PngLayout {
     int colour_type = PNG_COLOR_TYPE_RGB;
     const png_color* palette = nullptr;
     int palette_size = 0;
+    PngPixelSize pixel_size;
 };
 
 // The libpng part of a write, free of C++ objects with destructors, since libpng leaves by longjmp.
@@ -57,6 +58,9 @@ bool encode_png(std::FILE* file, const PngLayout& layout, png_bytepp rows, PngEr
                  static_cast<png_uint_32>(layout.height), layout.bit_depth, layout.colour_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.palette != nullptr) png_set_PLTE(png, info, layout.palette, layout.palette_size);
+    if (layout.pixel_size.x != 0 && layout.pixel_size.y != 0)
+        png_set_pHYs(png, info, layout.pixel_size.x, layout.pixel_size.y,
+                     layout.pixel_size.per_metre ? PNG_RESOLUTION_METER : PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);
@@ -123,7 +127,8 @@ bool check_size(const std::string& path, int width, int height, std::size_t pixe
 }  // namespace
 
 bool write_png_rgb(const std::string& path, int width, int height,
-                   const std::vector<std::uint32_t>& pixels, std::string& error) {
+                   const std::vector<std::uint32_t>& pixels, std::string& error,
+                   PngPixelSize pixel_size) {
     if (!check_size(path, width, height, pixels.size(), error)) return false;
     std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
     std::vector<std::uint8_t> data(row_bytes * static_cast<std::size_t>(height));
@@ -135,12 +140,14 @@ bool write_png_rgb(const std::string& path, int width, int height,
     PngLayout layout;
     layout.width = width;
     layout.height = height;
+    layout.pixel_size = pixel_size;
     return write_png_file(path, layout, data, row_bytes, error);
 }
 
 bool write_png_indexed(const std::string& path, int width, int height,
                        const std::vector<std::uint8_t>& indices,
-                       const std::array<std::uint32_t, 16>& palette, std::string& error) {
+                       const std::array<std::uint32_t, 16>& palette, std::string& error,
+                       PngPixelSize pixel_size) {
     if (!check_size(path, width, height, indices.size(), error)) return false;
     // Four bits a pixel, the left one in the high half of each byte.
     std::size_t row_bytes = (static_cast<std::size_t>(width) + 1) / 2;
@@ -173,6 +180,29 @@ bool write_png_indexed(const std::string& path, int width, int height,
     layout.colour_type = PNG_COLOR_TYPE_PALETTE;
     layout.palette = entries.data();
     layout.palette_size = static_cast<int>(entries.size());
+    layout.pixel_size = pixel_size;
+    return write_png_file(path, layout, data, row_bytes, error);
+}
+
+bool write_png_ink(const std::string& path, int width, int height,
+                   const std::vector<std::uint8_t>& packed_rows, PngPixelSize pixel_size,
+                   std::string& error) {
+    const std::size_t row_bytes = width > 0 ? (static_cast<std::size_t>(width) + 7) / 8 : 0;
+    if (width <= 0 || height <= 0 ||
+        packed_rows.size() != row_bytes * static_cast<std::size_t>(height)) {
+        error = "cannot write " + path + ": picture size does not match its pixels";
+        return false;
+    }
+    // A grey sample of 0 is black, so ink is the complement of the sample.
+    std::vector<std::uint8_t> data(packed_rows.size());
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(~packed_rows[i]);
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bit_depth = 1;
+    layout.colour_type = PNG_COLOR_TYPE_GRAY;
+    layout.pixel_size = pixel_size;
     return write_png_file(path, layout, data, row_bytes, error);
 }
 
@@ -185,6 +215,7 @@ struct DecodedPng {
     std::size_t row_bytes = 0;
     png_colorp palette = nullptr;
     int palette_size = 0;
+    PngPixelSize pixel_size;
 };
 
 // The libpng part of a read, in two steps so that the buffer is sized between them; both leave by
@@ -196,6 +227,10 @@ bool decode_header(png_structp png, png_infop info, std::FILE* file, DecodedPng&
     int bit_depth = 0;
     png_get_IHDR(png, info, &decoded.width, &decoded.height, &bit_depth, &decoded.colour_type,
                  nullptr, nullptr, nullptr);
+    png_uint_32 x_size = 0, y_size = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+    if (png_get_pHYs(png, info, &x_size, &y_size, &unit) != 0)
+        decoded.pixel_size = {x_size, y_size, unit == PNG_RESOLUTION_METER};
     if (decoded.colour_type == PNG_COLOR_TYPE_PALETTE) {
         png_set_packing(png);
         png_get_PLTE(png, info, &decoded.palette, &decoded.palette_size);
@@ -220,7 +255,8 @@ bool decode_rows(png_structp png, png_infop info, png_bytepp rows) {
 
 }  // namespace
 
-bool read_png(const std::string& path, PngPicture& picture, std::string& error) {
+bool read_png(const std::string& path, PngPicture& picture, std::string& error,
+              std::uint32_t largest_side_px) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         error = "cannot read " + path + ": " + errno_text();
@@ -232,12 +268,13 @@ bool read_png(const std::string& path, PngPicture& picture, std::string& error) 
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     DecodedPng decoded;
     bool ok = info != nullptr && decode_header(png, info, file, decoded);
-    // The screens are at most 720 x 400; a header claiming a far larger picture is refused
-    // before its buffer is made.
-    constexpr png_uint_32 largest_side_px = 2048;
+    // A header claiming a far larger picture than the caller expects is refused before its
+    // buffer is made.
     if (ok && (decoded.width > largest_side_px || decoded.height > largest_side_px)) {
         ok = false;
-        std::snprintf(sink.message, sizeof sink.message, "picture larger than 2048 x 2048");
+        std::snprintf(sink.message, sizeof sink.message, "picture larger than %u x %u",
+                      static_cast<unsigned>(largest_side_px),
+                      static_cast<unsigned>(largest_side_px));
     }
     std::vector<std::uint8_t> data;
     if (ok) {
@@ -250,6 +287,7 @@ bool read_png(const std::string& path, PngPicture& picture, std::string& error) 
         picture = PngPicture{};
         picture.width = static_cast<int>(decoded.width);
         picture.height = static_cast<int>(decoded.height);
+        picture.pixel_size = decoded.pixel_size;
         std::size_t count = static_cast<std::size_t>(decoded.width) * decoded.height;
         picture.pixels.resize(count);
         bool indexed = decoded.colour_type == PNG_COLOR_TYPE_PALETTE;

@@ -356,6 +356,11 @@ void open_printer_stream() {
     port().configure();
 }
 
+bool printer_set_up() {
+    port().configure();
+    return port().kind != SinkKind::none;
+}
+
 void printer_stream_write(std::string_view bytes) {
     port().put(bytes);
 }

@@ -31,6 +31,9 @@ constexpr std::uint8_t printer_status_timed_out = printer_selected | printer_tim
 // ORBITA_PRINTER_TIMEOUT_MS replaces the not-ready time of 5 s.
 void open_printer_stream();
 
+// Whether ORBITA_PRINTER names a printer at all (it may still be not ready).
+bool printer_set_up();
+
 // The text stream. Its bytes share one ordered buffer with the raw path, so whatever was written
 // here reaches the printer before the next raw byte.
 void printer_stream_write(std::string_view bytes);
@@ -41,8 +44,9 @@ std::uint8_t bios_print_byte(std::uint8_t byte);
 std::uint8_t bios_printer_status();
 
 // What went wrong once a hardcopy had started: the sink took no byte for the not-ready time (it
-// was let go, a command ended), or it refused bytes (a full disk, a command that ended early).
-enum class PrinterFault { none, not_ready, bytes_lost };
+// was let go, a command ended), or it refused bytes (a full disk, a command that ended early);
+// or, before it could start, that no printer is set up at all.
+enum class PrinterFault { none, not_ready, bytes_lost, none_set_up };
 
 struct HardcopyResult {
     PrinterFault fault = PrinterFault::none;

@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/detail/dead_keys.h"
 #include "platform/detail/sdl_keys.h"
 #include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/pace.h"
 #include "platform/png.h"
 #include "platform/process.h"
 #include "platform/render.h"
+#include "platform/screenshot.h"
 #include "platform/text_screen.h"
 
 namespace platform {
@@ -141,6 +144,10 @@ class SdlFrontend final : public Frontend {
     std::uint64_t blink_checked_generation_ = 0;
     bool screen_blinks_ = false;
     FramePacing pacing_{[] { return SDL_GetTicks64(); }};
+    std::filesystem::path screenshot_folder_ = screenshot_folder();
+    detail::DeadKeys dead_keys_;
+    bool full_screen_ = false;
+    SDL_Rect windowed_{0, 0, default_window_width_px, default_window_height_px};
 };
 
 bool SdlFrontend::open(std::string& error) {
@@ -232,7 +239,13 @@ void SdlFrontend::handle(const SDL_Event& event) {
 }
 
 void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
+    if (detail::Accent accent = detail::dead_key_accent(static_cast<char32_t>(key.keysym.sym));
+        accent != detail::Accent::none) {
+        dead_keys_.press(accent);
+        return;
+    }
     detail::KeyAction action = detail::translate_key(key.keysym.sym, key.keysym.mod);
+    if (action.kind != detail::KeyAction::Kind::none) dead_keys_.forget();
     switch (action.kind) {
         case detail::KeyAction::Kind::none:
             break;
@@ -248,20 +261,40 @@ void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
         case detail::KeyAction::Kind::screenshot:
             if (key.repeat == 0) write_screenshot();
             break;
+        case detail::KeyAction::Kind::toggle_pace:
+            if (key.repeat == 0) pace().toggle();
+            break;
     }
 }
 
 void SdlFrontend::handle_text(const char* utf8_text) {
     std::string_view text(utf8_text);
     for (std::size_t position = 0; position < text.size();) {
-        char32_t code_point = decode_utf8(text, position);
-        if (auto character = unicode_to_cp437(code_point)) keyboard_push_character(*character);
+        for (char32_t code_point : dead_keys_.type(decode_utf8(text, position)))
+            if (auto character = unicode_to_cp437(code_point)) keyboard_push_character(*character);
     }
 }
 
+// Full screen is a borderless window over the whole display rather than SDL's desktop full
+// screen, which leaves the resizing to a window manager: without one the window kept its size
+// while SDL drew for the desktop's, zoomed and cut off. Going back restores size and place.
 void SdlFrontend::toggle_full_screen() {
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full_screen_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    } else {
+        SDL_Rect display{};
+        const int index = SDL_GetWindowDisplayIndex(window_);
+        if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        SDL_RaiseWindow(window_);
+    }
+    full_screen_ = !full_screen_;
     window_dirty_ = true;
 }
 
@@ -385,38 +418,26 @@ void SdlFrontend::present(const Picture& picture) {
     SDL_RenderPresent(renderer_);
 }
 
-// orbita_NNN.png in the current directory, numbered on from the highest one there: the text screen
-// as it is shown now, or the graphics screen.
+// The screen as it is shown now, or the graphics screen's colour numbers, into the screenshot
+// folder.
 void SdlFrontend::write_screenshot() {
-    int next = 0;
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(".", failure)) {
-        std::string name = entry.path().filename().string();
-        constexpr std::string_view prefix = "orbita_";
-        constexpr std::string_view suffix = ".png";
-        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
-            !name.ends_with(suffix))
-            continue;
-        std::string_view digits = std::string_view(name).substr(
-            prefix.size(), name.size() - prefix.size() - suffix.size());
-        if (digits.size() > 6 ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        next = std::max(next, std::stoi(std::string(digits)) + 1);
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "orbita_%03d.png", next);
-    std::string error;
-    bool written = false;
+    ScreenImage screen;
     if (graph::graphics_open()) {
-        // As the snapshots do: one pixel per pixel, the colour numbers as palette indices.
-        written = write_png_indexed(name, graph::screen_width_px(), graph::screen_height_px(),
-                                    graph::framebuffer(), graph::display_palette(), error);
+        screen.width_px = graph::screen_width_px();
+        screen.height_px = graph::screen_height_px();
+        screen.indexed = true;
+        screen.indices = graph::framebuffer();
+        screen.palette = graph::display_palette();
     } else {
         Picture picture = current_picture(SDL_GetTicks64());
-        written = write_png_rgb(name, picture.width_px, picture.height_px, picture.pixels, error);
+        screen.width_px = picture.width_px;
+        screen.height_px = picture.height_px;
+        screen.pixels = std::move(picture.pixels);
     }
-    if (!written) std::fprintf(stderr, "orbita: %s\n", error.c_str());
+    std::filesystem::path written;
+    std::string error;
+    if (!platform::write_screenshot(screenshot_folder_, screen, written, error))
+        std::fprintf(stderr, "orbita: %s\n", error.c_str());
 }
 
 // A square wave, as the PC speaker gives; no sound at all when no audio device opens.

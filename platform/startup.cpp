@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/dos_files.h"
@@ -11,6 +12,7 @@
 #include "platform/font.h"
 #include "platform/graphics_library.h"
 #include "platform/mouse.h"
+#include "platform/pace.h"
 #include "platform/process.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web_frontend.h"
@@ -51,10 +53,17 @@ void start_platform(const char* argv0) {
     int driver = 0, mode = 0;
     graph::detect_graph(driver, mode);
 
+    // The window draws at the pace of a PC of 1990 unless told otherwise; headless runs never wait.
+    std::optional<double> pace_setting = parse_pace(env("ORBITA_PACE"));
+    if (!env("ORBITA_PACE").empty() && !pace_setting)
+        fail(1, "ORBITA_PACE must be fast, 1990 or a number of function values a second, not \"" +
+                    env("ORBITA_PACE") + "\"");
+
 #ifdef __EMSCRIPTEN__
-    // The browser build has one front-end, the page's canvas.
+    // The browser build has one front-end, the page's canvas, which draws at the window's pace.
     set_frontend(create_web_frontend());
     if (env("ORBITA_MOUSE") == "none") mouse_driver.installed = false;
+    pace().set_values_per_s(pace_setting.value_or(pace_1990_values_per_s));
 #else
     std::string display = env("ORBITA_DISPLAY");
     if (display.empty()) display = "sdl";
@@ -67,12 +76,14 @@ void start_platform(const char* argv0) {
         KeyScriptParse parsed = parse_key_script(script_text, script_file);
         if (parsed.error) fail(2, *parsed.error);
         set_frontend(make_headless_frontend(std::move(parsed.events)));
+        pace().set_values_per_s(pace_setting.value_or(0));
         mouse_driver.installed = env("ORBITA_MOUSE") != "none";
     } else if (display == "sdl") {
         std::string error;
         std::unique_ptr<Frontend> window = create_sdl_frontend(error);
         if (!window) fail(1, error);
         set_frontend(std::move(window));
+        pace().set_values_per_s(pace_setting.value_or(pace_1990_values_per_s));
         if (env("ORBITA_MOUSE") == "none") mouse_driver.installed = false;
     } else {
         fail(1, "ORBITA_DISPLAY must be sdl or headless, not \"" + display + "\"");

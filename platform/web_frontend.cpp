@@ -16,6 +16,7 @@
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/pace.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
 
@@ -191,6 +192,9 @@ EMSCRIPTEN_KEEPALIVE int orbita_key(const char* key, int modifiers) {
             return 1;
         case KeyAction::Kind::screenshot:
             page_screenshot();
+            return 1;
+        case KeyAction::Kind::toggle_pace:
+            platform::pace().toggle();
             return 1;
     }
     return 0;

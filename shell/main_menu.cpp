@@ -32,7 +32,10 @@ void start_up(int argc, char** argv) {
     shared_state.darstellung_name = current_darstellung_name();
     shared_state.save_picture = true;
     shared_state.auto_wertebereich = true;
+    // The title takes no input, only a key to go on: no cursor blinks on it.
+    masks::set_cursor_shape(masks::Cursor::hidden);
     input::read_taste();
+    masks::set_cursor_shape(masks::Cursor::underline);
     platform::console_clear();
 }
 

@@ -11,6 +11,7 @@
 #include "masks/messages.h"
 #include "picker/list_picker.h"
 #include "platform/dos_files.h"
+#include "platform/graphics_library.h"
 #include "shell/menu_fields.h"
 #include "shell/shared_state.h"
 
@@ -59,6 +60,35 @@ std::string& file_name() {
     return shared_state.picture_file_name;
 }
 
+// Picture files carry no mode, but their rows tell it: 350 from 640 x 350, 480 from 640 x 480.
+// A file from the other mode is shown as it was saved where the adapter has that mode, and the
+// first such file of the session says so; elsewhere it is refused with the reason (false).
+bool open_in_saved_mode(std::string& note) {
+    namespace graph = platform::graph;
+    const int screen_rows = graph::get_max_y() + 1;
+    const int saved_rows = graphics::bilddatei_rows(0, picture_right, file_name());
+    if (saved_rows == screen_rows || (saved_rows != 350 && saved_rows != 480)) return true;
+    // The name is cut so that the note fits the message box.
+    const std::string file = "Datei " + file_name().substr(0, 24) + ": ";
+    const std::string size = "640 x " + std::to_string(saved_rows);
+    if (graphics::graphics_state.graph_driver != graph::vga) {
+        note = file + size + ", hier nicht darstellbar !";
+        return false;
+    }
+    note = file + "gespeichert mit " + size + " Punkten";
+    graphics::close_graphics();
+    graphics::graphics_state.graph_mode =
+        static_cast<std::int16_t>(saved_rows == 480 ? graph::vga_hi : graph::vga_med);
+    graphics::open_graphics(saved_rows == 480);
+    if (graphics::graphics_state.text_mode) {
+        note.clear();  // the failed start has said why
+        return false;
+    }
+    note = shared_state.told_other_mode ? "" : note + " !";
+    shared_state.told_other_mode = true;
+    return true;
+}
+
 }  // namespace
 
 std::string ask_print(bool three_dimensional) {
@@ -79,18 +109,20 @@ std::string offer_save(const std::string& extension) {
     graphics::RegionStore picture;
     graphics::store_region(picture, 0, 0, picture_right, picture_bottom);
     graphics::close_graphics();
-    picker::pick_file("Abspeichern mit <N> ", "", "*" + extension, file_name());
-    complete_file_name(file_name(), extension);
-    // A typed name that DOS would not take, or that leaves the drive, is refused here in text mode.
-    const bool refused =
-        file_name().front() != '.' && !platform::dos::is_valid_dos_path(file_name());
-    if (refused) masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
+    // A typed name that DOS would not take, or that leaves the drive, is refused here in text mode
+    // and asked for again; the picture waits in its store until a name is taken or Esc is pressed.
+    for (;;) {
+        picker::pick_file("Abspeichern mit <N> ", "", "*" + extension, file_name());
+        complete_file_name(file_name(), extension);
+        if (file_name().front() == '.' || platform::dos::is_valid_dos_path(file_name())) break;
+        masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
+    }
     graphics::open_graphics(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return {};  // the failed start has said why
     graphics::load_picture_palette();
     graphics::restore_region(picture, 0, picture_bottom);
     graphics::free_region(picture);
-    if (file_name().front() == '.' || refused) return {};
+    if (file_name().front() == '.') return {};
     graphics::BilddateiResult written =
         graphics::write_bilddatei(0, 0, picture_right, picture_bottom, file_name());
     return graphics::bilddatei_message(written, file_name());
@@ -110,6 +142,15 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
     }
     graphics::open_graphics(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return;  // the failed start has said why
+    // The mode of the program's own pictures, for the next start after one in the saved mode.
+    const std::int16_t mode_before = graphics::graphics_state.graph_mode;
+    std::string mode_note;
+    if (!open_in_saved_mode(mode_note)) {
+        if (!graphics::graphics_state.text_mode) graphics::close_graphics();
+        graphics::graphics_state.graph_mode = mode_before;
+        if (!mode_note.empty()) masks::show_message(mode_note + "\x07");
+        return;
+    }
     graphics::load_picture_palette();
     const graphics::BilddateiResult read =
         graphics::read_bilddatei(0, 0, picture_right, picture_bottom, file_name());
@@ -117,10 +158,12 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
     input::read_taste();
     const std::string print_problem = ask_print_flag ? ask_print(three_dimensional) : "";
     graphics::close_graphics();
+    graphics::graphics_state.graph_mode = mode_before;
     // A damaged or short file was drawn as far as it goes; say so back on the text screen.
     if (std::string message = graphics::bilddatei_message(read, file_name()); !message.empty()) {
         masks::show_message(message + "\x07");
     }
+    if (!mode_note.empty()) masks::show_message(mode_note);
     if (!print_problem.empty()) masks::show_message(print_problem + "\x07");
 }
 

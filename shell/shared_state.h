@@ -20,6 +20,8 @@ struct SharedState {
     bool save_picture = true;
     bool auto_wertebereich = true;
     std::string picture_file_name;
+    // A picture file from the other screen mode has been shown and said so.
+    bool told_other_mode = false;
 };
 
 extern SharedState shared_state;

@@ -157,6 +157,8 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
     };
 
     if (count > 0) show_from(first);
+    // The text is only read, never typed into: no cursor blinks in it.
+    platform::set_cursor_shape(platform::CursorShape::hidden);
     do {
         input::read_taste();
         if (count == 0) continue;
@@ -187,6 +189,7 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
     } while (input::last_taste().code != input::code::esc);
 
     in.mouse_threshold = saved_threshold;
+    platform::set_cursor_shape(saved.cursor_shape);
     platform::console_set_window(saved.window_left, saved.window_top, saved.window_right,
                                  saved.window_bottom);
     platform::console_set_attribute(saved.text_attribute);

@@ -16,7 +16,8 @@
   // While the program waits for input, drive C: is written to IndexedDB this often.
   const driveSyncIntervalMs = 1000;
 
-  // URL parameters for the settings: ?adapter=EGA, ?vga, ?mouse=none; ?test for the browser tests.
+  // URL parameters for the settings: ?adapter=EGA, ?vga, ?mouse=none, ?pace=fast; ?test for the
+  // browser tests, which draw at full speed.
   const environment = {
     ORBITA_DRIVES: 'C=' + driveDir,
     ORBITA_PRINTER: printerFile,
@@ -24,7 +25,11 @@
   };
   if (params.has('adapter')) environment.ORBITA_ADAPTER = params.get('adapter');
   if (params.has('mouse')) environment.ORBITA_MOUSE = params.get('mouse');
-  if (params.has('test')) environment.ORBITA_WEB_TEST = '1';
+  if (params.has('pace')) environment.ORBITA_PACE = params.get('pace');
+  if (params.has('test')) {
+    environment.ORBITA_WEB_TEST = '1';
+    environment.ORBITA_PACE = 'fast';
+  }
   const programArguments = params.has('vga') ? ['VGA'] : [];
 
   function download(name, bytes, type) {

@@ -29,6 +29,7 @@ constexpr DomKey dom_keys[] = {
     {"F8", PcKey::f8},
     {"F9", PcKey::f9},
     {"F10", PcKey::f10},
+    {"F11", PcKey::f11},
     {"ArrowUp", PcKey::up},
     {"ArrowDown", PcKey::down},
     {"ArrowLeft", PcKey::left},

@@ -62,6 +62,8 @@ KeyAction translate_pc_key(PcKey key, Modifiers modifiers, char letter) {
             return character(control::backspace);
         case PcKey::print_screen:
             return {KeyAction::Kind::screenshot, 0};
+        case PcKey::f11:
+            return {KeyAction::Kind::toggle_pace, 0};
         case PcKey::letter:
             // Ctrl with a letter gives the control character, as on the PC; AltGr, which some
             // systems report as Ctrl+Alt, is left to text input.

@@ -8,6 +8,7 @@
 namespace platform::detail {
 
 // F1 to F10 are consecutive; letter stands for a to z, whose Ctrl forms are control characters.
+// F11, which the PC's keyboard service does not deliver, switches the window's drawing pace.
 enum class PcKey {
     none,
     enter,
@@ -25,6 +26,7 @@ enum class PcKey {
     f8,
     f9,
     f10,
+    f11,
     up,
     down,
     left,
@@ -45,7 +47,7 @@ struct Modifiers {
 };
 
 struct KeyAction {
-    enum class Kind { none, character, extended, toggle_full_screen, screenshot };
+    enum class Kind { none, character, extended, toggle_full_screen, screenshot, toggle_pace };
     Kind kind = Kind::none;
     std::uint8_t code = 0;  // the character or the scan code
     bool operator==(const KeyAction&) const = default;

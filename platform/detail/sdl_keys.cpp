@@ -18,6 +18,7 @@ constexpr SdlKey sdl_keys[] = {
     {SDLK_TAB, SDLK_UNKNOWN, PcKey::tab},
     {SDLK_BACKSPACE, SDLK_UNKNOWN, PcKey::backspace},
     {SDLK_PRINTSCREEN, SDLK_UNKNOWN, PcKey::print_screen},
+    {SDLK_F11, SDLK_UNKNOWN, PcKey::f11},
     {SDLK_UP, SDLK_KP_8, PcKey::up},
     {SDLK_DOWN, SDLK_KP_2, PcKey::down},
     {SDLK_LEFT, SDLK_KP_4, PcKey::left},

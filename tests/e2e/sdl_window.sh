@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the program in its SDL window on a private virtual X display (Xvfb) and drives it with
-# xdotool: a key leaves the title, PrtSc takes a screenshot, Up and Enter choose "Programm beenden"
-# (the main menu's last field), j confirms. Each key is sent only once the window shows the screen
+# xdotool: Alt+Enter twice on the title, a key leaves it, PrtSc takes a screenshot, Up and Enter
+# choose "Programm beenden" (the main menu's last field), j confirms. Each key is sent only once the window shows the screen
 # it belongs to, read back from the window's pixels. The program must end with status 0 and leave
-# orbita_000.png, 720 x 400, in its current directory.
+# screenshots/orbita_000.png, 720 x 400, and its 4:3 copy orbita_000_4x3.png, 1440 x 1080, in its
+# start directory.
 set -uo pipefail
 program=$(realpath "$1")
 
@@ -125,14 +126,39 @@ blue=0000AA
 light_grey=AAAAAA
 red=AA0000
 
+# The size of the window as the X server has it.
+window_size() {
+    xwd -silent -id "$window" >"$work/size.xwd" 2>/dev/null || { echo none; return; }
+    echo "$(number_at "$work/size.xwd" 16 4)x$(number_at "$work/size.xwd" 20 4)"
+}
+
+# Waits until the window has SIZE.
+await_size() {
+    local size=$1 seen=""
+    until [ "$seen" = "$size" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the window is $seen, not $size"
+        seen=$(window_size)
+        [ "$seen" = "$size" ] || sleep 0.05
+    done
+}
+
 # The title: a blank cell inside its blue frame.
 await_screen "the title" 1 1 "$blue"
+# Alt+Enter with no window manager: the window covers the whole display and shows the whole screen,
+# and a second Alt+Enter brings back its own size.
+windowed_size=$(window_size)
+send_key alt+Return
+await_size 1024x768
+await_screen "the title in full screen" 1 1 "$blue"
+send_key alt+Return
+await_size "$windowed_size"
+await_screen "the title back in the window" 1 1 "$blue"
 send_key x
 # The main menu, its first line chosen (black on light grey).
 await_screen "the main menu" 15 7 "$light_grey"
 send_key Print
-until [ -f "$work/cwd/orbita_000.png" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "PrtSc left no orbita_000.png"
+until [ -f "$work/cwd/screenshots/orbita_000_4x3.png" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "PrtSc left no screenshots/orbita_000_4x3.png"
     sleep 0.05
 done
 send_key Up
@@ -157,12 +183,16 @@ if [ "$status" -ne 0 ]; then
     failed=1
 fi
 # The PNG header: the signature, then the IHDR chunk with width and height.
-shot="$work/cwd/orbita_000.png"
-signature=$(od -An -tx1 -N 8 "$shot" | tr -d ' \n')
-shot_width=$(number_at "$shot" 16 4)
-shot_height=$(number_at "$shot" 20 4)
-if [ "$signature" != 89504e470d0a1a0a ] || [ "$shot_width" -ne 720 ] || [ "$shot_height" -ne 400 ]; then
-    echo "sdl_window: the screenshot is not a 720 x 400 PNG (${shot_width} x ${shot_height}, signature $signature)"
-    failed=1
-fi
+check_png() {
+    local shot=$1 width=$2 height=$3 signature shot_width shot_height
+    signature=$(od -An -tx1 -N 8 "$shot" 2>/dev/null | tr -d ' \n')
+    shot_width=$(number_at "$shot" 16 4)
+    shot_height=$(number_at "$shot" 20 4)
+    if [ "$signature" != 89504e470d0a1a0a ] || [ "$shot_width" -ne "$width" ] || [ "$shot_height" -ne "$height" ]; then
+        echo "sdl_window: $(basename "$shot") is not a $width x $height PNG (${shot_width} x ${shot_height}, signature $signature)"
+        failed=1
+    fi
+}
+check_png "$work/cwd/screenshots/orbita_000.png" 720 400
+check_png "$work/cwd/screenshots/orbita_000_4x3.png" 1440 1080
 exit "$failed"

@@ -297,6 +297,39 @@ TEST_F(Bilddatei, WholeScreensComeBackPixelForPixel) {
     }
 }
 
+// Files carry no mode; their whole rows tell it, read on either screen, also with the padding of
+// a uniform picture's last record and with a file cut short.
+TEST_F(Bilddatei, TheRowsOfAFileTellTheScreenItWasSavedFrom) {
+    struct Case {
+        const char* adapter;
+        bool vga_argument;
+        bool uniform;
+        int rows;
+    };
+    for (const Case c : {Case{"EGA", false, false, 350}, Case{"EGA", false, true, 350},
+                         Case{"VGA", true, false, 480}, Case{"VGA", true, true, 480}}) {
+        open_on(c.adapter, c.vga_argument);
+        if (c.uniform) {
+            uniform_areas();
+        } else {
+            random_pixels(0, 0, 639, c.rows - 1, 7);
+        }
+        ASSERT_EQ(graphics::write_bilddatei(0, 0, 639, 349, "C:\\BILD.BLD"), BilddateiResult::ok);
+        for (const bool vga_argument : {false, true}) {
+            graphics::close_graphics();
+            open_on("VGA", vga_argument);
+            EXPECT_EQ(graphics::bilddatei_rows(0, 639, "C:\\BILD.BLD"), c.rows)
+                << c.rows << " rows read at " << graph::get_max_y() + 1;
+        }
+    }
+    const Bytes whole = host_bytes("BILD.BLD");
+    put_host_bytes("CUT.BLD", Bytes(whole.begin(), whole.begin() + 5000));
+    const int cut_rows = graphics::bilddatei_rows(0, 639, "C:\\CUT.BLD");
+    EXPECT_GT(cut_rows, 0);
+    EXPECT_LT(cut_rows, 480);
+    EXPECT_EQ(graphics::bilddatei_rows(0, 639, "C:\\NONE.BLD"), 0);
+}
+
 TEST_F(Bilddatei, AnOdd47By33AreaComesBackAndNothingAroundItChanges) {
     open_on("EGA");
     random_pixels(0, 0, 639, 349, 47);

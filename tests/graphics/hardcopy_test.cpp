@@ -206,6 +206,25 @@ TEST_F(HardcopyTest, APrinterThatIsNotReadyPrintsNothingAndLeavesTheScreenAlone)
     EXPECT_EQ(graphics::world_state.current_colour, 3);
 }
 
+// A printer off line stays silent as on the PC; with no printer set up at all the first hardcopy
+// of the session says so, once.
+TEST_F(HardcopyTest, NoPrinterSetUpIsSaidOnceAnOffLinePrinterNever) {
+    open_on("EGA");
+    platform::set_printer_status_for_test(0xD0);
+    EXPECT_EQ(graphics::hardcopy_message(graphics::print_hardcopy(false)), "");
+    platform::set_printer_status_for_test(std::nullopt);
+    platform::reset_printer_port();
+    unsetenv("ORBITA_PRINTER");
+    const std::string said = "Kein Drucker eingerichtet, nichts gedruckt !";
+    EXPECT_EQ(graphics::hardcopy_message(graphics::print_hardcopy(false)), said);
+    EXPECT_EQ(graphics::hardcopy_message(graphics::print_hardcopy(true)), "");
+    EXPECT_EQ(graphics::hardcopy_message(graphics::print_hardcopy(false)), "");
+    // A new session says it again.
+    graphics::reset_hardcopy_state();
+    EXPECT_EQ(graphics::hardcopy_message(graphics::print_hardcopy(true)), said);
+    EXPECT_EQ(graphics::hardcopy_message(graphics::print_hardcopy(false)), "");
+}
+
 TEST_F(HardcopyTest, LaserAt350RowsSendsOneAndTwoRowsInTurnFromTheRightmostColumn) {
     open_on("EGA");
     graph::set_color(15);

@@ -46,6 +46,7 @@ TEST(DomKeys, KeyNamesAndTextsBecomeBiosCodes) {
         {"PageDown", ctrl, extended(scan::ctrl_page_down)},
         {"Delete", none, extended(scan::del)},
         {"PrintScreen", none, {KeyAction::Kind::screenshot, 0}},
+        {"F11", none, {KeyAction::Kind::toggle_pace, 0}},
         {"a", none, character('a')},
         {"A", shift, character('A')},
         {"7", none, character('7')},

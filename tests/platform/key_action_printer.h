@@ -11,8 +11,8 @@
 namespace platform::detail {
 
 inline void PrintTo(const KeyAction& action, std::ostream* out) {
-    static constexpr const char* kinds[] = {"none", "character", "extended", "toggle_full_screen",
-                                            "screenshot"};
+    static constexpr const char* kinds[] = {
+        "none", "character", "extended", "toggle_full_screen", "screenshot", "toggle_pace"};
     if (action.kind == KeyAction::Kind::character) {
         *out << key_names(std::span(&action.code, 1));
     } else if (action.kind == KeyAction::Kind::extended) {

@@ -85,6 +85,53 @@ TEST_F(PngTest, IndexedPictureKeepsColourNumbersAndPalette) {
         EXPECT_EQ(picture.pixels[i], palette[indices[i]]) << "pixel " << i;
 }
 
+// A printed page: set bits are black dots, the row padding is dropped, and the dpi comes back.
+TEST_F(PngTest, InkPageKeepsItsDotsAndPixelSize) {
+    const std::size_t row_bytes = (odd_width + 7) / 8;
+    std::vector<std::uint8_t> rows(row_bytes * odd_height);
+    for (int y = 0; y < odd_height; ++y)
+        for (int x = 0; x < odd_width; ++x)
+            if ((x * y) % 3 == 0)
+                rows[y * row_bytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    const PngPixelSize dpi_300 = {11811, 11811, true};
+    std::string error;
+    ASSERT_TRUE(write_png_ink(path("page.png"), odd_width, odd_height, rows, dpi_300, error))
+        << error;
+    PngPicture picture;
+    ASSERT_TRUE(read_png(path("page.png"), picture, error)) << error;
+    ASSERT_EQ(picture.pixels.size(), std::size_t{odd_width * odd_height});
+    for (int y = 0; y < odd_height; ++y)
+        for (int x = 0; x < odd_width; ++x)
+            EXPECT_EQ(picture.pixels[y * odd_width + x], (x * y) % 3 == 0 ? 0u : 0xFFFFFFu)
+                << x << "," << y;
+    EXPECT_EQ(picture.pixel_size.x, 11811u);
+    EXPECT_EQ(picture.pixel_size.y, 11811u);
+    EXPECT_TRUE(picture.pixel_size.per_metre);
+
+    EXPECT_FALSE(write_png_ink(path("short.png"), odd_width, odd_height,
+                               std::vector<std::uint8_t>(rows.size() - 1), dpi_300, error));
+    EXPECT_FALSE(std::filesystem::exists(path("short.png")));
+}
+
+// 640 x 350 pixels shown at 4:3: a ratio without a unit, and no chunk when none is asked for.
+TEST_F(PngTest, AspectRatioGoesIntoThePhysChunk) {
+    std::vector<std::uint8_t> indices(odd_width * odd_height, 1);
+    std::string error;
+    ASSERT_TRUE(write_png_indexed(path("aspect.png"), odd_width, odd_height, indices, ega_colours,
+                                  error, {35, 48, false}))
+        << error;
+    ASSERT_TRUE(
+        write_png_indexed(path("plain.png"), odd_width, odd_height, indices, ega_colours, error))
+        << error;
+    PngPicture aspect, plain;
+    ASSERT_TRUE(read_png(path("aspect.png"), aspect, error)) << error;
+    ASSERT_TRUE(read_png(path("plain.png"), plain, error)) << error;
+    EXPECT_EQ(aspect.pixel_size.x, 35u);
+    EXPECT_EQ(aspect.pixel_size.y, 48u);
+    EXPECT_FALSE(aspect.pixel_size.per_metre);
+    EXPECT_EQ(plain.pixel_size.x, 0u);
+}
+
 TEST_F(PngTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     std::string target = path("shot.png");
     std::string error;

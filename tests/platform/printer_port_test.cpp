@@ -71,6 +71,8 @@ const char* fault_name(PrinterFault fault) {
             return "not ready";
         case PrinterFault::bytes_lost:
             return "bytes lost";
+        case PrinterFault::none_set_up:
+            return "none set up";
     }
     return "?";
 }

@@ -11,10 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/detail/sdl_keys.h"
+#include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/pace.h"
 #include "platform/png.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
@@ -74,6 +77,7 @@ TEST(SdlKeys, KeysWithoutTextBecomeBiosCodes) {
         {SDLK_a, KMOD_NONE, {}},    // text input types it
         {SDLK_c, KMOD_LCTRL, character(3)},
         {SDLK_PRINTSCREEN, KMOD_NONE, {KeyAction::Kind::screenshot, 0}},
+        {SDLK_F11, KMOD_NONE, {KeyAction::Kind::toggle_pace, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(detail::translate_key(c.key, c.modifiers), c.expected)
@@ -149,6 +153,60 @@ TEST_F(SdlFrontendTest, TextAndKeysReachTheKeyboardService) {
     EXPECT_EQ(typed(), "") << "Alt+Enter switches full screen and types nothing";
 }
 
+// A German keyboard: the umlauts and ß as text, and the dead keys ^ ´ ` (reported as their
+// combining marks) composing with the next letter where code page 437 has the accented letter.
+TEST_F(SdlFrontendTest, GermanLettersAndDeadKeysArriveAsCodePage437) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Keycode> dead_keys;  // pressed before the text, in turn
+        const char* utf8_text;
+        std::vector<std::uint8_t> expected;
+    };
+    constexpr SDL_Keycode circumflex = 0x302, acute = 0x301, grave = 0x300;
+    const Case cases[] = {
+        {"umlauts",
+         {},
+         "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x84\xC3\x96\xC3\x9C",
+         {0x84, 0x94, 0x81, 0xE1, 0x8E, 0x99, 0x9A}},
+        {"^ e", {circumflex}, "e", {0x88}},
+        {"\xC2\xB4 e", {acute}, "e", {0x82}},
+        {"\xC2\xB4 E", {acute}, "E", {0x90}},
+        {"` a", {grave}, "a", {0x85}},
+        {"^ then space", {circumflex}, " ", {'^'}},
+        {"\xC2\xB4 then space: no \xC2\xB4 in code page 437", {acute}, " ", {}},
+        {"^ q: no such letter", {circumflex}, "q", {'q'}},
+        {"` A: no \xC3\x80 in code page 437", {grave}, "A", {'A'}},
+        {"the accent only once", {circumflex}, "ee", {0x88, 'e'}},
+        {"an input method that composed", {circumflex}, "\xC3\xAA", {0x88}},
+        {"an input method that gave the accent", {circumflex}, "^e", {'^', 'e'}},
+        {"a second dead key replaces the first", {grave, acute}, "e", {0x82}},
+    };
+    for (const Case& c : cases) {
+        for (SDL_Keycode key : c.dead_keys) push_key(key);
+        push_text(c.utf8_text);
+        frontend_->wait_for_input();
+        std::vector<std::uint8_t> bytes(keyboard_buffer.bytes.begin(), keyboard_buffer.bytes.end());
+        keyboard_buffer.bytes.clear();
+        EXPECT_EQ(bytes, c.expected) << c.name << ": " << key_names(bytes);
+    }
+    // A key without text in between forgets the accent.
+    push_key(circumflex);
+    push_key(SDLK_LEFT);
+    push_text("e");
+    EXPECT_EQ(typed(), "Left \"e\"");
+}
+
+TEST_F(SdlFrontendTest, F11SwitchesBetweenThePaceOf1990AndFullSpeed) {
+    pace().set_values_per_s(pace_1990_values_per_s);
+    push_key(SDLK_F11);
+    EXPECT_EQ(typed(), "") << "F11 types nothing";
+    EXPECT_EQ(pace().values_per_s(), 0);
+    push_key(SDLK_F11);
+    frontend_->wait_for_input();
+    EXPECT_EQ(pace().values_per_s(), pace_1990_values_per_s);
+    pace().set_values_per_s(0);
+}
+
 TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixel) {
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
@@ -173,21 +231,60 @@ TEST_F(SdlFrontendTest, WaitingWithoutInputReturnsSoon) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
-TEST_F(SdlFrontendTest, PrintScreenWritesTheNextNumberedScreenshot) {
-    for (const char* name : {"orbita_004.png", "orbita_010.png", "orbita_x.png", "orbita_0099.txt"})
-        std::ofstream(directory_ / name) << "old";
+// PrtSc writes into screenshots/ of the start directory: the screen pixel for pixel with the 4:3
+// ratio in its pHYs chunk, and a 1440 x 1080 copy in which every pixel is one of the screen's.
+TEST_F(SdlFrontendTest, PrintScreenWritesTheScreenAndItsFourByThreeCopyNumberedOn) {
+    const std::filesystem::path folder = directory_ / "screenshots";
+    std::filesystem::create_directories(folder);
+    for (const char* name :
+         {"orbita_004.png", "orbita_010_4x3.png", "orbita_x.png", "orbita_0099.txt"})
+        std::ofstream(folder / name) << "old";
     text_screen.cursor_shape = CursorShape::hidden;
     write_cell(1, 1, Cell{'O', 0x1E});
     push_key(SDLK_PRINTSCREEN);
     frontend_->wait_for_input();
-
-    PngPicture picture;
-    std::string error;
-    ASSERT_TRUE(read_png((directory_ / "orbita_011.png").string(), picture, error)) << error;
-    EXPECT_EQ(picture.width, 720);
-    EXPECT_EQ(picture.height, 400);
-    EXPECT_EQ(picture.pixels, render_text_screen(text_screen, true, true));
     EXPECT_EQ(typed(), "") << "PrtSc types nothing";
+
+    PngPicture raw;
+    PngPicture copy;
+    std::string error;
+    ASSERT_TRUE(read_png((folder / "orbita_011.png").string(), raw, error)) << error;
+    ASSERT_TRUE(read_png((folder / "orbita_011_4x3.png").string(), copy, error, 1440)) << error;
+    EXPECT_EQ(raw.width, 720);
+    EXPECT_EQ(raw.height, 400);
+    EXPECT_EQ(raw.pixels, render_text_screen(text_screen, true, true));
+    // 720 x 400 shown at 4:3: a pixel is 27/20 as high as wide.
+    EXPECT_EQ(raw.pixel_size.x * 20, raw.pixel_size.y * 27);
+    EXPECT_FALSE(raw.pixel_size.per_metre);
+    EXPECT_EQ(copy.width, 1440);
+    EXPECT_EQ(copy.height, 1080);
+    // Each pixel of the copy is the one its centre falls on: twice across, 2.7 times down.
+    EXPECT_EQ(copy.pixels[540 * 1440 + 720], raw.pixels[200 * 720 + 360]);
+    EXPECT_EQ(copy.pixels[5 * 1440 + 7], raw.pixels[2 * 720 + 3]);
+    EXPECT_EQ(copy.pixels[1079 * 1440 + 1439], raw.pixels[399 * 720 + 719]);
+
+    // A graphics screen: its colour numbers as palette indices in both files.
+    graph::reset_graphics_library();
+    setenv("ORBITA_ADAPTER", "EGA", 1);
+    int driver = graph::detect, mode = 0;
+    graph::init_graph(driver, mode, "");
+    unsetenv("ORBITA_ADAPTER");
+    graph::bar(0, 0, 9, 9);
+    push_key(SDLK_PRINTSCREEN);
+    frontend_->wait_for_input();
+    ASSERT_TRUE(read_png((folder / "orbita_012.png").string(), raw, error)) << error;
+    ASSERT_TRUE(read_png((folder / "orbita_012_4x3.png").string(), copy, error, 1440)) << error;
+    graph::reset_graphics_library();
+    EXPECT_EQ(raw.width, 640);
+    EXPECT_EQ(raw.height, 350);
+    EXPECT_EQ(raw.pixel_size.x * 1400, raw.pixel_size.y * 1920);
+    EXPECT_EQ(raw.indices.size(), 640u * 350u);
+    ASSERT_EQ(copy.indices.size(), 1440u * 1080u);
+    // Pixel (9, 9) is the bar's last; its copy ends at 9 * 2.25 across and 9 * 3.09 down.
+    EXPECT_EQ(raw.indices[9 * 640 + 9], 15);
+    EXPECT_EQ(copy.indices[30 * 1440 + 21], 15);
+    EXPECT_EQ(copy.indices[31 * 1440 + 23], 0);
+    EXPECT_EQ(copy.indices[100 * 1440 + 100], raw.indices[32 * 640 + 44]);
 }
 
 TEST(SdlFrontend, NoDisplayIsAnErrorNotAWindowlessWindow) {

@@ -1,0 +1,60 @@
+// The class grid: rows claimed one at a time by the calling thread and the workers.
+#include "pictures/density_grid.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "pictures/density_picture.h"
+#include "pictures/detail/worker_pool.h"
+
+namespace pictures {
+
+namespace {
+
+// The coordinate of grid point i of count from -radius to radius.
+double grid_coordinate(double radius, int i, int count) {
+    return count > 1 ? -radius + i * (2 * radius / (count - 1)) : -radius;
+}
+
+}  // namespace
+
+ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radius,
+                             numerics::Wertebereich range, int columns, int rows,
+                             unsigned threads) {
+    ClassGrid grid;
+    if (columns < 1 || rows < 1) return grid;
+    grid.columns = columns;
+    grid.rows = rows;
+    grid.classes.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+    std::vector<double> column_a(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column)
+        column_a[static_cast<std::size_t>(column)] = grid_coordinate(radius, column, columns);
+
+    std::atomic<int> next_row{0};
+    const std::function<void()> classify = [&] {
+        for (int row = next_row.fetch_add(1); row < rows; row = next_row.fetch_add(1)) {
+            const double b = grid_coordinate(radius, row, rows);
+            std::int16_t* out =
+                &grid.classes[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns)];
+            for (int column = 0; column < columns; ++column)
+                out[column] = value_class(
+                    numerics::function_value(tables, column_a[static_cast<std::size_t>(column)], b),
+                    range.fmin, range.fmax);
+        }
+    };
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min(threads, static_cast<unsigned>(rows));
+    if (threads > 1) {
+        detail::WorkerPool pool(threads - 1);
+        pool.start(classify);
+        classify();
+        pool.wait();
+    } else {
+        classify();
+    }
+    return grid;
+}
+
+}  // namespace pictures

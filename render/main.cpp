@@ -1,0 +1,237 @@
+// orbita-render: the program's pictures at any size as PNG, SVG, PDF or picture file, from the
+// command line.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "render/commands.h"
+#include "render/scene_output.h"
+
+namespace {
+
+constexpr const char* examples = R"(Examples:
+  orbita-render density --n 4 --l 2 --m 0 --radius 50 --show psi2 --size 2400x2400 -o 4d.png
+  orbita-render density --terms "1,3,2,1;2,4,3,-2" --radius 30 --range -0.01:0.02 -o sup.pdf
+  orbita-render relief  --n 3 --l 2 --m 1 --radius 30 --lines 400 -o relief.svg
+  orbita-render curves  --pairs "1,0;2,0;2,1;3,0;3,2" --radius 20 --fmax 0.6 -o curves.svg
+  orbita-render screen  --picture density --n 4 --l 2 --m 0 --adapter vga -o screen.png
+  orbita-render convert BILD.qua -o BILD.png
+  orbita-render sheet   --n-max 4 -o orbitals.pdf
+
+The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
+loads). Without --range the range is computed as the menus' automatic range.
+)";
+
+// The options a picture subcommand shares, gathered as text and checked after parsing.
+struct PictureOptions {
+    std::int16_t n = 0, l = 0, m = 0;
+    std::string terms, pairs, range, show = "psi", picture = "density";
+    double radius = 0;
+    std::int16_t lines = 0;
+    double fmax = 0;
+};
+
+struct Parsed {
+    std::string size = "1600x1200";
+    std::string adapter = "ega";
+    render::OutputChoices output;
+};
+
+void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
+    command
+        ->add_option("-o,--output", parsed.output.path,
+                     "the file to write (.png .svg .pdf .bld .qua)")
+        ->required();
+    if (with_size)
+        command->add_option("--size", parsed.size, "WIDTHxHEIGHT in pixels (SVG, PDF: 1/96 inch)")
+            ->capture_default_str();
+    command->add_option("--adapter", parsed.adapter, "ega (640 x 350) or vga (640 x 480)")
+        ->check(CLI::IsMember({"ega", "vga"}))
+        ->capture_default_str();
+}
+
+void add_state(CLI::App* command, PictureOptions& o) {
+    command->add_option("--n", o.n, "principal quantum number (menu: 4)")->check(CLI::Range(1, 50));
+    command->add_option("--l", o.l, "angular quantum number, 0 to n - 1 (menu: 2)")
+        ->check(CLI::Range(0, 49));
+    command->add_option("--m", o.m, "magnetic quantum number, -l to l (menu: 0)")
+        ->check(CLI::Range(-49, 49));
+}
+
+void add_plane(CLI::App* command, PictureOptions& o) {
+    command
+        ->add_option("--radius", o.radius,
+                     "radius of the square in Bohr radii (menu: 50, superposition 10)")
+        ->check(CLI::Range(render::radius_bounds.lowest, render::radius_bounds.highest));
+    command->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
+        ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
+        ->capture_default_str();
+    command->add_option("--range", o.range, "fmin:fmax (default: computed automatically)");
+}
+
+// The picture choices from the options: the menu's start values, then what was given.
+std::string picture_choices(render::PictureKind kind, const CLI::App& command,
+                            const PictureOptions& o, render::PictureChoices& c) {
+    using render::PictureKind;
+    if (kind == PictureKind::density && !o.terms.empty()) kind = PictureKind::superposition;
+    c = render::menu_start_values(kind);
+    if (command.count("--radius")) c.radius = o.radius;
+    if (kind == PictureKind::curves) {
+        if (!o.pairs.empty())
+            if (std::string e = render::parse_pairs(o.pairs, c.liste); !e.empty()) return e;
+        if (command.count("--fmax")) c.fmax = o.fmax;
+        return {};
+    }
+    c.darstellung = *render::darstellung_of_word(o.show);
+    if (kind == PictureKind::superposition) {
+        if (command.count("--n") || command.count("--l") || command.count("--m"))
+            return "--terms: give either --terms or --n, --l, --m";
+        if (std::string e = render::parse_terms(o.terms, c.liste); !e.empty()) return e;
+    } else {
+        numerics::Zustand& term = c.liste.term(1);
+        if (command.count("--n")) term.n = o.n;
+        if (command.count("--l")) term.l = o.l;
+        if (command.count("--m")) term.m = o.m;
+    }
+    if (kind == PictureKind::relief && command.count("--lines")) c.lines = o.lines;
+    if (!o.range.empty()) {
+        numerics::Wertebereich range;
+        if (std::string e = render::parse_range(o.range, range); !e.empty()) return e;
+        c.range = range;
+    }
+    return {};
+}
+
+int usage_error(const std::string& message) {
+    std::cerr << "orbita-render: " << message << "\n";
+    return 2;
+}
+
+// Parses the command line and runs its subcommand; the exit status.
+int run(int argc, char** argv) {
+    CLI::App app{
+        "orbita-render: the program's pictures at any size, as PNG, SVG, PDF or picture file"};
+    app.name("orbita-render");
+    app.footer(examples);
+    app.require_subcommand(1);
+    Parsed parsed;
+    PictureOptions o;
+
+    CLI::App* density =
+        app.add_subcommand("density", "the density picture, or a superposition with --terms");
+    add_state(density, o);
+    add_plane(density, o);
+    density->add_option("--terms", o.terms,
+                        "superposition \"c,n,l,m;...\", up to 4 terms, normalised");
+    add_output(density, parsed);
+
+    CLI::App* relief = app.add_subcommand("relief", "the relief of profile lines");
+    add_state(relief, o);
+    add_plane(relief, o);
+    relief->add_option("--lines", o.lines, "profile lines (menu: 76)")
+        ->check(
+            CLI::Range(render::relief_lines_bounds.lowest, render::relief_lines_bounds.highest));
+    add_output(relief, parsed);
+
+    CLI::App* curves = app.add_subcommand("curves", "the radial curves r\u00b2R(r)\u00b2");
+    curves->add_option("--pairs", o.pairs,
+                       "curves \"n,l;...\", up to 5 (menu: 1,0;2,0;3,0;4,0;5,0)");
+    curves->add_option("--radius", o.radius, "the r axis's end in Bohr radii (menu: 50)")
+        ->check(CLI::Range(render::radius_bounds.lowest, render::radius_bounds.highest));
+    curves->add_option("--fmax", o.fmax, "the top of the value axis (menu: 1.8)")
+        ->check(CLI::Range(render::curve_fmax_bounds.lowest, render::curve_fmax_bounds.highest));
+    add_output(curves, parsed);
+
+    CLI::App* screen =
+        app.add_subcommand("screen", "the program's graphics screen of a picture, pixel for pixel");
+    screen->add_option("--picture", o.picture, "density, superposition, relief or curves")
+        ->check(CLI::IsMember({"density", "superposition", "relief", "curves"}))
+        ->capture_default_str();
+    add_state(screen, o);
+    add_plane(screen, o);
+    screen->add_option("--terms", o.terms, "superposition \"c,n,l,m;...\"");
+    screen->add_option("--pairs", o.pairs, "curves \"n,l;...\"");
+    screen->add_option("--lines", o.lines, "the relief's profile lines")
+        ->check(
+            CLI::Range(render::relief_lines_bounds.lowest, render::relief_lines_bounds.highest));
+    screen->add_option("--fmax", o.fmax, "the top of the curves' value axis")
+        ->check(CLI::Range(render::curve_fmax_bounds.lowest, render::curve_fmax_bounds.highest));
+    add_output(screen, parsed);
+
+    std::string input;
+    CLI::App* convert =
+        app.add_subcommand("convert", "a saved picture file (.bld, .qua) as the program shows it");
+    convert->add_option("file", input, "the picture file")->required();
+    add_output(convert, parsed);
+
+    render::SheetChoices sheet_choices;
+    CLI::App* sheet =
+        app.add_subcommand("sheet", "every state (n, l, m) up to --n-max on one page, labelled");
+    sheet->add_option("--n-max", sheet_choices.n_max, "the largest n")
+        ->check(CLI::Range(1, render::largest_sheet_n))
+        ->capture_default_str();
+    double sheet_radius = 0;
+    sheet->add_option("--radius", sheet_radius, "one radius for all (default: growing with n)")
+        ->check(CLI::Range(render::radius_bounds.lowest, render::radius_bounds.highest));
+    sheet->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
+        ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
+        ->capture_default_str();
+    add_output(sheet, parsed);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return usage_error(e.what());
+    }
+
+    render::OutputChoices& output = parsed.output;
+    // A sheet is an A4 page: at 96 pixels an inch for SVG and PDF, at twice that as a PNG.
+    if (sheet->parsed() && !sheet->count("--size"))
+        parsed.size =
+            render::format_of(output.path) == render::OutputFormat::png ? "1588x2246" : "794x1123";
+    if (std::string e = render::parse_size(parsed.size, output.width_px, output.height_px);
+        !e.empty())
+        return usage_error(e);
+    output.adapter = parsed.adapter == "vga" ? render::Adapter::vga : render::Adapter::ega;
+    render::start_headless_pc(std::filesystem::current_path().string());
+
+    if (convert->parsed()) return render::convert_picture_file(input, output);
+    if (sheet->parsed()) {
+        sheet_choices.darstellung = *render::darstellung_of_word(o.show);
+        if (sheet->count("--radius")) sheet_choices.radius = sheet_radius;
+        return render::render_sheet(sheet_choices, output);
+    }
+    using render::PictureKind;
+    CLI::App* command = density->parsed()  ? density
+                        : relief->parsed() ? relief
+                        : curves->parsed() ? curves
+                                           : screen;
+    PictureKind kind = command == relief   ? PictureKind::relief
+                       : command == curves ? PictureKind::curves
+                                           : PictureKind::density;
+    if (command == screen) {
+        kind = o.picture == "relief"          ? PictureKind::relief
+               : o.picture == "curves"        ? PictureKind::curves
+               : o.picture == "superposition" ? PictureKind::superposition
+                                              : PictureKind::density;
+        if (kind == PictureKind::superposition && o.terms.empty())
+            return usage_error("--terms: the superposition needs its terms");
+    }
+    render::PictureChoices choices;
+    if (std::string e = picture_choices(kind, *command, o, choices); !e.empty())
+        return usage_error(e);
+    if (std::string e = render::check_choices(choices); !e.empty()) return usage_error(e);
+    return command == screen ? render::render_screen(choices, output)
+                             : render::render_picture(choices, output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    render::release_font_caches();
+    return status;
+}

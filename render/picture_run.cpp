@@ -1,0 +1,62 @@
+// The picture run without menus: tables, range, picture and legend.
+#include "render/picture_run.h"
+
+#include "pictures/density_picture.h"
+#include "pictures/radial_plots.h"
+#include "pictures/superposition.h"
+#include "pictures/surface_picture.h"
+#include "platform/cp437.h"
+
+namespace render {
+
+PictureRun draw_picture(const PictureChoices& choices) {
+    PictureRun run;
+    if (choices.kind == PictureKind::curves) {
+        pictures::draw_radial_plot_frame(choices.liste, choices.radius, choices.liste.count);
+        pictures::draw_radial_curves(choices.liste, choices.radius, choices.fmax,
+                                     choices.liste.count);
+        run.range = {0, choices.fmax};
+        return run;
+    }
+    numerics::Zustandsliste liste = choices.liste;
+    if (choices.kind == PictureKind::superposition) pictures::normalise_coefficients(liste);
+    const numerics::FunctionTables tables =
+        numerics::compute_tables(liste, choices.radius, choices.darstellung);
+    if (choices.range) {
+        run.range = *choices.range;
+    } else {
+        const numerics::WidenedWertebereich widened =
+            numerics::widen_wertebereich(numerics::scan_wertebereich(tables));
+        run.range = widened.range;
+        run.all_values_identical = widened.all_values_identical;
+    }
+    switch (choices.kind) {
+        case PictureKind::density:
+            pictures::draw_density_picture(tables, choices.radius, run.range);
+            pictures::draw_quantum_numbers(liste.term(1));
+            break;
+        case PictureKind::superposition:
+            pictures::draw_density_picture(tables, choices.radius, run.range);
+            pictures::draw_term_list(liste);
+            break;
+        case PictureKind::relief:
+            pictures::draw_surface_picture(tables, choices.radius, run.range, choices.lines);
+            pictures::draw_surface_legend(liste.term(1), choices.radius, run.range);
+            break;
+        case PictureKind::curves:
+            break;
+    }
+    return run;
+}
+
+std::optional<graphics::PixelRectangle> picture_square_pixels(const PictureChoices& choices) {
+    if (choices.kind != PictureKind::density && choices.kind != PictureKind::superposition)
+        return std::nullopt;
+    return pictures::density_square_pixels(choices.radius);
+}
+
+std::string identical_values_note() {
+    return platform::cp437_to_utf8("Alle Funktionswerte identisch!");
+}
+
+}  // namespace render

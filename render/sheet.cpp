@@ -1,0 +1,128 @@
+// Laying out the contact sheet and filling its squares from the density class grid.
+#include "render/sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "graphics/graphics_mode.h"
+#include "pictures/density_grid.h"
+#include "pictures/density_picture.h"
+
+namespace render {
+
+namespace {
+
+// Shares of a cell: the square, then the label under it.
+constexpr double square_share = 0.84;
+constexpr double label_share = 0.1;
+// Shares of the page's height: the title above and the legend below the cells.
+constexpr double title_share = 0.04;
+constexpr double legend_share = 0.07;
+constexpr int label_colour = 15;
+
+// Character cells of a text line of the given height, as wide as the screen's 8 x 8 cells.
+Text text_line(double left, double top, double height, const std::string& cp437) {
+    return Text{left, top, height * 0.75, height, cp437, label_colour};
+}
+
+std::string state_label(int n, int l, int m) {
+    return "(" + std::to_string(n) + ", " + std::to_string(l) + ", " + std::to_string(m) + ")";
+}
+
+}  // namespace
+
+double sheet_radius(int n) {
+    return 3.0 * n * n + 2;
+}
+
+int sheet_state_count(int n_max) {
+    int count = 0;
+    for (int n = 1; n <= n_max; ++n) count += n * n;
+    return count;
+}
+
+Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail,
+                  const std::function<void(int, int)>& progress) {
+    Scene scene;
+    scene.width = width;
+    scene.height = height;
+    for (std::size_t i = 0; i < scene.palette.size(); ++i)
+        scene.palette[i] = platform::graph::ega_colour_rgb(graphics::picture_palette.colours[i]);
+    scene.background = scene.palette[0];
+
+    const int total = sheet_state_count(choices.n_max);
+    const double top = height * title_share;
+    const double area_height = height * (1 - title_share - legend_share);
+    // The column count that gives the largest cells.
+    int columns = 1;
+    double cell = 0;
+    for (int c = 1; c <= total; ++c) {
+        const int rows = (total + c - 1) / c;
+        const double side = std::min(double(width) / c, area_height / rows);
+        if (side > cell) {
+            cell = side;
+            columns = c;
+        }
+    }
+    const double left = (width - cell * columns) / 2;
+    const double side = cell * square_share;
+    const int side_px = std::max(1, static_cast<int>(side) * std::max(1, detail));
+
+    const std::string title = "Zust\x84nde (n, l, m) bis n = " + std::to_string(choices.n_max) +
+                              "   Darstellung: " + numerics::darstellung_name(choices.darstellung);
+    const double title_height = std::min(top * 0.5, width * 0.9 / (title.size() * 0.75));
+    scene.items.emplace_back(text_line((width - title.size() * title_height * 0.75) / 2, top * 0.25,
+                                       title_height, title));
+
+    int index = 0;
+    for (int n = 1; n <= choices.n_max; ++n) {
+        const double radius = choices.radius.value_or(sheet_radius(n));
+        for (int l = 0; l < n; ++l) {
+            for (int m = -l; m <= l; ++m) {
+                const numerics::FunctionTables tables = numerics::compute_tables(
+                    numerics::zustandsliste_of(
+                        {{1.0, static_cast<std::int16_t>(n), static_cast<std::int16_t>(l),
+                          static_cast<std::int16_t>(m)}}),
+                    radius, choices.darstellung);
+                const numerics::Wertebereich range =
+                    numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
+                const pictures::ClassGrid grid =
+                    pictures::density_class_grid(tables, radius, range, side_px, side_px);
+                const double x = left + (index % columns) * cell + (cell - side) / 2;
+                const double y = top + (index / columns) * cell;
+                Image image{x, y, side, side, grid.columns, grid.rows, {}};
+                image.colours.assign(grid.classes.begin(), grid.classes.end());
+                scene.items.emplace_back(std::move(image));
+                const std::string label = state_label(n, l, m);
+                const double label_height = cell * label_share * 0.8;
+                scene.items.emplace_back(
+                    text_line(x + (side - label.size() * label_height * 0.75) / 2,
+                              y + side + cell * label_share * 0.15, label_height, label));
+                ++index;
+                if (progress) progress(index, total);
+            }
+        }
+    }
+
+    // The shared legend: the colour classes from each state's fmin to its fmax.
+    const double legend_top = height * (1 - legend_share) + height * legend_share * 0.2;
+    const double box_height = height * legend_share * 0.35;
+    const double text_height = box_height * 0.8;
+    const double box_width = std::min(width * 0.6 / pictures::colour_class_count, box_height * 2.5);
+    const double boxes_left = (width - box_width * pictures::colour_class_count) / 2;
+    for (int c = 1; c <= pictures::colour_class_count; ++c)
+        scene.items.emplace_back(FilledBox{boxes_left + (c - 1) * box_width, legend_top,
+                                           boxes_left + c * box_width, legend_top + box_height, c});
+    scene.items.emplace_back(text_line(boxes_left - 5 * text_height * 0.75,
+                                       legend_top + box_height * 0.1, text_height, "fmin"));
+    scene.items.emplace_back(
+        text_line(boxes_left + box_width * pictures::colour_class_count + text_height * 0.75,
+                  legend_top + box_height * 0.1, text_height, "fmax"));
+    const std::string note = "jeder Zustand in seinem eigenen Wertebereich";
+    scene.items.emplace_back(text_line((width - note.size() * text_height * 0.6) / 2,
+                                       legend_top + box_height * 1.3, text_height * 0.8, note));
+    return scene;
+}
+
+}  // namespace render

@@ -1,0 +1,72 @@
+// The pictures at the pace of 1990 on a stand-in clock: a density picture at the menu's start
+// values takes tens of seconds, and a key pressed while it waits stops it as it would unpaced.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "numerics/tables.h"
+#include "numerics/zustand.h"
+#include "pictures/density_picture.h"
+#include "pictures/surface_picture.h"
+#include "platform/keyboard.h"
+#include "platform/pace.h"
+#include "tests/support/graphics_fixture.h"
+
+namespace {
+
+class PicturePace : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_support::open_graphics_on("EGA");
+        saved_pace_ = platform::pace();
+        platform::pace() = platform::Pace([this] { return now_us_; },
+                                          [this](std::uint64_t wait_us) {
+                                              now_us_ += wait_us;
+                                              if (key_at_us_ != 0 && now_us_ >= key_at_us_)
+                                                  platform::keyboard_push_character(27);
+                                          });
+        platform::pace().set_values_per_s(platform::pace_1990_values_per_s);
+        tables_ = numerics::compute_tables(numerics::zustandsliste_of({{1.0, 4, 2, 0}}), 50,
+                                           numerics::Darstellung::psi);
+    }
+    void TearDown() override { platform::pace() = saved_pace_; }
+
+    double seconds() const { return static_cast<double>(now_us_) / 1e6; }
+
+    // The program's own pace, on the steady clock, given back after the test.
+    platform::Pace saved_pace_{nullptr, nullptr};
+    std::uint64_t now_us_ = 0;
+    std::uint64_t key_at_us_ = 0;  // 0: no key
+    numerics::FunctionTables tables_;
+    const numerics::Wertebereich range_{-0.05, 0.05};
+};
+
+TEST_F(PicturePace, ADensityPictureAtItsStartValuesTakesTensOfSeconds) {
+    pictures::density_statistics = {};
+    pictures::draw_density_picture(tables_, 50, range_);
+    EXPECT_GE(seconds(), 10);
+    EXPECT_LE(seconds(), 60);
+    EXPECT_NEAR(seconds(),
+                static_cast<double>(pictures::density_statistics.evaluations) /
+                    platform::pace_1990_values_per_s,
+                0.1);
+}
+
+TEST_F(PicturePace, AKeyPressedWhileThePictureWaitsStopsIt) {
+    key_at_us_ = 3'000'000;
+    pictures::density_statistics = {};
+    pictures::draw_density_picture(tables_, 50, range_);
+    EXPECT_LT(seconds(), 3.2) << "the picture stopped at the next column";
+    const std::uint64_t stopped_evaluations = pictures::density_statistics.evaluations;
+    EXPECT_LT(stopped_evaluations, 3.2 * platform::pace_1990_values_per_s);
+
+    // The relief stops after the line in progress.
+    now_us_ = 0;
+    platform::pace().set_values_per_s(platform::pace_1990_values_per_s);
+    key_at_us_ = 1'000'000;
+    pictures::draw_surface_picture(tables_, 50, {-0.02, 0.1}, 76);
+    EXPECT_LT(seconds(), 1.5);
+}
+
+}  // namespace
