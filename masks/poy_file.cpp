@@ -5,46 +5,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "masks/poy_check.h"
+#include "platform/number_chars.h"
 
 namespace masks {
 
 namespace {
-
-// The browser build's libc++ has from_chars and to_chars for integers only; there the C library
-// reads and writes the doubles, whose syntax the caller has checked.
-#ifdef __EMSCRIPTEN__
-std::from_chars_result read_double(const char* first, const char* last, double& value) {
-    std::string text(first, last);
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return {first + (end - text.c_str()), std::errc{}};
-}
-
-// The shortest %g text that reads back as the same double.
-std::to_chars_result write_double(char* first, char* last, double value) {
-    for (int digits = 1; digits <= 17; ++digits) {
-        int length =
-            std::snprintf(first, static_cast<std::size_t>(last - first), "%.*g", digits, value);
-        if (length < 0 || length >= last - first) return {last, std::errc::value_too_large};
-        if (digits == 17 || std::strtod(first, nullptr) == value)
-            return {first + length, std::errc{}};
-    }
-    return {last, std::errc::value_too_large};
-}
-#else
-std::from_chars_result read_double(const char* first, const char* last, double& value) {
-    return std::from_chars(first, last, value);
-}
-
-std::to_chars_result write_double(char* first, char* last, double value) {
-    return std::to_chars(first, last, value);
-}
-#endif
 
 constexpr char end_of_file_mark = 0x1A;
 
@@ -147,7 +114,8 @@ class PoyReader {
             return false;
         }
         std::string_view digits = token.front() == '+' ? token.substr(1) : token;
-        auto [end, ec] = read_double(digits.data(), digits.data() + digits.size(), value);
+        auto [end, ec] =
+            platform::double_from_chars(digits.data(), digits.data() + digits.size(), value);
         if (ec != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(value)) {
             error = invalid_number(token, mask_name);
             return false;
@@ -327,7 +295,7 @@ namespace {
 
 std::string format_number(double value) {
     char buffer[64];
-    auto [end, ec] = write_double(buffer, buffer + sizeof buffer, value);
+    auto [end, ec] = platform::double_to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc{} ? std::string(buffer, end) : "0";
 }
 
