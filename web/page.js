@@ -80,21 +80,25 @@
   }
 
   // --- The printer file ----------------------------------------------------------------------
-  // Where a rendered hardcopy (a PDF or PNG of the printer file) is offered once the program can
-  // render one: a function from the printer file's bytes to {name, bytes, type}, or null.
+  // Where a rendered hardcopy (a PDF or PNG of the printer file) is offered once the printer
+  // emulator (orbita-printer, native and drawing through cairo) has a browser build: a function
+  // from the printer file's bytes to {name, bytes, type}, or null.
   const renderPrinterFile = null;
 
   function printerBytes() {
     try { return FS.readFile(printerFile); } catch (error) { return null; }
   }
 
+  let printedBytes = -1;
   function updatePrinter() {
     const bytes = printerBytes();
-    printerButton.disabled = !bytes || bytes.length === 0;
-    printerButton.textContent = bytes && bytes.length > 0 ? `Druckerdatei (${bytes.length} Bytes)` : 'Druckerdatei';
+    const length = bytes ? bytes.length : 0;
+    if (length === printedBytes) return;
+    printedBytes = length;
+    printerButton.disabled = length === 0;
+    printerButton.textContent = length > 0 ? `Druckerdatei (${length} Bytes)` : 'Druckerdatei';
     printerRendered.replaceChildren();
-    if (!renderPrinterFile || !bytes || bytes.length === 0) return;
-    const rendered = renderPrinterFile(bytes);
+    const rendered = renderPrinterFile && length > 0 ? renderPrinterFile(bytes) : null;
     if (!rendered) return;
     const button = document.createElement('button');
     button.type = 'button';
