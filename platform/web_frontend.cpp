@@ -1,5 +1,5 @@
-// The browser front-end: every wait of the program yields to the browser (Asyncify's
-// emscripten_sleep), so that the page's key and mouse handlers run and the canvas is shown.
+// The browser front-end: every wait of the program yields to the browser through Asyncify, so
+// that the page's key and mouse handlers run and the canvas is shown.
 #include "platform/web_frontend.h"
 
 #include <emscripten.h>
