@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "masks/poy_check.h"
+#include "platform/number_chars.h"
 
 namespace masks {
 
@@ -113,7 +114,8 @@ class PoyReader {
             return false;
         }
         std::string_view digits = token.front() == '+' ? token.substr(1) : token;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        auto [end, ec] =
+            platform::double_from_chars(digits.data(), digits.data() + digits.size(), value);
         if (ec != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(value)) {
             error = invalid_number(token, mask_name);
             return false;
@@ -293,7 +295,7 @@ namespace {
 
 std::string format_number(double value) {
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [end, ec] = platform::double_to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc{} ? std::string(buffer, end) : "0";
 }
 

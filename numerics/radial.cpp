@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 
+#include "numerics/detail/wide_math.h"
 #include "numerics/zustand.h"
 
 namespace numerics {
@@ -59,8 +60,8 @@ void prepare_radial(std::int16_t n, std::int16_t l) {
     // ln N = ( 3·ln(2/n) - ln(2n) - ln((n + l)! / (n - l - 1)!) ) / 2
     long double log_factorial_ratio = 0.0L;
     for (int i = n - l; i <= n + l; ++i)
-        log_factorial_ratio += std::log(static_cast<long double>(i));
-    const long double log_n = std::log(static_cast<long double>(n));
+        log_factorial_ratio += detail::wide_log(static_cast<long double>(i));
+    const long double log_n = detail::wide_log(static_cast<long double>(n));
     const long double ln2 = std::numbers::ln2_v<long double>;
     const long double log_norm_squared = 3.0L * (ln2 - log_n) - (ln2 + log_n) - log_factorial_ratio;
     radial_preparation = RadialPreparation{n, l, true, 0.5L * log_norm_squared};
@@ -82,20 +83,20 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
 
     // The polynomial part N·ρ^l·L(ρ) in logarithms, then the exponential factor.
     long double log_polynomial =
-        radial_preparation.log_norm + log_scale + std::log(std::fabs(current));
+        radial_preparation.log_norm + log_scale + detail::wide_log(std::fabs(current));
     if (l > 0) {
         if (rho == 0.0L) return 0.0;
-        log_polynomial += l * std::log(rho);
+        log_polynomial += l * detail::wide_log(rho);
     }
     if (log_polynomial < log_zero_threshold) return 0.0;
-    const long double magnitude = std::exp(log_polynomial - b);
+    const long double magnitude = detail::wide_exp(log_polynomial - b);
     return static_cast<double>(current < 0.0L ? -magnitude : magnitude);
 }
 
 RadialCurve prepare_radial_curve(std::int16_t n, std::int16_t l) {
     prepare_radial(n, l);
     if (!radial_preparation.ready) return RadialCurve{n, l, false, 0.0L, 0.0, 0.0};
-    const long double norm = std::exp(radial_preparation.log_norm);
+    const long double norm = detail::wide_exp(radial_preparation.log_norm);
     return RadialCurve{n, l, true, norm, static_cast<double>(norm), 1.0 / n};
 }
 

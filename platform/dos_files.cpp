@@ -199,7 +199,7 @@ DosError parse_path(std::string_view text, bool keep_last, DosPath& path) {
     std::vector<std::string_view> names;
     while (!text.empty()) {
         auto at = std::find_if(text.begin(), text.end(), is_separator);
-        names.emplace_back(text.begin(), at);
+        names.push_back(text.substr(0, static_cast<std::size_t>(at - text.begin())));
         if (at == text.end()) break;
         text.remove_prefix(static_cast<std::size_t>(at - text.begin()) + 1);
         if (text.empty()) names.emplace_back();

@@ -2,7 +2,9 @@
 // character put together from them, with the gaps of the fonts filled in.
 #include "platform/font.h"
 
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -10,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -73,6 +77,24 @@ GlyphChoice own_glyphs(const PsfFont& font) {
 // fill the memory.
 constexpr std::size_t longest_font_bytes = 1 << 20;
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no zlib: its build unpacks each NAME.psf.gz and packs it as NAME.psf.
+bool read_whole_gzip(const std::string& path, std::vector<std::uint8_t>& data,
+                     std::string& reason) {
+    std::string unpacked = path.ends_with(".gz") ? path.substr(0, path.size() - 3) : path;
+    std::ifstream file(unpacked, std::ios::binary);
+    if (!file) {
+        reason = "cannot open " + unpacked;
+        return false;
+    }
+    data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (data.size() > longest_font_bytes) {
+        reason = "file is too large for a font";
+        return false;
+    }
+    return true;
+}
+#else
 bool read_whole_gzip(const std::string& path, std::vector<std::uint8_t>& data,
                      std::string& reason) {
     errno = 0;
@@ -102,6 +124,7 @@ bool read_whole_gzip(const std::string& path, std::vector<std::uint8_t>& data,
     gzclose(file);
     return true;
 }
+#endif
 
 bool read_psf1(const std::string& path, PsfFont& font, std::string& error) {
     std::vector<std::uint8_t> data;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/frontend.h"
+#include "platform/number_chars.h"
 
 namespace platform {
 
@@ -25,7 +26,7 @@ std::optional<double> parse_pace(std::string_view text) {
     if (text == "fast") return 0.0;
     if (text == "1990") return pace_1990_values_per_s;
     double rate = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
+    const auto [end, error] = double_from_chars(text.data(), text.data() + text.size(), rate);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(rate) ||
         rate <= 0)
         return std::nullopt;

@@ -11,12 +11,16 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/graphics_library.h"
-#include "platform/headless.h"
 #include "platform/mouse.h"
 #include "platform/pace.h"
 #include "platform/process.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web_frontend.h"
+#else
+#include "platform/headless.h"
 #include "platform/sdl_frontend.h"
 #include "platform/snapshot.h"
+#endif
 
 namespace platform {
 
@@ -39,8 +43,10 @@ std::string executable_directory(const char* argv0) {
 void start_platform(const char* argv0) {
     set_program_directory(executable_directory(argv0));
     if (std::string log = env("ORBITA_LOG"); !log.empty()) open_event_log(log);
+#ifndef __EMSCRIPTEN__
     if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty())
         set_snapshot_directory(snapshots);
+#endif
     load_fonts();
     if (std::string error; !dos::init_dos_files(error)) fail(1, error);
     // A misspelt ORBITA_ADAPTER is reported now rather than at the first picture.
@@ -53,6 +59,12 @@ void start_platform(const char* argv0) {
         fail(1, "ORBITA_PACE must be fast, 1990 or a number of function values a second, not \"" +
                     env("ORBITA_PACE") + "\"");
 
+#ifdef __EMSCRIPTEN__
+    // The browser build has one front-end, the page's canvas, which draws at the window's pace.
+    set_frontend(create_web_frontend());
+    if (env("ORBITA_MOUSE") == "none") mouse_driver.installed = false;
+    pace().set_values_per_s(pace_setting.value_or(pace_1990_values_per_s));
+#else
     std::string display = env("ORBITA_DISPLAY");
     if (display.empty()) display = "sdl";
     if (display == "headless") {
@@ -76,6 +88,7 @@ void start_platform(const char* argv0) {
     } else {
         fail(1, "ORBITA_DISPLAY must be sdl or headless, not \"" + display + "\"");
     }
+#endif
 }
 
 }  // namespace platform

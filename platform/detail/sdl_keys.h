@@ -6,14 +6,9 @@
 
 #include <cstdint>
 
-namespace platform::detail {
+#include "platform/detail/pc_keys.h"
 
-struct KeyAction {
-    enum class Kind { none, character, extended, toggle_full_screen, screenshot, toggle_pace };
-    Kind kind = Kind::none;
-    std::uint8_t code = 0;  // the character or the scan code
-    bool operator==(const KeyAction&) const = default;
-};
+namespace platform::detail {
 
 KeyAction translate_key(SDL_Keycode key, std::uint16_t modifiers);
 

@@ -21,24 +21,9 @@
 #include "platform/png.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
+#include "tests/platform/key_action_printer.h"
 
 namespace platform {
-
-namespace detail {
-// A key by its name ("F10"), anything else by its kind.
-void PrintTo(const KeyAction& action, std::ostream* out) {
-    static constexpr const char* kinds[] = {
-        "none", "character", "extended", "toggle_full_screen", "screenshot", "toggle_pace"};
-    if (action.kind == KeyAction::Kind::character) {
-        *out << key_names(std::span(&action.code, 1));
-    } else if (action.kind == KeyAction::Kind::extended) {
-        const std::uint8_t bytes[] = {0, action.code};
-        *out << key_names(bytes);
-    } else {
-        *out << kinds[static_cast<int>(action.kind)];
-    }
-}
-}  // namespace detail
 
 namespace {
 

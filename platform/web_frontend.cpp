@@ -1,0 +1,212 @@
+// The browser front-end: every wait of the program yields to the browser through Asyncify, so
+// that the page's key and mouse handlers run and the canvas is shown.
+#include "platform/web_frontend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/detail/dom_keys.h"
+#include "platform/frame_pacing.h"
+#include "platform/graphics_library.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/pace.h"
+#include "platform/render.h"
+#include "platform/text_screen.h"
+
+// The page's side (web/page.js): Module.orbitaPage.
+EM_JS(void, page_present, (const std::uint8_t* rgba, int width_px, int height_px), {
+    Module.orbitaPage.present(HEAPU8.subarray(rgba, rgba + width_px * height_px * 4), width_px,
+                              height_px);
+});
+EM_JS(void, page_waiting_for_input, (), { Module.orbitaPage.waitingForInput(); });
+// A yield to the browser's events that, unlike a timer of 0 ms, is not held back to 4 ms when it
+// comes often: the page answers through a message.
+EM_ASYNC_JS(void, page_yield, (), { await Module.orbitaPage.yieldToBrowser(); });
+EM_JS(void, page_bell, (), { Module.orbitaPage.bell(); });
+EM_JS(void, page_toggle_full_screen, (), { Module.orbitaPage.toggleFullScreen(); });
+EM_JS(void, page_screenshot, (), { Module.orbitaPage.screenshot(); });
+
+namespace platform {
+
+namespace {
+
+// Short enough that blinking stays smooth and a key is taken soon while the program waits.
+constexpr int input_wait_ms = 10;
+
+std::uint64_t now_ms() {
+    return static_cast<std::uint64_t>(emscripten_get_now());
+}
+
+class WebFrontend final : public Frontend {
+  public:
+    explicit WebFrontend(bool test_mode) : test_mode_(test_mode) {}
+
+    void wait_for_input() override {
+        present_if_changed();
+        page_waiting_for_input();
+        emscripten_sleep(input_wait_ms);
+        present_if_changed();
+    }
+
+    // A key can arrive only while the program yields, so a computation yields every 5 ms; in the
+    // tests at every key test, so that a key sent at a yield is seen by the next test, as a key
+    // script's poll is.
+    void key_test() override {
+        if (pacing_.present_due()) present_if_changed();
+        if (test_mode_ || pacing_.pump_due()) page_yield();
+    }
+
+    void busy() override {
+        if (pacing_.present_due()) present_if_changed();
+        if (pacing_.pump_due()) page_yield();
+    }
+
+    void effect_pass() override {
+        if (test_mode_) return;
+        pacing_.effect_pass_begins();
+        present_if_changed();
+        std::uint64_t wait_ms = pacing_.effect_pass_wait_ms();
+        emscripten_sleep(static_cast<unsigned>(wait_ms));
+    }
+
+    void delay(int delay_ms) override {
+        present_if_changed();
+        if (test_mode_) return;
+        std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(std::max(delay_ms, 0));
+        for (std::uint64_t now = now_ms(); now < deadline; now = now_ms()) {
+            emscripten_sleep(static_cast<unsigned>(std::min<std::uint64_t>(
+                deadline - now, static_cast<std::uint64_t>(input_wait_ms))));
+            present_if_changed();
+        }
+    }
+
+    void bell() override { page_bell(); }
+
+    void shutdown() override { present_if_changed(); }
+
+  private:
+    bool blink_phase(std::uint64_t now) const { return test_mode_ || blink_visible_at(now); }
+    bool cursor_phase(std::uint64_t now) const { return test_mode_ || cursor_visible_at(now); }
+    bool picture_changed(std::uint64_t now);
+    void present_if_changed();
+
+    bool test_mode_ = false;
+    bool presented_once_ = false;
+    bool presented_graphics_ = false;
+    std::uint64_t presented_graphics_generation_ = 0;
+    std::uint64_t presented_generation_ = 0;
+    bool presented_blink_phase_ = true;
+    bool presented_cursor_phase_ = true;
+    std::uint64_t blink_checked_generation_ = 0;
+    bool screen_blinks_ = false;
+    std::vector<std::uint8_t> rgba_;
+    FramePacing pacing_{now_ms};
+};
+
+bool WebFrontend::picture_changed(std::uint64_t now) {
+    if (!presented_once_ || graph::graphics_open() != presented_graphics_) return true;
+    if (presented_graphics_) return graph::graphics_generation() != presented_graphics_generation_;
+    if (text_screen.generation != presented_generation_) return true;
+    if (blink_checked_generation_ != text_screen.generation) {
+        blink_checked_generation_ = text_screen.generation;
+        screen_blinks_ = screen_has_blinking_cells(text_screen);
+    }
+    if (screen_blinks_ && blink_phase(now) != presented_blink_phase_) return true;
+    bool cursor_shown = text_screen.cursor_shape != CursorShape::hidden;
+    return cursor_shown && cursor_phase(now) != presented_cursor_phase_;
+}
+
+// The canvas gets the text screen as a VGA draws it, or the framebuffer through the palette.
+void WebFrontend::present_if_changed() {
+    std::uint64_t now = now_ms();
+    if (!picture_changed(now)) return;
+    int width_px = text_width_px;
+    int height_px = text_height_px;
+    auto put = [this](std::size_t i, std::uint32_t rgb) {
+        rgba_[i * 4] = static_cast<std::uint8_t>(rgb >> 16);
+        rgba_[i * 4 + 1] = static_cast<std::uint8_t>(rgb >> 8);
+        rgba_[i * 4 + 2] = static_cast<std::uint8_t>(rgb);
+        rgba_[i * 4 + 3] = 0xFF;
+    };
+    if (graph::graphics_open()) {
+        width_px = graph::screen_width_px();
+        height_px = graph::screen_height_px();
+        std::array<std::uint32_t, 16> palette = graph::display_palette();
+        const std::vector<std::uint8_t>& colours = graph::framebuffer();
+        rgba_.resize(colours.size() * 4);
+        for (std::size_t i = 0; i < colours.size(); ++i) put(i, palette[colours[i] & 0x0F]);
+    } else {
+        std::vector<std::uint32_t> pixels =
+            render_text_screen(text_screen, blink_phase(now), cursor_phase(now));
+        rgba_.resize(pixels.size() * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) put(i, pixels[i]);
+    }
+    page_present(rgba_.data(), width_px, height_px);
+    presented_once_ = true;
+    presented_generation_ = text_screen.generation;
+    presented_graphics_ = graph::graphics_open();
+    presented_graphics_generation_ = graph::graphics_generation();
+    presented_blink_phase_ = blink_phase(now);
+    presented_cursor_phase_ = cursor_phase(now);
+    pacing_.frame_presented(now);
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> create_web_frontend() {
+    const char* test = std::getenv("ORBITA_WEB_TEST");
+    mouse_driver.installed = true;
+    return std::make_unique<WebFrontend>(test != nullptr && std::string_view(test) == "1");
+}
+
+}  // namespace platform
+
+// What the page calls from its event handlers, while the program yields.
+extern "C" {
+
+// A keydown: KeyboardEvent.key and the modifiers (bit 0 Shift, 1 Ctrl, 2 Alt). Returns 1 when the
+// key went to the PC (the page then keeps it from the browser), 0 otherwise.
+EMSCRIPTEN_KEEPALIVE int orbita_key(const char* key, int modifiers) {
+    using platform::detail::KeyAction;
+    platform::detail::Modifiers held{(modifiers & 1) != 0, (modifiers & 2) != 0,
+                                     (modifiers & 4) != 0};
+    KeyAction action = platform::detail::translate_dom_key(key, held);
+    switch (action.kind) {
+        case KeyAction::Kind::none:
+            return 0;
+        case KeyAction::Kind::character:
+            platform::keyboard_push_character(action.code);
+            return 1;
+        case KeyAction::Kind::extended:
+            platform::keyboard_push_extended(action.code);
+            return 1;
+        case KeyAction::Kind::toggle_full_screen:
+            page_toggle_full_screen();
+            return 1;
+        case KeyAction::Kind::screenshot:
+            page_screenshot();
+            return 1;
+        case KeyAction::Kind::toggle_pace:
+            platform::pace().toggle();
+            return 1;
+    }
+    return 0;
+}
+
+// Motion in the page's pixels, one mickey each, as the window counts it.
+EMSCRIPTEN_KEEPALIVE void orbita_mouse_motion(int dx_mickeys, int dy_mickeys) {
+    platform::mouse_add_motion(dx_mickeys, dy_mickeys);
+}
+
+// 0 the left button, 1 the right one.
+EMSCRIPTEN_KEEPALIVE void orbita_mouse_press(int button) {
+    platform::mouse_add_press(button);
+}
+}
