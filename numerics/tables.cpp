@@ -52,6 +52,70 @@ int angular_index(double theta) {
     return static_cast<int>(std::lrint(position));
 }
 
+// cos φ and sin φ of the boundaries between the angular entries, φ = (j - 1/2)·π/1440 for j =
+// -1440 ... 1441, kept at j + 1440: entry j holds the angles between boundaries j and j + 1.
+struct BoundaryTrig {
+    std::array<double, angular_table_size + 1> cos_phi{};
+    std::array<double, angular_table_size + 1> sin_phi{};
+};
+
+const BoundaryTrig& boundary_trig() {
+    static const BoundaryTrig trig = [] {
+        BoundaryTrig t;
+        for (int j = -angular_steps_per_pi; j <= angular_steps_per_pi + 1; ++j) {
+            const long double phi = (2 * j - 1) * std::numbers::pi_v<long double> / 2880;
+            t.cos_phi[static_cast<std::size_t>(j + angular_steps_per_pi)] =
+                static_cast<double>(std::cos(phi));
+            t.sin_phi[static_cast<std::size_t>(j + angular_steps_per_pi)] =
+                static_cast<double>(std::sin(phi));
+        }
+        return t;
+    }();
+    return trig;
+}
+
+// The polar angle within 2e-6, from an odd polynomial for atan on [0, 1] (a least-squares fit); it
+// only guesses the entry that angular_entry then proves.
+double approximate_angle(double a, double b) {
+    constexpr double c0 = 0.9999798315899705, c1 = -0.3326554194355471, c2 = 0.19366988817338257,
+                     c3 = -0.11664997848937707, c4 = 0.05282219456729359,
+                     c5 = -0.011769973958753913;
+    constexpr double pi = std::numbers::pi;
+    const double x = std::fabs(a), y = std::fabs(b);
+    const bool steep = y > x;
+    const double t = steep ? x / y : y / x;
+    const double t2 = t * t;
+    double u = t * (c0 + t2 * (c1 + t2 * (c2 + t2 * (c3 + t2 * (c4 + t2 * c5)))));
+    if (steep) u = pi / 2 - u;
+    if (a < 0) u = pi - u;
+    return b < 0 ? -u : u;
+}
+
+// The angular entry j + 1440 of the point (a, b): angular_index(polar_angle(a, b)) + 1440, mostly
+// without the arc tangent. The entry of the approximate angle is taken when the point lies inside
+// its two boundaries by a margin of 1e-8 entries, which is far more than polar_angle and the
+// scaling can be off (a few 1e-16 in the angle), so that the exact index is that entry; the point's
+// side of a boundary is the sign of b·cos φ - a·sin φ = r·sin(θ - φ), computed within 5e-16·(|a| +
+// |b|). Points near a boundary, on an axis, or too small or large for that bound take the exact
+// path. The guessed entry has the sign of b, which keeps the half-width end entries ±1440 apart.
+std::size_t angular_entry(double a, double b) {
+    const double size = std::fabs(a) + std::fabs(b);
+    // 1e-8 entries is an angle of 2.2e-11; the rest covers the rounding of the side test.
+    constexpr double margin = 3e-11;
+    if (a != 0.0 && b != 0.0 && size > 1e-140 && size < 1e300) {
+        const double position = angular_steps_per_pi / std::numbers::pi * approximate_angle(a, b);
+        const long guess = std::clamp(std::lrint(position), long{-angular_steps_per_pi},
+                                      long{angular_steps_per_pi});
+        const auto j = static_cast<std::size_t>(guess + angular_steps_per_pi);
+        const BoundaryTrig& trig = boundary_trig();
+        const double bound = margin * size;
+        const double below = b * trig.cos_phi[j] - a * trig.sin_phi[j];
+        const double above = b * trig.cos_phi[j + 1] - a * trig.sin_phi[j + 1];
+        if (below > bound && above < -bound) return j;
+    }
+    return static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
+}
+
 // cos θ and sin θ in long double at the angles of the angular entries, the same for every term.
 struct AngleTrig {
     std::array<long double, angular_table_size> cos_theta{};
@@ -122,8 +186,7 @@ double function_value(const FunctionTables& tables, double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return 0.0;
     const double r = std::sqrt(a * a + b * b);
     const auto i = static_cast<std::size_t>(radial_index(r, extent_of(tables.radius)));
-    const auto j =
-        static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
+    const std::size_t j = angular_entry(a, b);
     double psi = 0.0;
     for (std::size_t k = 0; k < static_cast<std::size_t>(tables.count); ++k) {
         psi += static_cast<double>(tables.radial[k][i]) * static_cast<double>(tables.angular[k][j]);

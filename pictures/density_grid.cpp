@@ -44,7 +44,7 @@ ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radi
                     range.fmin, range.fmax);
         }
     };
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = detail::usable_cores();
     threads = std::min(threads, static_cast<unsigned>(rows));
     if (threads > 1) {
         detail::WorkerPool pool(threads - 1);

@@ -248,7 +248,7 @@ void draw_density_legend(double radius, numerics::Wertebereich range,
 
 void draw_density_picture(const numerics::FunctionTables& tables, double radius,
                           numerics::Wertebereich range, unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = detail::usable_cores();
     draw_density_legend(radius, range, tables.darstellung);
     graphics::set_world_window(square_left, square_right, square_top, square_bottom, -radius,
                                radius, -radius, radius);

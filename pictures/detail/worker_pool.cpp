@@ -1,7 +1,22 @@
 // The worker pool: the workers sleep on a condition variable between rounds.
 #include "pictures/detail/worker_pool.h"
 
+#include <algorithm>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace pictures::detail {
+
+unsigned usable_cores() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 WorkerPool::WorkerPool(unsigned workers) {
     threads_.reserve(workers);

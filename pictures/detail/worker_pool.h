@@ -11,6 +11,9 @@
 
 namespace pictures::detail {
 
+// The cores this process may run on (its affinity where the system tells it), at least 1.
+unsigned usable_cores();
+
 class WorkerPool {
   public:
     explicit WorkerPool(unsigned workers);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -199,6 +200,55 @@ TEST_F(Tables, HugeCoefficientsSaturateTheSinglePrecisionEntries) {
     compute({{1e300, 1, 0, 0}}, 10.0);
     EXPECT_EQ(function_tables.radial[0][0], std::numeric_limits<float>::max());
     EXPECT_TRUE(std::isfinite(function_value(0.0, 0.0)));
+}
+
+// Tables whose angular entry j holds j and whose radial entries are 1: function_value tells the
+// angular entry it read.
+numerics::FunctionTables entry_tables() {
+    numerics::FunctionTables t;
+    t.count = 1;
+    t.radius = 1.0;
+    t.radial[0].assign(numerics::radial_table_size, 1.0f);
+    for (int j = -numerics::angular_steps_per_pi; j <= numerics::angular_steps_per_pi; ++j)
+        t.angular[0].push_back(static_cast<float>(j));
+    return t;
+}
+
+// The entry as its definition gives it: the nearest to 1440·θ/π (ties to even) of polar_angle.
+double entry_of_polar_angle(double a, double b) {
+    const double position = 1440 * numerics::polar_angle(a, b) / std::numbers::pi;
+    return std::clamp(std::nearbyint(position), -1440.0, 1440.0);
+}
+
+// The entry is found without the arc tangent where that is safe; points on and a hair beside each
+// boundary between two entries, on the axes, signed zeros and extreme sizes must read the entry of
+// the polar angle all the same.
+TEST(AngularEntry, IsTheEntryOfThePolarAngleAtBoundariesAxesAndExtremes) {
+    const numerics::FunctionTables tables = entry_tables();
+    std::vector<std::pair<double, double>> points = {
+        {0.0, 0.0},        {-0.0, 0.0},     {0.0, -0.0},         {-0.0, -0.0},
+        {1.0, 0.0},        {-1.0, 0.0},     {-1.0, -0.0},        {0.0, 1.0},
+        {0.0, -1.0},       {-3.0, 1e-300},  {-3.0, -1e-300},     {1e-310, 1e-310},
+        {-1e-320, 5e-321}, {1e300, -1e300}, {-1.7e308, 1.7e308}, {1e300, 1e-300}};
+    // Each boundary, and angles off it by fractions of an entry: inside the margin of the safe
+    // test, just outside it, and the middle of the entry below.
+    for (int k = -1440; k <= 1441; ++k) {
+        for (const long double offset : {-0.5L, -3e-8L, -1e-9L, 0.0L, 1e-9L, 3e-8L}) {
+            const long double phi =
+                (2 * k - 1 + 2 * offset) * std::numbers::pi_v<long double> / 2880;
+            for (const double r : {1e-200, 0.37, 1.0, 50.0, 8000.0, 1e200}) {
+                const double a = static_cast<double>(r * std::cos(phi));
+                const double b = static_cast<double>(r * std::sin(phi));
+                for (const double da : {-1.0, 0.0, 1.0})
+                    for (const double db : {-1.0, 0.0, 1.0})
+                        points.emplace_back(da == 0 ? a : std::nextafter(a, da * HUGE_VAL),
+                                            db == 0 ? b : std::nextafter(b, db * HUGE_VAL));
+            }
+        }
+    }
+    for (const auto& [a, b] : points)
+        ASSERT_EQ(numerics::function_value(tables, a, b), entry_of_polar_angle(a, b))
+            << "a " << a << ", b " << b;
 }
 
 TEST(ScaleTickStep, StepsDownWithTheRadius) {
