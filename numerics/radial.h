@@ -1,6 +1,7 @@
 // The normalised radial functions R_nl(r) of the hydrogen atom, r in Bohr radii.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace numerics {
@@ -25,6 +26,12 @@ void prepare_radial(std::int16_t n, std::int16_t l);
 // distance only, so a negative r gives the value at -r. An (n, l) other than the prepared one is
 // prepared first.
 double radial_value(std::int16_t n, std::int16_t l, double r);
+
+// The polynomial L(ρ) of radial_value's recurrence at count radii at once (ρ = 2|r|/n), each value
+// exactly the one radial_value forms for that radius; plain[i] is false where radial_value would
+// rescale the recurrence, or r[i] is not finite, and current[i] then means nothing.
+void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
+                       long double* current, bool* plain);
 
 // What radial_curve_value needs for one term: the normalisation constant itself, prepared once per
 // curve. ready is false for an (n, l) that no valid term has.

@@ -42,14 +42,14 @@ int radial_index(double r, double extent) {
     if (!(extent > 0.0)) return 0;
     const double position = radial_steps_per_radius * (r / extent);
     if (!(position < radial_last_index)) return radial_last_index;
-    return static_cast<int>(std::lrint(position));
+    return static_cast<int>(nearest_integer(position));
 }
 
 int angular_index(double theta) {
     const double position = angular_steps_per_pi * theta / std::numbers::pi;
     if (!(position > -angular_steps_per_pi)) return -angular_steps_per_pi;
     if (!(position < angular_steps_per_pi)) return angular_steps_per_pi;
-    return static_cast<int>(std::lrint(position));
+    return static_cast<int>(nearest_integer(position));
 }
 
 // cos φ and sin φ of the boundaries between the angular entries, φ = (j - 1/2)·π/1440 for j =
@@ -98,16 +98,15 @@ double approximate_angle(double a, double b) {
 // side of a boundary is the sign of b·cos φ - a·sin φ = r·sin(θ - φ), computed within 5e-16·(|a| +
 // |b|). Points near a boundary, on an axis, or too small or large for that bound take the exact
 // path. The guessed entry has the sign of b, which keeps the half-width end entries ±1440 apart.
-std::size_t angular_entry(double a, double b) {
+inline std::size_t angular_entry(double a, double b, const BoundaryTrig& trig) {
     const double size = std::fabs(a) + std::fabs(b);
     // 1e-8 entries is an angle of 2.2e-11; the rest covers the rounding of the side test.
     constexpr double margin = 3e-11;
     if (a != 0.0 && b != 0.0 && size > 1e-140 && size < 1e300) {
         const double position = angular_steps_per_pi / std::numbers::pi * approximate_angle(a, b);
-        const long guess = std::clamp(std::lrint(position), long{-angular_steps_per_pi},
-                                      long{angular_steps_per_pi});
+        const long guess = std::clamp(static_cast<long>(nearest_integer(position)),
+                                      long{-angular_steps_per_pi}, long{angular_steps_per_pi});
         const auto j = static_cast<std::size_t>(guess + angular_steps_per_pi);
-        const BoundaryTrig& trig = boundary_trig();
         const double bound = margin * size;
         const double below = b * trig.cos_phi[j] - a * trig.sin_phi[j];
         const double above = b * trig.cos_phi[j + 1] - a * trig.sin_phi[j + 1];
@@ -115,6 +114,47 @@ std::size_t angular_entry(double a, double b) {
     }
     return static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
 }
+
+// What function_value reads of the tables, gathered once for the many points of a picture.
+struct TableReader {
+    std::array<const float*, max_table_terms> radial{};
+    std::array<const float*, max_table_terms> angular{};
+    std::size_t count = 0;
+    double extent = 0.0;
+    Darstellung darstellung = Darstellung::psi;
+    const BoundaryTrig& boundaries = boundary_trig();
+
+    explicit TableReader(const FunctionTables& tables)
+        : count(static_cast<std::size_t>(std::clamp(tables.count, 0, max_table_terms))),
+          extent(extent_of(tables.radius)),
+          darstellung(tables.darstellung) {
+        for (std::size_t k = 0; k < count; ++k) {
+            radial[k] = tables.radial[k].data();
+            angular[k] = tables.angular[k].data();
+        }
+    }
+
+    double value(double a, double b) const {
+        if (std::isnan(a) || std::isnan(b)) return 0.0;
+        const double r = std::sqrt(a * a + b * b);
+        const auto i = static_cast<std::size_t>(radial_index(r, extent));
+        const std::size_t j = angular_entry(a, b, boundaries);
+        double psi = 0.0;
+        for (std::size_t k = 0; k < count; ++k)
+            psi += static_cast<double>(radial[k][i]) * static_cast<double>(angular[k][j]);
+        switch (darstellung) {
+            case Darstellung::psi:
+                return psi;
+            case Darstellung::psi_squared:
+                return psi * psi;
+            case Darstellung::r_psi_squared:
+                return r * (psi * psi);
+            case Darstellung::r_squared_psi_squared:
+                return (r * psi) * (r * psi);
+        }
+        return psi;
+    }
+};
 
 // cos θ and sin θ in long double at the angles of the angular entries, the same for every term.
 struct AngleTrig {
@@ -135,6 +175,74 @@ const AngleTrig& angle_trig() {
     return trig;
 }
 
+// Entries first to last - 1 of a radial table: to_entry(radial_value(n, l, i·step)·coefficient).
+// radial_value joins its factors in logarithms; here they are multiplied, with e^(-b) in double,
+// which lies within 1e-13 of radial_value's result for b up to 700 (the conversions of b and the
+// product to double, the exponentials' own errors, radial_value's logarithms). The entry is that
+// of both ends of a band of 1e-12 about the product when they agree, as every value between them
+// then gives it too; otherwise, and wherever the bound is not promised, radial_value itself.
+void fill_radial_entries(float* entries, const Zustand& term, double radius, int first, int last) {
+    constexpr int batch = 64;
+    constexpr long double band = 1e-12L;
+    constexpr long double largest_b = 700.0L;
+    const double step = extent_of(radius) / radial_steps_per_radius;
+    const double c = term.coefficient;
+    prepare_radial(term.n, term.l);
+    const RadialPreparation preparation = radial_preparation;
+    const auto exact = [&](double r) { return to_entry(radial_value(term.n, term.l, r) * c); };
+    if (!preparation.ready || c == 0.0 || !std::isfinite(c)) {
+        for (int i = first; i < last; ++i) entries[i] = exact(i * step);
+        return;
+    }
+    const long double norm = std::exp(preparation.log_norm);
+    // radial_value cuts a polynomial part below this to 0; in a band about it its logarithms
+    // decide.
+    constexpr long double cut = 1e-32L;
+    double r[batch];
+    long double current[batch];
+    bool plain[batch];
+    for (int start = first; start < last; start += batch) {
+        const int width = std::min(batch, last - start);
+        for (int n = 0; n < width; ++n) r[n] = (start + n) * step;
+        laguerre_at_radii(term.n, term.l, r, static_cast<std::size_t>(width), current, plain);
+        for (int n = 0; n < width; ++n) {
+            float& entry = entries[start + n];
+            const long double b = std::fabs(static_cast<long double>(r[n])) / term.n;
+            const long double rho = 2.0L * b;
+            if (!plain[n] || b > largest_b) {
+                entry = exact(r[n]);
+                continue;
+            }
+            if (current[n] == 0.0L || (term.l > 0 && rho == 0.0L)) {
+                entry = to_entry(0.0 * c);
+                continue;
+            }
+            long double polynomial = norm * std::fabs(current[n]);
+            for (int power = 0; power < term.l; ++power) polynomial *= rho;
+            if (polynomial < cut * (1.0L - 1e-9L)) {
+                entry = to_entry(0.0 * c);
+                continue;
+            }
+            const auto polynomial_d = static_cast<double>(polynomial);
+            if (!(polynomial > cut * (1.0L + 1e-9L)) || !(polynomial_d < 1e300)) {
+                entry = exact(r[n]);
+                continue;
+            }
+            const long double magnitude =
+                static_cast<long double>(polynomial_d * std::exp(-static_cast<double>(b)));
+            const long double sign = current[n] < 0.0L ? -1.0L : 1.0L;
+            const auto low = static_cast<double>(sign * magnitude * (1.0L - band));
+            const auto high = static_cast<double>(sign * magnitude * (1.0L + band));
+            const float low_entry = to_entry(low * c), high_entry = to_entry(high * c);
+            // Values too small for a normal double keep radial_value's own rounding.
+            if (low_entry == high_entry && std::isnormal(low) && std::isnormal(high))
+                entry = low_entry;
+            else
+                entry = exact(r[n]);
+        }
+    }
+}
+
 }  // namespace
 
 Darstellung darstellung_of(std::int8_t number) {
@@ -149,12 +257,7 @@ void fill_radial_table(FunctionTables& tables, int k, const Zustand& term, doubl
     if (k < 1 || k > max_table_terms) return;
     std::vector<float>& table = tables.radial[static_cast<std::size_t>(k - 1)];
     table.assign(radial_table_size, 0.0f);
-    const double step = extent_of(radius) / radial_steps_per_radius;
-    prepare_radial(term.n, term.l);
-    for (int i = 0; i < radial_table_size; ++i) {
-        table[static_cast<std::size_t>(i)] =
-            to_entry(radial_value(term.n, term.l, i * step) * term.coefficient);
-    }
+    fill_radial_entries(table.data(), term, radius, 0, radial_table_size);
 }
 
 void fill_angular_table(FunctionTables& tables, int k, const Zustand& term) {
@@ -183,30 +286,19 @@ FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstel
 }
 
 double function_value(const FunctionTables& tables, double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return 0.0;
-    const double r = std::sqrt(a * a + b * b);
-    const auto i = static_cast<std::size_t>(radial_index(r, extent_of(tables.radius)));
-    const std::size_t j = angular_entry(a, b);
-    double psi = 0.0;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(tables.count); ++k) {
-        psi += static_cast<double>(tables.radial[k][i]) * static_cast<double>(tables.angular[k][j]);
-    }
-    switch (tables.darstellung) {
-        case Darstellung::psi:
-            return psi;
-        case Darstellung::psi_squared:
-            return psi * psi;
-        case Darstellung::r_psi_squared:
-            return r * (psi * psi);
-        case Darstellung::r_squared_psi_squared:
-            return (r * psi) * (r * psi);
-    }
-    return psi;
+    return TableReader(tables).value(a, b);
+}
+
+void function_values(const FunctionTables& tables, const double* a, const double* b,
+                     std::size_t count, double* values) {
+    const TableReader reader(tables);
+    for (std::size_t n = 0; n < count; ++n) values[n] = reader.value(a[n], b[n]);
 }
 
 Wertebereich scan_wertebereich(const FunctionTables& tables) {
     const double extent = extent_of(tables.radius);
     const double step = extent / range_grid_steps;
+    const TableReader reader(tables);
     Wertebereich range;
     double b = -extent;
     int rows = 0;
@@ -214,7 +306,7 @@ Wertebereich scan_wertebereich(const FunctionTables& tables) {
         double a = -extent;
         int columns = 0;
         do {
-            const double value = function_value(tables, a, b);
+            const double value = reader.value(a, b);
             if (value > range.fmax) range.fmax = value;
             if (value < range.fmin) range.fmin = value;
             a += step;

@@ -99,13 +99,24 @@ struct LevelValues {
     bool skipped(int column, int row) const { return coarse(column) && row % 2 == 0; }
 
     void compute(int column) {
-        const double a = (*column_a)[static_cast<std::size_t>(column * s)];
-        for (int row = 0; row < rows; ++row) {
-            if (skipped(column, row)) continue;
-            const double b = (*row_b)[static_cast<std::size_t>(row * s)];
-            classes[static_cast<std::size_t>(column * rows + row)] =
-                value_class(numerics::function_value(*tables, a, b), range.fmin, range.fmax);
+        // The points of the column that this level computes, then their classes; each thread keeps
+        // its own room for them.
+        thread_local std::vector<double> a, b, values;
+        a.resize(static_cast<std::size_t>(rows));
+        b.resize(static_cast<std::size_t>(rows));
+        values.resize(static_cast<std::size_t>(rows));
+        int count = 0;
+        const double column_a_value = (*column_a)[static_cast<std::size_t>(column * s)];
+        const int first = coarse(column) ? 1 : 0, step = coarse(column) ? 2 : 1;
+        for (int row = first; row < rows; row += step) {
+            a[static_cast<std::size_t>(count)] = column_a_value;
+            b[static_cast<std::size_t>(count++)] = (*row_b)[static_cast<std::size_t>(row * s)];
         }
+        numerics::function_values(*tables, a.data(), b.data(), static_cast<std::size_t>(count),
+                                  values.data());
+        std::int16_t* out = &classes[static_cast<std::size_t>(column * rows)];
+        for (int n = 0, row = first; n < count; ++n, row += step)
+            out[row] = value_class(values[static_cast<std::size_t>(n)], range.fmin, range.fmax);
         ready[static_cast<std::size_t>(column)].store(true, std::memory_order_release);
     }
 
@@ -216,7 +227,7 @@ std::int16_t value_class(double value, double fmin, double fmax) {
     // Rounded positions from -1 to 12 give the classes 0 to 13; the test before rounding also keeps
     // huge values and NaN away from the integer conversion.
     if (!(position > -2 && position < colour_class_count + 1)) return 0;
-    const int c = static_cast<int>(std::nearbyint(position)) + 1;
+    const int c = static_cast<int>(numerics::nearest_integer(position)) + 1;
     return c < 0 || c > colour_class_count ? std::int16_t{0} : static_cast<std::int16_t>(c);
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -100,6 +102,39 @@ TEST_F(Tables, EntriesAreTheFunctionsAtTheirArgumentsInSinglePrecision) {
                   static_cast<float>(numerics::angular_value(2, -1, j * numerics::angular_step)))
             << "j=" << j;
     }
+}
+
+// The radial tables multiply R's factors instead of joining their logarithms and fall back on
+// radial_value where that could move an entry; every entry of every term, at radii from tiny to
+// huge and coefficients of either sign and any size, is radial_value's rounded all the same.
+TEST(RadialTable, EveryEntryIsRadialValueInSinglePrecision) {
+    const double radii[] = {0.0, 1e-3, 0.7, 10.0, 50.0, 333.3, 8000.0, 1e6, 1e60, -20.0};
+    const double coefficients[] = {1.0, -0.37, 1e-40, 3e38, -1e300};
+    numerics::FunctionTables tables;
+    for (const std::int16_t n : {1, 2, 3, 5, 8, 13, 21, 34, 49, 50})
+        for (const int l : {0, 1, n / 2, n - 1})
+            for (const double radius : radii)
+                for (const double c : coefficients) {
+                    if (l >= n || ((n + l) % 3 != 0 && c != 1.0 && c != -0.37)) continue;
+                    numerics::fill_radial_table(tables, 1, {c, n, static_cast<std::int16_t>(l), 0},
+                                                radius);
+                    const double step = std::fabs(radius) / numerics::radial_steps_per_radius;
+                    for (int i = 0; i < numerics::radial_table_size; ++i) {
+                        const double value =
+                            numerics::radial_value(n, static_cast<std::int16_t>(l), i * step) * c;
+                        const float expected =
+                            std::isinf(value)
+                                ? std::copysign(std::numeric_limits<float>::max(), value)
+                            : std::fabs(value) > std::numeric_limits<float>::max()
+                                ? std::copysign(std::numeric_limits<float>::max(), value)
+                                : static_cast<float>(value);
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(
+                                      tables.radial[0][static_cast<std::size_t>(i)]),
+                                  std::bit_cast<std::uint32_t>(expected))
+                            << "n " << n << ", l " << l << ", radius " << radius << ", c " << c
+                            << ", entry " << i;
+                    }
+                }
 }
 
 TEST_F(Tables, RadiusIndexHalfwayBetweenEntriesRoundsToTheEvenOne) {
