@@ -74,39 +74,39 @@ const BoundaryTrig& boundary_trig() {
     return trig;
 }
 
-// The polar angle within 2e-6, from an odd polynomial for atan on [0, 1] (a least-squares fit); it
-// only guesses the entry that angular_entry then proves.
-double approximate_angle(double a, double b) {
+// The angular position 1440·θ/π of the point within 1e-3, from an odd polynomial for atan on
+// [0, 1] (a least-squares fit to within 2e-6); it only guesses the entry that angular_entry then
+// proves. It is written without branches, so that many points are guessed side by side; the points
+// it means nothing for (on an axis, or not finite) are left to angular_entry.
+double guessed_position(double a, double b) {
     constexpr double c0 = 0.9999798315899705, c1 = -0.3326554194355471, c2 = 0.19366988817338257,
                      c3 = -0.11664997848937707, c4 = 0.05282219456729359,
                      c5 = -0.011769973958753913;
     constexpr double pi = std::numbers::pi;
     const double x = std::fabs(a), y = std::fabs(b);
-    const bool steep = y > x;
-    const double t = steep ? x / y : y / x;
+    const double t = std::min(x, y) / std::max(x, y);
     const double t2 = t * t;
     double u = t * (c0 + t2 * (c1 + t2 * (c2 + t2 * (c3 + t2 * (c4 + t2 * c5)))));
-    if (steep) u = pi / 2 - u;
-    if (a < 0) u = pi - u;
-    return b < 0 ? -u : u;
+    u = y > x ? pi / 2 - u : u;
+    u = a < 0 ? pi - u : u;
+    return angular_steps_per_pi / pi * std::copysign(u, b);
 }
 
 // The angular entry j + 1440 of the point (a, b): angular_index(polar_angle(a, b)) + 1440, mostly
-// without the arc tangent. The entry of the approximate angle is taken when the point lies inside
-// its two boundaries by a margin of 1e-8 entries, which is far more than polar_angle and the
+// without the arc tangent. The entry nearest the guessed position is taken when the point lies
+// inside its two boundaries by a margin of 1e-8 entries, which is far more than polar_angle and the
 // scaling can be off (a few 1e-16 in the angle), so that the exact index is that entry; the point's
 // side of a boundary is the sign of b·cos φ - a·sin φ = r·sin(θ - φ), computed within 5e-16·(|a| +
 // |b|). Points near a boundary, on an axis, or too small or large for that bound take the exact
 // path. The guessed entry has the sign of b, which keeps the half-width end entries ±1440 apart.
-inline std::size_t angular_entry(double a, double b, const BoundaryTrig& trig) {
+inline std::size_t angular_entry(double a, double b, double guess, const BoundaryTrig& trig) {
     const double size = std::fabs(a) + std::fabs(b);
     // 1e-8 entries is an angle of 2.2e-11; the rest covers the rounding of the side test.
     constexpr double margin = 3e-11;
     if (a != 0.0 && b != 0.0 && size > 1e-140 && size < 1e300) {
-        const double position = angular_steps_per_pi / std::numbers::pi * approximate_angle(a, b);
-        const long guess = std::clamp(static_cast<long>(nearest_integer(position)),
-                                      long{-angular_steps_per_pi}, long{angular_steps_per_pi});
-        const auto j = static_cast<std::size_t>(guess + angular_steps_per_pi);
+        const double position = std::clamp(nearest_integer(guess), -1.0 * angular_steps_per_pi,
+                                           1.0 * angular_steps_per_pi);
+        const auto j = static_cast<std::size_t>(position + angular_steps_per_pi);
         const double bound = margin * size;
         const double below = b * trig.cos_phi[j] - a * trig.sin_phi[j];
         const double above = b * trig.cos_phi[j + 1] - a * trig.sin_phi[j + 1];
@@ -136,9 +136,14 @@ struct TableReader {
 
     double value(double a, double b) const {
         if (std::isnan(a) || std::isnan(b)) return 0.0;
-        const double r = std::sqrt(a * a + b * b);
+        return value(a, b, std::sqrt(a * a + b * b), guessed_position(a, b));
+    }
+
+    // The value from the point's distance and guessed angular position.
+    double value(double a, double b, double r, double guess) const {
+        if (std::isnan(a) || std::isnan(b)) return 0.0;
         const auto i = static_cast<std::size_t>(radial_index(r, extent));
-        const std::size_t j = angular_entry(a, b, boundaries);
+        const std::size_t j = angular_entry(a, b, guess, boundaries);
         double psi = 0.0;
         for (std::size_t k = 0; k < count; ++k)
             psi += static_cast<double>(radial[k][i]) * static_cast<double>(angular[k][j]);
@@ -292,7 +297,20 @@ double function_value(const FunctionTables& tables, double a, double b) {
 void function_values(const FunctionTables& tables, const double* a, const double* b,
                      std::size_t count, double* values) {
     const TableReader reader(tables);
-    for (std::size_t n = 0; n < count; ++n) values[n] = reader.value(a[n], b[n]);
+    // The distances and guesses of a batch first, free of branches and of each other, then the
+    // entries and values.
+    constexpr std::size_t batch = 128;
+    double r[batch], guess[batch];
+    for (std::size_t first = 0; first < count; first += batch) {
+        const std::size_t width = std::min(batch, count - first);
+        for (std::size_t n = 0; n < width; ++n) {
+            const double x = a[first + n], y = b[first + n];
+            r[n] = std::sqrt(x * x + y * y);
+            guess[n] = guessed_position(x, y);
+        }
+        for (std::size_t n = 0; n < width; ++n)
+            values[first + n] = reader.value(a[first + n], b[first + n], r[n], guess[n]);
+    }
 }
 
 Wertebereich scan_wertebereich(const FunctionTables& tables) {
