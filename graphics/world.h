@@ -44,6 +44,13 @@ PixelRectangle pixel_rectangle(double x1, double y1, double x2, double y2);
 // clamped so that a degenerate world window cannot overflow an int.
 int round_to_pixel(double value);
 
+// The colour and fill pattern that set_colour(n) chooses.
+struct ColourFill {
+    int colour = 0;
+    int pattern = 0;
+};
+ColourFill colour_fill(std::uint16_t n);
+
 void set_colour(std::uint16_t n);
 void draw_line(double x1, double y1, double x2, double y2, std::int16_t colour);
 void draw_rectangle(double x1, double y1, double x2, double y2, std::int16_t colour);

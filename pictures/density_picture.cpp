@@ -2,6 +2,7 @@
 #include "pictures/density_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -139,29 +140,46 @@ struct LevelValues {
     }
 };
 
-// Paints a column's blocks, joining neighbouring blocks of one class into one bar (a bar's pixels
-// depend only on their place, so this gives the same pixels); the colour is set only when it
-// changes, and ends as the last block's, as if each block had been painted on its own.
-void paint_column(const LevelValues& level, int column, const Square& square, int& painted_class) {
+// The fill of each class, as set_colour chooses it on this screen.
+using ClassFills = std::array<graphics::ColourFill, colour_class_count + 1>;
+
+ClassFills class_fills() {
+    ClassFills fills;
+    for (std::size_t c = 0; c < fills.size(); ++c)
+        fills[c] = graphics::colour_fill(static_cast<std::uint16_t>(c));
+    return fills;
+}
+
+// Paints a column's blocks in one call, joining neighbouring blocks of one class into one run (a
+// bar's pixels depend only on their place, so this gives the same pixels); the colour ends as the
+// last block's, as if each block had been painted on its own with its colour set.
+void paint_column(const LevelValues& level, int column, const Square& square,
+                  const ClassFills& fills, int& painted_class, std::vector<graph::FillRun>& runs) {
     const int s = level.s;
     const int px = square.x0 + column * s;
     const int x2 = std::min(px + s - 1, square.x1);
     const std::int16_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
     int row = level.coarse(column) ? 1 : 0;
     const int row_step = level.coarse(column) ? 2 : 1;
+    runs.clear();
+    int last_class = painted_class;
     while (row < level.rows) {
         const std::int16_t colour_class = classes[row];
         int end = row + row_step;
         if (row_step == 1)
             while (end < level.rows && classes[end] == colour_class) ++end;
-        if (colour_class != painted_class) {
-            painted_class = colour_class;
-            set_class_colour(colour_class);
-        }
+        const graphics::ColourFill& fill = fills[static_cast<std::size_t>(colour_class)];
         const int py = square.y0 + row * s;
-        graph::bar(px, py, x2, std::min(square.y0 + (end - row_step) * s + s - 1, square.y1));
+        runs.push_back({py, std::min(square.y0 + (end - row_step) * s + s - 1, square.y1),
+                        fill.pattern, fill.colour});
+        last_class = colour_class;
         density_statistics.evaluations += static_cast<std::uint64_t>((end - row) / row_step);
         row = end;
+    }
+    graph::bar_runs(px, x2, runs.data(), runs.size());
+    if (last_class != painted_class) {
+        painted_class = last_class;
+        set_class_colour(static_cast<std::int16_t>(last_class));
     }
 }
 
@@ -192,6 +210,8 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
     }
     detail::WorkerPool* pool = threads > 1 ? &worker_pool(threads - 1) : nullptr;
     int painted_class = -1;
+    const ClassFills fills = class_fills();
+    std::vector<graph::FillRun> runs;
     for (int s = largest_block_px; s > 0; s /= 2) {
         if (input::key_waiting()) return;
         LevelValues level;
@@ -210,7 +230,7 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
         for (int column = 0; column < level.columns; ++column) {
             if (input::key_waiting()) break;
             level.await(column);
-            paint_column(level, column, square, painted_class);
+            paint_column(level, column, square, fills, painted_class, runs);
         }
         // Stops the workers from claiming further columns of a stopped level.
         level.next_column.store(level.columns);

@@ -497,6 +497,38 @@ void bar(int x1, int y1, int x2, int y2) {
     changed();
 }
 
+void bar_runs(int x1, int x2, const FillRun* runs, std::size_t count) {
+    require_open();
+    const int width = lib().width_px;
+    for (std::size_t n = 0; n < count; ++n) {
+        const FillRun& run = runs[n];
+        if (run.pattern < empty_fill || run.pattern > close_dot_fill) continue;
+        const Box box = clipped(ordered(x1, run.y1, x2, run.y2));
+        if (box.left > box.right) continue;
+        const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(run.pattern)];
+        const auto colour = static_cast<std::uint8_t>(run.colour & colour_mask());
+        const auto columns = static_cast<std::size_t>(box.right - box.left + 1);
+        for (int y = box.top; y <= box.bottom; ++y) {
+            const std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
+            std::uint8_t* pixels =
+                &lib().framebuffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(box.left)];
+            if (row == 0xFF || row == 0) {
+                const std::uint8_t value = row ? colour : std::uint8_t{0};
+                // A picture's finest columns are one pixel wide.
+                if (columns == 1)
+                    *pixels = value;
+                else
+                    std::fill_n(pixels, columns, value);
+                continue;
+            }
+            for (int x = box.left; x <= box.right; ++x)
+                *pixels++ = (row & (0x80 >> (x % 8))) ? colour : 0;
+        }
+    }
+    changed();
+}
+
 int get_pixel(int x, int y) {
     require_open();
     return on_screen(x, y) ? pixel_at(x, y) : 0;

@@ -142,6 +142,17 @@ void line(int x1, int y1, int x2, int y2);
 void rectangle(int x1, int y1, int x2, int y2);
 // Filled with the fill style, both corners included; pixels the pattern leaves out become colour 0.
 void bar(int x1, int y1, int x2, int y2);
+// Rows y1 to y2 of one fill, for bar_runs.
+struct FillRun {
+    int y1 = 0;
+    int y2 = 0;
+    int pattern = solid_fill;
+    int colour = 0;
+};
+// The pixels that set_fill_style(run.pattern, run.colour) and bar(x1, run.y1, x2, run.y2) give, for
+// each run in turn, in one call; the fill style stays as it was. Runs with an invalid pattern are
+// left out, as set_fill_style would refuse them.
+void bar_runs(int x1, int x2, const FillRun* runs, std::size_t count);
 // Outside the screen get_pixel gives 0 and put_pixel does nothing.
 int get_pixel(int x, int y);
 void put_pixel(int x, int y, int colour);

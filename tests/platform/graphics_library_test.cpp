@@ -328,6 +328,46 @@ TEST_F(GraphicsTest, BarIncludesBothCornersWhicheverOrderTheyComeIn) {
     }
 }
 
+// bar_runs paints what a fill style and a bar per run paint: random columns of runs, in every
+// pattern (and refused ones), one pixel wide or wider, crossing the screen's edges, on a
+// sixteen-colour and a two-colour screen, and the fill style stays as it was.
+TEST_F(GraphicsTest, BarRunsPaintWhatABarPerRunPaints) {
+    for (const char* adapter : {"EGA", "CGA"}) {
+        open(adapter);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> x_of(-20, get_max_x() + 20), width_of(0, 12),
+            y_of(-30, get_max_y() + 30), length_of(0, 40), pattern_of(-1, 12), colour_of(0, 17);
+        for (int column = 0; column < 50; ++column) {
+            const int x1 = x_of(random), x2 = x1 + (column % 3 == 0 ? 0 : width_of(random));
+            std::vector<FillRun> runs;
+            for (int y = y_of(random), n = 0; n < 12; ++n) {
+                const int y2 = y + length_of(random);
+                runs.push_back({y, y2, pattern_of(random), colour_of(random)});
+                y = y2 + 1;
+            }
+            fill_randomly(static_cast<unsigned>(column));
+            set_fill_style(slash_fill, 3);
+            for (const FillRun& run : runs) {
+                if (run.pattern < empty_fill || run.pattern > close_dot_fill) continue;
+                set_fill_style(run.pattern, run.colour);
+                bar(x1, run.y1, x2, run.y2);
+            }
+            const std::vector<std::uint8_t> one_bar_each = framebuffer();
+            fill_randomly(static_cast<unsigned>(column));
+            set_fill_style(slash_fill, 3);
+            bar_runs(x1, x2, runs.data(), runs.size());
+            ASSERT_TRUE(framebuffer() == one_bar_each) << adapter << ", column " << column;
+            set_fill_style(slash_fill, 3);
+            bar(0, 0, 7, 7);
+            bar_runs(x1, x2, runs.data(), runs.size());
+            const std::vector<std::uint8_t> after_runs = framebuffer();
+            bar(0, 0, 7, 7);
+            EXPECT_TRUE(framebuffer() == after_runs) << "the fill style changed";
+        }
+        reset_graphics_library();
+    }
+}
+
 TEST_F(GraphicsTest, WriteModeDoesNotChangeBars) {
     open("EGA");
     set_fill_style(solid_fill, 6);
