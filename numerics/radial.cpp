@@ -84,11 +84,8 @@ void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::siz
     }
 }
 
-void prepare_radial(std::int16_t n, std::int16_t l) {
-    if (!is_valid_radial_term(n, l)) {
-        radial_preparation = RadialPreparation{};
-        return;
-    }
+RadialPreparation radial_preparation_of(std::int16_t n, std::int16_t l) {
+    if (!is_valid_radial_term(n, l)) return RadialPreparation{};
     // ln N = ( 3·ln(2/n) - ln(2n) - ln((n + l)! / (n - l - 1)!) ) / 2
     long double log_factorial_ratio = 0.0L;
     for (int i = n - l; i <= n + l; ++i)
@@ -96,7 +93,11 @@ void prepare_radial(std::int16_t n, std::int16_t l) {
     const long double log_n = std::log(static_cast<long double>(n));
     const long double ln2 = std::numbers::ln2_v<long double>;
     const long double log_norm_squared = 3.0L * (ln2 - log_n) - (ln2 + log_n) - log_factorial_ratio;
-    radial_preparation = RadialPreparation{n, l, true, 0.5L * log_norm_squared};
+    return RadialPreparation{n, l, true, 0.5L * log_norm_squared};
+}
+
+void prepare_radial(std::int16_t n, std::int16_t l) {
+    radial_preparation = radial_preparation_of(n, l);
 }
 
 double radial_value(std::int16_t n, std::int16_t l, double r) {
@@ -104,6 +105,12 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
     if (!radial_preparation.ready || radial_preparation.n != n || radial_preparation.l != l) {
         prepare_radial(n, l);
     }
+    return prepared_radial_value(radial_preparation, r);
+}
+
+double prepared_radial_value(const RadialPreparation& preparation, double r) {
+    if (!preparation.ready) return 0.0;
+    const std::int16_t n = preparation.n, l = preparation.l;
     if (std::isnan(r)) return r;
     if (std::isinf(r)) return 0.0;
 
@@ -114,8 +121,7 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
     if (current == 0.0L) return 0.0;
 
     // The polynomial part N·ρ^l·L(ρ) in logarithms, then the exponential factor.
-    long double log_polynomial =
-        radial_preparation.log_norm + log_scale + std::log(std::fabs(current));
+    long double log_polynomial = preparation.log_norm + log_scale + std::log(std::fabs(current));
     if (l > 0) {
         if (rho == 0.0L) return 0.0;
         log_polynomial += l * std::log(rho);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -192,9 +193,10 @@ void fill_radial_entries(float* entries, const Zustand& term, double radius, int
     constexpr long double largest_b = 700.0L;
     const double step = extent_of(radius) / radial_steps_per_radius;
     const double c = term.coefficient;
-    prepare_radial(term.n, term.l);
-    const RadialPreparation preparation = radial_preparation;
-    const auto exact = [&](double r) { return to_entry(radial_value(term.n, term.l, r) * c); };
+    const RadialPreparation preparation = radial_preparation_of(term.n, term.l);
+    const auto exact = [&](double r) {
+        return to_entry(prepared_radial_value(preparation, r) * c);
+    };
     if (!preparation.ready || c == 0.0 || !std::isfinite(c)) {
         for (int i = first; i < last; ++i) entries[i] = exact(i * step);
         return;
@@ -248,6 +250,18 @@ void fill_radial_entries(float* entries, const Zustand& term, double radius, int
     }
 }
 
+// Entries first to last - 1 of an angular table: Θ of the prepared term at their angles.
+void fill_angular_entries(float* entries, const AngularPreparation& preparation, int first,
+                          int last) {
+    if (!preparation.ready) return;
+    const AngleTrig& trig = angle_trig();
+    for (int j = first; j < last; ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        entries[j] = static_cast<float>(
+            prepared_angular_value(preparation, trig.cos_theta[at], trig.sin_theta[at]));
+    }
+}
+
 }  // namespace
 
 Darstellung darstellung_of(std::int8_t number) {
@@ -269,23 +283,53 @@ void fill_angular_table(FunctionTables& tables, int k, const Zustand& term) {
     if (k < 1 || k > max_table_terms) return;
     std::vector<float>& table = tables.angular[static_cast<std::size_t>(k - 1)];
     table.assign(angular_table_size, 0.0f);
-    prepare_angular(term.l, term.m);
-    if (!angular_preparation.ready) return;
-    const AngleTrig& trig = angle_trig();
-    for (std::size_t j = 0; j < angular_table_size; ++j) {
-        table[j] = static_cast<float>(prepared_angular_value(trig.cos_theta[j], trig.sin_theta[j]));
-    }
+    fill_angular_entries(table.data(), angular_preparation_of(term.l, term.m), 0,
+                         angular_table_size);
 }
 
 FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung) {
+    return compute_tables(liste, radius, darstellung,
+                          [](std::size_t count, const std::function<void(std::size_t)>& task) {
+                              for (std::size_t n = 0; n < count; ++n) task(n);
+                          });
+}
+
+FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung,
+                              const ParallelFor& parallel_for) {
+    // Pieces of a few hundred entries: enough of them to keep many threads busy, and the radial
+    // recurrences of large n, by far the dearest, spread over them.
+    constexpr int radial_piece = 128, angular_piece = 361;
+    struct Piece {
+        int k = 0;
+        bool radial = false;
+        int first = 0, last = 0;
+    };
     FunctionTables tables;
     tables.radius = radius;
     tables.darstellung = darstellung;
     const int count = std::clamp<int>(liste.count, 0, max_table_terms);
+    std::array<AngularPreparation, max_table_terms> angular{};
+    std::vector<Piece> pieces;
     for (int k = 1; k <= count; ++k) {
-        fill_radial_table(tables, k, liste.term(k), radius);
-        fill_angular_table(tables, k, liste.term(k));
+        const Zustand& term = liste.term(k);
+        tables.radial[static_cast<std::size_t>(k - 1)].assign(radial_table_size, 0.0f);
+        tables.angular[static_cast<std::size_t>(k - 1)].assign(angular_table_size, 0.0f);
+        angular[static_cast<std::size_t>(k - 1)] = angular_preparation_of(term.l, term.m);
+        for (int first = 0; first < radial_table_size; first += radial_piece)
+            pieces.push_back({k, true, first, std::min(first + radial_piece, radial_table_size)});
+        for (int first = 0; first < angular_table_size; first += angular_piece)
+            pieces.push_back(
+                {k, false, first, std::min(first + angular_piece, angular_table_size)});
     }
+    parallel_for(pieces.size(), [&](std::size_t n) {
+        const Piece& piece = pieces[n];
+        const auto k = static_cast<std::size_t>(piece.k - 1);
+        if (piece.radial)
+            fill_radial_entries(tables.radial[k].data(), liste.term(piece.k), radius, piece.first,
+                                piece.last);
+        else
+            fill_angular_entries(tables.angular[k].data(), angular[k], piece.first, piece.last);
+    });
     tables.count = count;
     return tables;
 }

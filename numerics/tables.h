@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,15 @@ struct Wertebereich {
 // finite still gives defined tables: a negative radius stands for its magnitude, the others for a
 // picture without extent, whose every radial entry is the value at the origin.
 FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung);
+
+// Runs task(0) to task(count - 1), each once, on any threads in any order, and returns when all
+// have run.
+using ParallelFor =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
+// The same tables, their pieces computed through parallel_for.
+FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung,
+                              const ParallelFor& parallel_for);
 
 // The tables of term k (1 to 4) from its quantum numbers and coefficient; used by compute_tables.
 void fill_radial_table(FunctionTables& tables, int k, const Zustand& term, double radius);

@@ -50,9 +50,8 @@ ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radi
         }
     };
     if (threads == 0) threads = detail::usable_cores();
-    threads = std::min(threads, static_cast<unsigned>(rows));
-    if (threads > 1) {
-        detail::WorkerPool pool(threads - 1);
+    if (threads > 1 && rows > 1) {
+        detail::WorkerPool& pool = detail::shared_worker_pool(threads - 1);
         pool.start(classify);
         classify();
         pool.wait();

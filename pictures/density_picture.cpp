@@ -82,8 +82,7 @@ void set_class_colour(std::int16_t colour_class) {
 }
 
 // One level's classes, computed column by column ahead of painting by the workers and the painting
-// thread alike. Columns are claimed in order, so the painter's next column is always claimed
-// already or the next one to claim.
+// thread alike.
 struct LevelValues {
     const numerics::FunctionTables* tables = nullptr;
     numerics::Wertebereich range{};
@@ -92,12 +91,10 @@ struct LevelValues {
     int s = 1;                                      // the block size of the level
     int columns = 0;
     int rows = 0;
-    std::vector<std::int16_t> classes;  // [column · rows + row]
+    std::unique_ptr<std::int16_t[]> classes;  // [column · rows + row]
     std::unique_ptr<std::atomic<bool>[]> ready;
-    std::atomic<int> next_column{0};
 
     bool coarse(int column) const { return column % 2 == 0; }
-    bool skipped(int column, int row) const { return coarse(column) && row % 2 == 0; }
 
     void compute(int column) {
         // The points of the column that this level computes, then their classes; each thread keeps
@@ -120,24 +117,43 @@ struct LevelValues {
             out[row] = value_class(values[static_cast<std::size_t>(n)], range.fmin, range.fmax);
         ready[static_cast<std::size_t>(column)].store(true, std::memory_order_release);
     }
+};
 
-    // Computes unclaimed columns until there are none left.
-    void work() {
-        for (int column = next_column.fetch_add(1); column < columns;
-             column = next_column.fetch_add(1))
-            compute(column);
+// Every level's columns, numbered in the order they are painted and claimed in that order by the
+// workers and the painting thread, so that the painter's next column is always claimed already or
+// the next one to claim, and the workers run ahead across levels.
+struct Refinement {
+    std::vector<std::unique_ptr<LevelValues>> levels;
+    std::vector<int> first_item;  // the number of each level's column 0
+    int items = 0;
+    std::atomic<int> next_item{0};
+
+    void compute(int item) {
+        const auto level = static_cast<std::size_t>(
+            std::upper_bound(first_item.begin(), first_item.end(), item) - first_item.begin() - 1);
+        levels[level]->compute(item - first_item[level]);
     }
 
-    // Waits for a column, computing unclaimed ones meanwhile.
-    void await(int column) {
-        while (!ready[static_cast<std::size_t>(column)].load(std::memory_order_acquire)) {
-            const int claimed = next_column.fetch_add(1);
-            if (claimed < columns)
+    // Computes unclaimed columns until there are none left or the picture stops.
+    void work() {
+        for (int item = next_item.fetch_add(1); item < items; item = next_item.fetch_add(1))
+            compute(item);
+    }
+
+    // Waits for a column of a level, computing unclaimed ones meanwhile.
+    void await(std::size_t level, int column) {
+        const std::atomic<bool>& ready = levels[level]->ready[static_cast<std::size_t>(column)];
+        while (!ready.load(std::memory_order_acquire)) {
+            const int claimed = next_item.fetch_add(1);
+            if (claimed < items)
                 compute(claimed);
             else
                 std::this_thread::yield();
         }
     }
+
+    // No column is claimed any more.
+    void stop() { next_item.store(items); }
 };
 
 // The fill of each class, as set_colour chooses it on this screen.
@@ -183,19 +199,9 @@ void paint_column(const LevelValues& level, int column, const Square& square,
     }
 }
 
-// The pool of the picture's workers, kept between pictures; remade when the count changes.
-detail::WorkerPool& worker_pool(unsigned workers) {
-    static std::unique_ptr<detail::WorkerPool> pool;
-    if (!pool || pool->size() != workers) {
-        pool.reset();
-        pool = std::make_unique<detail::WorkerPool>(workers);
-    }
-    return *pool;
-}
-
 // Level by level, the blocks at multiples of s that were not at multiples of 2s, each painted from
-// its top-left pixel; a key stops it at the start of a level or of a column. The level's classes
-// are computed ahead of painting by the workers; only this thread paints and tests for keys.
+// its top-left pixel; a key stops it at the start of a level or of a column. The classes of all
+// levels are computed ahead of painting by the workers; only this thread paints and tests for keys.
 void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range,
             const Square& square, unsigned threads) {
     std::vector<double> column_a(static_cast<std::size_t>(square.x1 - square.x0 + 1));
@@ -208,34 +214,41 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
         double a = 0;
         graphics::pixel_to_world(square.x0, square.y0 + static_cast<int>(i), a, row_b[i]);
     }
-    detail::WorkerPool* pool = threads > 1 ? &worker_pool(threads - 1) : nullptr;
+    Refinement refinement;
+    for (int s = largest_block_px; s > 0; s /= 2) {
+        auto level = std::make_unique<LevelValues>();
+        level->tables = &tables;
+        level->range = range;
+        level->column_a = &column_a;
+        level->row_b = &row_b;
+        level->s = s;
+        level->columns = (square.x1 - square.x0) / s + 1;
+        level->rows = (square.y1 - square.y0) / s + 1;
+        level->classes = std::make_unique_for_overwrite<std::int16_t[]>(
+            static_cast<std::size_t>(level->columns * level->rows));
+        level->ready =
+            std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level->columns));
+        refinement.first_item.push_back(refinement.items);
+        refinement.items += level->columns;
+        refinement.levels.push_back(std::move(level));
+    }
+    detail::WorkerPool* pool = threads > 1 ? &detail::shared_worker_pool(threads - 1) : nullptr;
+    const std::function<void()> task = [&refinement] { refinement.work(); };
+    if (pool) pool->start(task);
     int painted_class = -1;
     const ClassFills fills = class_fills();
     std::vector<graph::FillRun> runs;
-    for (int s = largest_block_px; s > 0; s /= 2) {
-        if (input::key_waiting()) return;
-        LevelValues level;
-        level.tables = &tables;
-        level.range = range;
-        level.column_a = &column_a;
-        level.row_b = &row_b;
-        level.s = s;
-        level.columns = (square.x1 - square.x0) / s + 1;
-        level.rows = (square.y1 - square.y0) / s + 1;
-        level.classes.assign(static_cast<std::size_t>(level.columns * level.rows), 0);
-        level.ready =
-            std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level.columns));
-        const std::function<void()> task = [&level] { level.work(); };
-        if (pool) pool->start(task);
+    for (std::size_t l = 0; l < refinement.levels.size(); ++l) {
+        if (input::key_waiting()) break;
+        const LevelValues& level = *refinement.levels[l];
         for (int column = 0; column < level.columns; ++column) {
             if (input::key_waiting()) break;
-            level.await(column);
+            refinement.await(l, column);
             paint_column(level, column, square, fills, painted_class, runs);
         }
-        // Stops the workers from claiming further columns of a stopped level.
-        level.next_column.store(level.columns);
-        if (pool) pool->wait();
     }
+    refinement.stop();
+    if (pool) pool->wait();
 }
 
 }  // namespace
@@ -299,6 +312,13 @@ void draw_density_picture(const numerics::FunctionTables& tables, double radius,
     graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
     // The key that stopped the refinement must not answer the next question.
     input::discard_waiting_keys();
+}
+
+numerics::ParallelFor picture_threads(unsigned threads) {
+    if (threads == 0) threads = detail::usable_cores();
+    return [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+        detail::parallel_for(threads, count, task);
+    };
 }
 
 void draw_quantum_numbers(const numerics::Zustand& term) {

@@ -31,6 +31,9 @@ extern DensityStatistics density_statistics;
 void draw_density_picture(const numerics::FunctionTables& tables, double radius,
                           numerics::Wertebereich range, unsigned threads = 0);
 
+// The pictures' threads (0 for one per core it may use) as a ParallelFor, for compute_tables.
+numerics::ParallelFor picture_threads(unsigned threads = 0);
+
 // The scale bar of one scale_tick_step, fmin and fmax, the name of the Darstellung and the 13
 // colour boxes, in base coordinates (the world window must be the identity).
 void draw_density_legend(double radius, numerics::Wertebereich range,
