@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/event_log.h"
 #include "platform/font.h"
@@ -497,33 +498,65 @@ void bar(int x1, int y1, int x2, int y2) {
     changed();
 }
 
+namespace {
+
+// Sets a short row of pixels without a library call: a picture's columns are 1 to 512 pixels wide,
+// most of them 1, 2, 4 or 8.
+void fill_row(std::uint8_t* pixels, std::size_t count, std::uint8_t value) {
+    const std::uint64_t eight = 0x0101010101010101u * value;
+    switch (count) {
+        case 1:
+            *pixels = value;
+            return;
+        case 2:
+            std::memcpy(pixels, &eight, 2);
+            return;
+        case 4:
+            std::memcpy(pixels, &eight, 4);
+            return;
+        case 8:
+            std::memcpy(pixels, &eight, 8);
+            return;
+        default:
+            std::fill_n(pixels, count, value);
+    }
+}
+
+}  // namespace
+
 void bar_runs(int x1, int x2, const FillRun* runs, std::size_t count) {
     require_open();
-    const int width = lib().width_px;
-    for (std::size_t n = 0; n < count; ++n) {
-        const FillRun& run = runs[n];
-        if (run.pattern < empty_fill || run.pattern > close_dot_fill) continue;
-        const Box box = clipped(ordered(x1, run.y1, x2, run.y2));
-        if (box.left > box.right) continue;
-        const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(run.pattern)];
-        const auto colour = static_cast<std::uint8_t>(run.colour & colour_mask());
-        const auto columns = static_cast<std::size_t>(box.right - box.left + 1);
-        for (int y = box.top; y <= box.bottom; ++y) {
-            const std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
-            std::uint8_t* pixels =
-                &lib().framebuffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                   static_cast<std::size_t>(box.left)];
-            if (row == 0xFF || row == 0) {
-                const std::uint8_t value = row ? colour : std::uint8_t{0};
-                // A picture's finest columns are one pixel wide.
-                if (columns == 1)
-                    *pixels = value;
-                else
-                    std::fill_n(pixels, columns, value);
+    const auto width = static_cast<std::size_t>(lib().width_px);
+    const int height = lib().height_px, mask = colour_mask();
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), lib().width_px - 1);
+    if (left <= right) {
+        const auto columns = static_cast<std::size_t>(right - left + 1);
+        std::uint8_t* origin = lib().framebuffer.data() + static_cast<std::size_t>(left);
+        for (std::size_t n = 0; n < count; ++n) {
+            const FillRun& run = runs[n];
+            if (run.pattern < empty_fill || run.pattern > close_dot_fill) continue;
+            const int top = std::max(std::min(run.y1, run.y2), 0);
+            const int bottom = std::min(std::max(run.y1, run.y2), height - 1);
+            const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(run.pattern)];
+            const auto colour = static_cast<std::uint8_t>(run.colour & mask);
+            std::uint8_t* pixels = origin + static_cast<std::size_t>(top) * width;
+            if (run.pattern == solid_fill || run.pattern == empty_fill) {
+                const std::uint8_t value = run.pattern == solid_fill ? colour : std::uint8_t{0};
+                for (int y = top; y <= bottom; ++y, pixels += width)
+                    fill_row(pixels, columns, value);
                 continue;
             }
-            for (int x = box.left; x <= box.right; ++x)
-                *pixels++ = (row & (0x80 >> (x % 8))) ? colour : 0;
+            for (int y = top; y <= bottom; ++y, pixels += width) {
+                const std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
+                if (row == 0xFF || row == 0) {
+                    fill_row(pixels, columns, row ? colour : std::uint8_t{0});
+                    continue;
+                }
+                std::uint8_t* pixel = pixels;
+                for (int x = left; x <= right; ++x)
+                    *pixel++ = (row & (0x80 >> (x % 8))) ? colour : 0;
+            }
         }
     }
     changed();
