@@ -157,7 +157,7 @@ struct Refinement {
 };
 
 // The fill of each class, as set_colour chooses it on this screen.
-using ClassFills = std::array<graphics::ColourFill, colour_class_count + 1>;
+using ClassFills = std::array<graph::FillStyle, colour_class_count + 1>;
 
 ClassFills class_fills() {
     ClassFills fills;
@@ -166,33 +166,27 @@ ClassFills class_fills() {
     return fills;
 }
 
-// Paints a column's blocks in one call, joining neighbouring blocks of one class into one run (a
-// bar's pixels depend only on their place, so this gives the same pixels); the colour ends as the
-// last block's, as if each block had been painted on its own with its colour set.
+// Paints a column's blocks in one call; the colour ends as the last block's, as if each block had
+// been painted on its own with its colour set.
 void paint_column(const LevelValues& level, int column, const Square& square,
-                  const ClassFills& fills, int& painted_class, std::vector<graph::FillRun>& runs) {
+                  const ClassFills& fills, int& painted_class) {
     const int s = level.s;
-    const int px = square.x0 + column * s;
-    const int x2 = std::min(px + s - 1, square.x1);
+    const int first = level.coarse(column) ? 1 : 0, step = level.coarse(column) ? 2 : 1;
+    if (first >= level.rows) return;
     const std::int16_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
-    int row = level.coarse(column) ? 1 : 0;
-    const int row_step = level.coarse(column) ? 2 : 1;
-    runs.clear();
-    int last_class = painted_class;
-    while (row < level.rows) {
-        const std::int16_t colour_class = classes[row];
-        int end = row + row_step;
-        if (row_step == 1)
-            while (end < level.rows && classes[end] == colour_class) ++end;
-        const graphics::ColourFill& fill = fills[static_cast<std::size_t>(colour_class)];
-        const int py = square.y0 + row * s;
-        runs.push_back({py, std::min(square.y0 + (end - row_step) * s + s - 1, square.y1),
-                        fill.pattern, fill.colour});
-        last_class = colour_class;
-        density_statistics.evaluations += static_cast<std::uint64_t>((end - row) / row_step);
-        row = end;
-    }
-    graph::bar_runs(px, x2, runs.data(), runs.size());
+    graph::BlockColumn blocks;
+    blocks.x1 = square.x0 + column * s;
+    blocks.x2 = std::min(blocks.x1 + s - 1, square.x1);
+    blocks.top = square.y0 + first * s;
+    blocks.pitch = step * s;
+    blocks.height = s;
+    blocks.bottom = square.y1;
+    blocks.kinds = classes + first;
+    blocks.kind_step = static_cast<std::size_t>(step);
+    blocks.count = static_cast<std::size_t>((level.rows - first + step - 1) / step);
+    graph::bar_blocks(blocks, fills);
+    density_statistics.evaluations += blocks.count;
+    const int last_class = classes[first + static_cast<int>(blocks.count - 1) * step];
     if (last_class != painted_class) {
         painted_class = last_class;
         set_class_colour(static_cast<std::int16_t>(last_class));
@@ -237,14 +231,13 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
     if (pool) pool->start(task);
     int painted_class = -1;
     const ClassFills fills = class_fills();
-    std::vector<graph::FillRun> runs;
     for (std::size_t l = 0; l < refinement.levels.size(); ++l) {
         if (input::key_waiting()) break;
         const LevelValues& level = *refinement.levels[l];
         for (int column = 0; column < level.columns; ++column) {
             if (input::key_waiting()) break;
             refinement.await(l, column);
-            paint_column(level, column, square, fills, painted_class, runs);
+            paint_column(level, column, square, fills, painted_class);
         }
     }
     refinement.stop();

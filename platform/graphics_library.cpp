@@ -524,29 +524,46 @@ void fill_row(std::uint8_t* pixels, std::size_t count, std::uint8_t value) {
 
 }  // namespace
 
-void bar_runs(int x1, int x2, const FillRun* runs, std::size_t count) {
+void bar_blocks(const BlockColumn& column, std::span<const FillStyle> fills) {
     require_open();
     const auto width = static_cast<std::size_t>(lib().width_px);
     const int height = lib().height_px, mask = colour_mask();
-    const int left = std::max(std::min(x1, x2), 0);
-    const int right = std::min(std::max(x1, x2), lib().width_px - 1);
+    const int left = std::max(std::min(column.x1, column.x2), 0);
+    const int right = std::min(std::max(column.x1, column.x2), lib().width_px - 1);
     if (left <= right) {
         const auto columns = static_cast<std::size_t>(right - left + 1);
+        // Each fill's pixel value in the eight rows of the pattern cell, for a strip one pixel
+        // wide.
+        constexpr std::size_t most_fills = 32;
+        std::array<std::array<std::uint8_t, 8>, most_fills> one_pixel{};
+        std::array<bool, most_fills> usable{};
+        const std::size_t kinds = std::min(fills.size(), most_fills);
+        for (std::size_t k = 0; k < kinds; ++k) {
+            const FillStyle& fill = fills[k];
+            usable[k] = fill.pattern >= empty_fill && fill.pattern <= close_dot_fill;
+            if (!usable[k]) continue;
+            const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
+            for (std::size_t row = 0; row < 8; ++row)
+                one_pixel[k][row] = (pattern[row] & (0x80 >> (left % 8)))
+                                        ? static_cast<std::uint8_t>(fill.colour & mask)
+                                        : std::uint8_t{0};
+        }
         std::uint8_t* origin = lib().framebuffer.data() + static_cast<std::size_t>(left);
-        for (std::size_t n = 0; n < count; ++n) {
-            const FillRun& run = runs[n];
-            if (run.pattern < empty_fill || run.pattern > close_dot_fill) continue;
-            const int top = std::max(std::min(run.y1, run.y2), 0);
-            const int bottom = std::min(std::max(run.y1, run.y2), height - 1);
-            const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(run.pattern)];
-            const auto colour = static_cast<std::uint8_t>(run.colour & mask);
+        for (std::size_t n = 0; n < column.count; ++n) {
+            const auto kind = static_cast<std::size_t>(column.kinds[n * column.kind_step]);
+            if (kind >= kinds || !usable[kind]) continue;
+            const int start = column.top + static_cast<int>(n) * column.pitch;
+            const int top = std::max(start, 0);
+            const int bottom = std::min({start + column.height - 1, column.bottom, height - 1});
             std::uint8_t* pixels = origin + static_cast<std::size_t>(top) * width;
-            if (run.pattern == solid_fill || run.pattern == empty_fill) {
-                const std::uint8_t value = run.pattern == solid_fill ? colour : std::uint8_t{0};
+            if (columns == 1) {
                 for (int y = top; y <= bottom; ++y, pixels += width)
-                    fill_row(pixels, columns, value);
+                    *pixels = one_pixel[kind][static_cast<std::size_t>(y % 8)];
                 continue;
             }
+            const FillStyle& fill = fills[kind];
+            const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
+            const auto colour = static_cast<std::uint8_t>(fill.colour & mask);
             for (int y = top; y <= bottom; ++y, pixels += width) {
                 const std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
                 if (row == 0xFF || row == 0) {

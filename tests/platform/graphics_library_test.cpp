@@ -328,41 +328,57 @@ TEST_F(GraphicsTest, BarIncludesBothCornersWhicheverOrderTheyComeIn) {
     }
 }
 
-// bar_runs paints what a fill style and a bar per run paint: random columns of runs, in every
-// pattern (and refused ones), one pixel wide or wider, crossing the screen's edges, on a
-// sixteen-colour and a two-colour screen, and the fill style stays as it was.
-TEST_F(GraphicsTest, BarRunsPaintWhatABarPerRunPaints) {
+// bar_blocks paints what a fill style and a bar per block paint: random columns of blocks, apart
+// or overlapping, one pixel wide or wider, crossing the screen's edges and cut at their bottom, in
+// every pattern (refused ones and kinds without a fill too), on a sixteen-colour and a two-colour
+// screen; the fill style stays as it was.
+TEST_F(GraphicsTest, BarBlocksPaintWhatABarPerBlockPaints) {
     for (const char* adapter : {"EGA", "CGA"}) {
         open(adapter);
         std::mt19937 random(11);
-        std::uniform_int_distribution<int> x_of(-20, get_max_x() + 20), width_of(0, 12),
-            y_of(-30, get_max_y() + 30), length_of(0, 40), pattern_of(-1, 12), colour_of(0, 17);
-        for (int column = 0; column < 50; ++column) {
-            const int x1 = x_of(random), x2 = x1 + (column % 3 == 0 ? 0 : width_of(random));
-            std::vector<FillRun> runs;
-            for (int y = y_of(random), n = 0; n < 12; ++n) {
-                const int y2 = y + length_of(random);
-                runs.push_back({y, y2, pattern_of(random), colour_of(random)});
-                y = y2 + 1;
-            }
-            fill_randomly(static_cast<unsigned>(column));
-            set_fill_style(slash_fill, 3);
-            for (const FillRun& run : runs) {
-                if (run.pattern < empty_fill || run.pattern > close_dot_fill) continue;
-                set_fill_style(run.pattern, run.colour);
-                bar(x1, run.y1, x2, run.y2);
+        const auto draw = [&random](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
+        for (int trial = 0; trial < 60; ++trial) {
+            std::vector<FillStyle> fills;
+            for (int k = draw(1, 16); k > 0; --k) fills.push_back({draw(-1, 12), draw(0, 17)});
+            std::vector<std::int16_t> kinds(80);
+            for (std::int16_t& kind : kinds)
+                kind = static_cast<std::int16_t>(draw(-1, static_cast<int>(fills.size())));
+            BlockColumn column;
+            column.x1 = draw(-20, get_max_x() + 20);
+            column.x2 = column.x1 + (trial % 3 == 0 ? 0 : draw(-3, 12));
+            column.top = draw(-40, get_max_y());
+            column.pitch = draw(1, 9);
+            column.height = draw(1, 9);
+            column.bottom = draw(column.top, get_max_y() + 40);
+            column.kinds = kinds.data();
+            column.kind_step = static_cast<std::size_t>(draw(1, 3));
+            column.count = static_cast<std::size_t>(draw(0, 80)) / column.kind_step;
+
+            fill_randomly(static_cast<unsigned>(trial));
+            for (std::size_t n = 0; n < column.count; ++n) {
+                const int kind = kinds[n * column.kind_step];
+                if (kind < 0 || kind >= static_cast<int>(fills.size())) continue;
+                const FillStyle& fill = fills[static_cast<std::size_t>(kind)];
+                if (fill.pattern < empty_fill || fill.pattern > close_dot_fill) continue;
+                const int y1 = column.top + static_cast<int>(n) * column.pitch;
+                const int y2 = std::min(y1 + column.height - 1, column.bottom);
+                if (y2 < y1) continue;
+                set_fill_style(fill.pattern, fill.colour);
+                bar(column.x1, y1, column.x2, y2);
             }
             const std::vector<std::uint8_t> one_bar_each = framebuffer();
-            fill_randomly(static_cast<unsigned>(column));
+            fill_randomly(static_cast<unsigned>(trial));
             set_fill_style(slash_fill, 3);
-            bar_runs(x1, x2, runs.data(), runs.size());
-            ASSERT_TRUE(framebuffer() == one_bar_each) << adapter << ", column " << column;
+            bar_blocks(column, fills);
+            ASSERT_TRUE(framebuffer() == one_bar_each) << adapter << ", trial " << trial;
+            // A bar after the blocks is still in the fill style set before them.
+            bar(0, 0, 7, 7);
+            const std::vector<std::uint8_t> after_blocks = framebuffer();
             set_fill_style(slash_fill, 3);
             bar(0, 0, 7, 7);
-            bar_runs(x1, x2, runs.data(), runs.size());
-            const std::vector<std::uint8_t> after_runs = framebuffer();
-            bar(0, 0, 7, 7);
-            EXPECT_TRUE(framebuffer() == after_runs) << "the fill style changed";
+            EXPECT_TRUE(framebuffer() == after_blocks) << "the fill style changed, trial " << trial;
         }
         reset_graphics_library();
     }
