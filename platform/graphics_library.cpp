@@ -549,30 +549,48 @@ void bar_blocks(const BlockColumn& column, std::span<const FillStyle> fills) {
                                         : std::uint8_t{0};
         }
         std::uint8_t* origin = lib().framebuffer.data() + static_cast<std::size_t>(left);
-        for (std::size_t n = 0; n < column.count; ++n) {
-            const auto kind = static_cast<std::size_t>(column.kinds[n * column.kind_step]);
-            if (kind >= kinds || !usable[kind]) continue;
-            const int start = column.top + static_cast<int>(n) * column.pitch;
-            const int top = std::max(start, 0);
-            const int bottom = std::min({start + column.height - 1, column.bottom, height - 1});
-            std::uint8_t* pixels = origin + static_cast<std::size_t>(top) * width;
-            if (columns == 1) {
-                for (int y = top; y <= bottom; ++y, pixels += width)
-                    *pixels = one_pixel[kind][static_cast<std::size_t>(y % 8)];
-                continue;
+        const int last_row = std::min(column.bottom, height - 1);
+        if (columns == 1 && column.height == 1 && column.pitch > 0) {
+            // Single pixels, a picture's finest level: the blocks that reach the screen only. The
+            // column's fields are copied, as the pixel stores could otherwise alias them.
+            const std::int16_t* kind_of = column.kinds;
+            const std::size_t kind_step = column.kind_step, count = column.count;
+            const int pitch = column.pitch;
+            std::size_t n =
+                column.top >= 0 ? 0 : static_cast<std::size_t>((-column.top + pitch - 1) / pitch);
+            for (int y = column.top + static_cast<int>(n) * pitch; n < count && y <= last_row;
+                 ++n, y += pitch) {
+                const auto kind = static_cast<std::size_t>(kind_of[n * kind_step]);
+                if (kind < kinds && usable[kind])
+                    origin[static_cast<std::size_t>(y) * width] =
+                        one_pixel[kind][static_cast<std::size_t>(y & 7)];
             }
-            const FillStyle& fill = fills[kind];
-            const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
-            const auto colour = static_cast<std::uint8_t>(fill.colour & mask);
-            for (int y = top; y <= bottom; ++y, pixels += width) {
-                const std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
-                if (row == 0xFF || row == 0) {
-                    fill_row(pixels, columns, row ? colour : std::uint8_t{0});
+        } else {
+            for (std::size_t n = 0; n < column.count; ++n) {
+                const auto kind = static_cast<std::size_t>(column.kinds[n * column.kind_step]);
+                if (kind >= kinds || !usable[kind]) continue;
+                const int start = column.top + static_cast<int>(n) * column.pitch;
+                const int top = std::max(start, 0);
+                const int bottom = std::min(start + column.height - 1, last_row);
+                std::uint8_t* pixels = origin + static_cast<std::size_t>(top) * width;
+                if (columns == 1) {
+                    for (int y = top; y <= bottom; ++y, pixels += width)
+                        *pixels = one_pixel[kind][static_cast<std::size_t>(y & 7)];
                     continue;
                 }
-                std::uint8_t* pixel = pixels;
-                for (int x = left; x <= right; ++x)
-                    *pixel++ = (row & (0x80 >> (x % 8))) ? colour : 0;
+                const FillStyle& fill = fills[kind];
+                const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
+                const auto colour = static_cast<std::uint8_t>(fill.colour & mask);
+                for (int y = top; y <= bottom; ++y, pixels += width) {
+                    const std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
+                    if (row == 0xFF || row == 0) {
+                        fill_row(pixels, columns, row ? colour : std::uint8_t{0});
+                        continue;
+                    }
+                    std::uint8_t* pixel = pixels;
+                    for (int x = left; x <= right; ++x)
+                        *pixel++ = (row & (0x80 >> (x % 8))) ? colour : 0;
+                }
             }
         }
     }

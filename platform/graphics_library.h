@@ -161,8 +161,8 @@ struct BlockColumn {
     std::size_t count = 0;
 };
 // The pixels that set_fill_style and bar give for each block in turn, in one call; a kind outside
-// the fills, or a fill with a pattern set_fill_style refuses, paints nothing. The fill style stays
-// as it was.
+// the first 32 fills, or a fill with a pattern set_fill_style refuses, paints nothing. The fill
+// style stays as it was.
 void bar_blocks(const BlockColumn& column, std::span<const FillStyle> fills);
 // Outside the screen get_pixel gives 0 and put_pixel does nothing.
 int get_pixel(int x, int y);
