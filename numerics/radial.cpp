@@ -4,7 +4,6 @@
 // logarithms.
 #include "numerics/radial.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -53,34 +52,24 @@ long double laguerre(int degree, long double alpha, long double rho, long double
 
 void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
                        long double* current, bool* plain) {
-    // Eight radii step together: the same operations in the same order as laguerre takes for
-    // each, while their divisions overlap.
-    constexpr std::size_t lanes = 8;
+    // The same operations in the same order as laguerre takes, without its rescaling: a radius
+    // that would need it is only marked.
     const int degree = n - l - 1;
     const long double alpha = 2 * l + 1;
-    for (std::size_t first = 0; first < count; first += lanes) {
-        const std::size_t width = std::min(lanes, count - first);
-        long double rho[lanes], previous[lanes], now[lanes];
+    for (std::size_t i = 0; i < count; ++i) {
+        const long double rho = 2.0L * (std::fabs(static_cast<long double>(r[i])) / n);
+        long double previous = 1.0L;
+        long double now = degree >= 1 ? 1.0L + alpha - rho : 1.0L;
         bool grown = false;
-        for (std::size_t k = 0; k < lanes; ++k) {
-            const double radius = k < width ? r[first + k] : 0.0;
-            rho[k] = 2.0L * (std::fabs(static_cast<long double>(radius)) / n);
-            previous[k] = 1.0L;
-            now[k] = degree >= 1 ? 1.0L + alpha - rho[k] : 1.0L;
-        }
         for (int j = 1; j < degree; ++j) {
-            for (std::size_t k = 0; k < lanes; ++k) {
-                const long double next =
-                    ((2 * j + 1 + alpha - rho[k]) * now[k] - (j + alpha) * previous[k]) / (j + 1);
-                previous[k] = now[k];
-                now[k] = next;
-                grown |= std::fabs(next) > rescale_limit;
-            }
+            const long double next =
+                ((2 * j + 1 + alpha - rho) * now - (j + alpha) * previous) / (j + 1);
+            previous = now;
+            now = next;
+            grown |= std::fabs(next) > rescale_limit;
         }
-        for (std::size_t k = 0; k < width; ++k) {
-            current[first + k] = now[k];
-            plain[first + k] = !grown && std::isfinite(r[first + k]);
-        }
+        current[i] = now;
+        plain[i] = !grown && std::isfinite(r[i]);
     }
 }
 

@@ -79,7 +79,7 @@ const BoundaryTrig& boundary_trig() {
 // [0, 1] (a least-squares fit to within 2e-6); it only guesses the entry that angular_entry then
 // proves. It is written without branches, so that many points are guessed side by side; the points
 // it means nothing for (on an axis, or not finite) are left to angular_entry.
-double guessed_position(double a, double b) {
+inline double guessed_position(double a, double b) {
     constexpr double c0 = 0.9999798315899705, c1 = -0.3326554194355471, c2 = 0.19366988817338257,
                      c3 = -0.11664997848937707, c4 = 0.05282219456729359,
                      c5 = -0.011769973958753913;
