@@ -29,7 +29,7 @@ RadialPreparation radial_preparation_of(std::int16_t n, std::int16_t l);
 // prepared first.
 double radial_value(std::int16_t n, std::int16_t l, double r);
 
-// The polynomial L(ρ) of radial_value's recurrence at count radii at once (ρ = 2|r|/n), each value
+// The polynomial L(ρ) of radial_value's recurrence at count radii (ρ = 2|r|/n), each value
 // exactly the one radial_value forms for that radius; plain[i] is false where radial_value would
 // rescale the recurrence, or r[i] is not finite, and current[i] then means nothing.
 void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
