@@ -53,23 +53,33 @@ long double laguerre(int degree, long double alpha, long double rho, long double
 void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
                        long double* current, bool* plain) {
     // The same operations in the same order as laguerre takes, without its rescaling: a radius
-    // that would need it is only marked.
+    // that would need it is only marked. Two radii step together in plain variables, which lets
+    // their chains of dependent long double operations overlap without leaving the registers.
     const int degree = n - l - 1;
     const long double alpha = 2 * l + 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        const long double rho = 2.0L * (std::fabs(static_cast<long double>(r[i])) / n);
-        long double previous = 1.0L;
-        long double now = degree >= 1 ? 1.0L + alpha - rho : 1.0L;
+    for (std::size_t i = 0; i < count; i += 2) {
+        const std::size_t k = i + 1 < count ? i + 1 : i;
+        const long double rho_i = 2.0L * (std::fabs(static_cast<long double>(r[i])) / n);
+        const long double rho_k = 2.0L * (std::fabs(static_cast<long double>(r[k])) / n);
+        long double previous_i = 1.0L, previous_k = 1.0L;
+        long double now_i = degree >= 1 ? 1.0L + alpha - rho_i : 1.0L;
+        long double now_k = degree >= 1 ? 1.0L + alpha - rho_k : 1.0L;
         bool grown = false;
         for (int j = 1; j < degree; ++j) {
-            const long double next =
-                ((2 * j + 1 + alpha - rho) * now - (j + alpha) * previous) / (j + 1);
-            previous = now;
-            now = next;
-            grown |= std::fabs(next) > rescale_limit;
+            const long double next_i =
+                ((2 * j + 1 + alpha - rho_i) * now_i - (j + alpha) * previous_i) / (j + 1);
+            const long double next_k =
+                ((2 * j + 1 + alpha - rho_k) * now_k - (j + alpha) * previous_k) / (j + 1);
+            previous_i = now_i;
+            now_i = next_i;
+            previous_k = now_k;
+            now_k = next_k;
+            grown |= std::fabs(next_i) > rescale_limit || std::fabs(next_k) > rescale_limit;
         }
-        current[i] = now;
+        current[i] = now_i;
         plain[i] = !grown && std::isfinite(r[i]);
+        current[k] = now_k;
+        plain[k] = !grown && std::isfinite(r[k]);
     }
 }
 
