@@ -46,6 +46,21 @@ int radial_index(double r, double extent) {
     return static_cast<int>(nearest_integer(position));
 }
 
+// radial_index without its division where that provably changes nothing: the position from the
+// reciprocal of the extent lies within 5e-16 (relative) of radial_index's, two roundings against
+// two, so outside 1e-9 of a half-integer and of the last entry it rounds to the same index.
+// per_extent is radial_steps_per_radius / extent, or 0 where radial_index has to decide.
+int quick_radial_index(double r, double extent, double per_extent) {
+    constexpr double margin = 1e-9;
+    const double position = r * per_extent;
+    if (per_extent > 0.0 && position > radial_last_index + margin) return radial_last_index;
+    if (per_extent > 0.0 && position < radial_last_index - margin) {
+        const double nearest = nearest_integer(position);
+        if (std::fabs(position - nearest) < 0.5 - margin) return static_cast<int>(nearest);
+    }
+    return radial_index(r, extent);
+}
+
 int angular_index(double theta) {
     const double position = angular_steps_per_pi * theta / std::numbers::pi;
     if (!(position > -angular_steps_per_pi)) return -angular_steps_per_pi;
@@ -122,6 +137,7 @@ struct TableReader {
     std::array<const float*, max_table_terms> angular{};
     std::size_t count = 0;
     double extent = 0.0;
+    double per_extent = 0.0;
     Darstellung darstellung = Darstellung::psi;
     const BoundaryTrig& boundaries = boundary_trig();
 
@@ -129,6 +145,10 @@ struct TableReader {
         : count(static_cast<std::size_t>(std::clamp(tables.count, 0, max_table_terms))),
           extent(extent_of(tables.radius)),
           darstellung(tables.darstellung) {
+        // An extent whose reciprocal is not a normal number leaves every index to radial_index.
+        const double reciprocal = radial_steps_per_radius / extent;
+        if (extent > 0.0 && std::isnormal(reciprocal) && std::isnormal(extent))
+            per_extent = reciprocal;
         for (std::size_t k = 0; k < count; ++k) {
             radial[k] = tables.radial[k].data();
             angular[k] = tables.angular[k].data();
@@ -143,7 +163,7 @@ struct TableReader {
     // The value from the point's distance and guessed angular position.
     double value(double a, double b, double r, double guess) const {
         if (std::isnan(a) || std::isnan(b)) return 0.0;
-        const auto i = static_cast<std::size_t>(radial_index(r, extent));
+        const auto i = static_cast<std::size_t>(quick_radial_index(r, extent, per_extent));
         const std::size_t j = angular_entry(a, b, guess, boundaries);
         double psi = 0.0;
         for (std::size_t k = 0; k < count; ++k)

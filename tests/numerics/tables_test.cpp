@@ -286,6 +286,32 @@ TEST(AngularEntry, IsTheEntryOfThePolarAngleAtBoundariesAxesAndExtremes) {
             << "a " << a << ", b " << b;
 }
 
+// The radial entry is found by a multiplication where that is safe; distances on and a hair beside
+// each halfway point between two entries and about the last one, at extents from tiny to huge, read
+// the entry of the definition, the nearest to 1000·r/radius, all the same.
+TEST(RadialEntry, IsTheNearestEntryToTheDistanceAtHalfwayPointsAndTheLastEntry) {
+    numerics::FunctionTables tables;
+    tables.count = 1;
+    for (int i = 0; i < numerics::radial_table_size; ++i)
+        tables.radial[0].push_back(static_cast<float>(i));
+    tables.angular[0].assign(numerics::angular_table_size, 1.0f);
+    for (const double extent : {1e-300, 3e-7, 0.37, 1.0, 50.0, 8000.0, 1e300}) {
+        tables.radius = extent;
+        for (int k = 0; k <= 1500; ++k)
+            for (const double offset : {-1e-7, 0.0, 1e-7, 0.25}) {
+                const double r0 = (k + 0.5 + offset) * (extent / 1000);
+                for (const double r : {std::nextafter(r0, 0.0), r0, std::nextafter(r0, HUGE_VAL)}) {
+                    // The distance as function_value forms it, which squaring turns to 0 at
+                    // the tiniest extent.
+                    const double position = 1000 * (std::sqrt(r * r + 0.0) / extent);
+                    const double expected = position < 1416 ? std::nearbyint(position) : 1416.0;
+                    ASSERT_EQ(numerics::function_value(tables, r, 0.0), expected)
+                        << "extent " << extent << ", r " << r;
+                }
+            }
+    }
+}
+
 TEST(ScaleTickStep, StepsDownWithTheRadius) {
     const std::pair<double, int> cases[] = {
         {4.9, 1},   {5, 5},     {9.99, 5},  {10, 10},   {49.9, 10}, {50, 50}, {99, 50},
