@@ -44,9 +44,8 @@ ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radi
             values.resize(static_cast<std::size_t>(columns));
             numerics::function_values(tables, column_a.data(), row_b.data(),
                                       static_cast<std::size_t>(columns), values.data());
-            for (int column = 0; column < columns; ++column)
-                out[column] =
-                    value_class(values[static_cast<std::size_t>(column)], range.fmin, range.fmax);
+            value_classes(values.data(), static_cast<std::size_t>(columns), range.fmin, range.fmax,
+                          out);
         }
     };
     if (threads == 0) threads = detail::usable_cores();

@@ -112,9 +112,13 @@ struct LevelValues {
         }
         numerics::function_values(*tables, a.data(), b.data(), static_cast<std::size_t>(count),
                                   values.data());
+        thread_local std::vector<std::int16_t> computed;
+        computed.resize(static_cast<std::size_t>(rows));
+        value_classes(values.data(), static_cast<std::size_t>(count), range.fmin, range.fmax,
+                      computed.data());
         std::int16_t* out = &classes[static_cast<std::size_t>(column * rows)];
         for (int n = 0, row = first; n < count; ++n, row += step)
-            out[row] = value_class(values[static_cast<std::size_t>(n)], range.fmin, range.fmax);
+            out[row] = computed[static_cast<std::size_t>(n)];
         ready[static_cast<std::size_t>(column)].store(true, std::memory_order_release);
     }
 };
@@ -255,6 +259,36 @@ std::int16_t value_class(double value, double fmin, double fmax) {
     if (!(position > -2 && position < colour_class_count + 1)) return 0;
     const int c = static_cast<int>(numerics::nearest_integer(position)) + 1;
     return c < 0 || c > colour_class_count ? std::int16_t{0} : static_cast<std::int16_t>(c);
+}
+
+void value_classes(const double* values, std::size_t count, double fmin, double fmax,
+                   std::int16_t* classes) {
+    // The position from the reciprocal of W lies within 5e-16 (relative) of value_class's, so
+    // that outside 1e-9 of a half-integer and of its limits -2 and 14 it gives the same class.
+    constexpr double margin = 1e-9;
+    constexpr double low = -2, high = colour_class_count + 1;
+    const double width = (fmax - fmin) / 12;
+    const double per_width = 1 / width;
+    const bool quick = std::isnormal(width) && std::isnormal(per_width);
+    for (std::size_t n = 0; n < count; ++n) {
+        const double value = values[n];
+        if (quick) {
+            const double position = (value - fmin) * per_width;
+            if (position > low + margin && position < high - margin) {
+                const double nearest = numerics::nearest_integer(position);
+                if (std::fabs(position - nearest) < 0.5 - margin) {
+                    const int c = static_cast<int>(nearest) + 1;
+                    classes[n] = c < 0 || c > colour_class_count ? std::int16_t{0}
+                                                                 : static_cast<std::int16_t>(c);
+                    continue;
+                }
+            } else if (position < low - margin || position > high + margin) {
+                classes[n] = 0;
+                continue;
+            }
+        }
+        classes[n] = value_class(value, fmin, fmax);
+    }
 }
 
 std::int16_t colour_class(const numerics::FunctionTables& tables, numerics::Wertebereich range,

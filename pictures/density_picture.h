@@ -2,6 +2,7 @@
 // classes, drawn coarse to fine, with its legend and the quantum numbers of term 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "numerics/tables.h"
@@ -47,6 +48,11 @@ std::int16_t colour_class(const numerics::FunctionTables& tables, numerics::Wert
 // W = (fmax - fmin) / 12, or 0 when that lies outside 0 to 13 or is undefined. With fmin equal to
 // fmax (W = 0) a value equal to fmin is class 1 and every other value class 0.
 std::int16_t value_class(double value, double fmin, double fmax);
+
+// value_class of each of count values, into classes: the same classes, with a multiplication in
+// place of the division wherever that provably changes none.
+void value_classes(const double* values, std::size_t count, double fmin, double fmax,
+                   std::int16_t* classes);
 
 // "n =", "l =" and "m =" with the quantum numbers of the term (term 1 of the list), beside the
 // legend.

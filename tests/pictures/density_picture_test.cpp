@@ -11,6 +11,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/graphics_mode.h"
@@ -67,6 +68,29 @@ TEST(ValueClass, ClassesFromFminToFmaxAndBlackOutside) {
     for (const Case& c : cases) {
         EXPECT_EQ(pictures::value_class(c.value, c.fmin, c.fmax), c.expected)
             << "value " << c.value << ", fmin " << c.fmin << ", fmax " << c.fmax;
+    }
+}
+
+// value_classes multiplies where value_class divides; values on and a hair beside every class
+// boundary and the limits of the range, for ranges of many sizes and both directions, degenerate
+// ranges and values without a class, get value_class's classes all the same.
+TEST(ValueClasses, AreTheClassesOfValueClass) {
+    const std::pair<double, double> ranges[] = {{0, 12},          {-0.05, 0.05},   {12, 0},
+                                                {1e-300, 3e-300}, {-7e250, 1e300}, {0.5, 0.5},
+                                                {0.1, 0.7},       {nan, 1},        {0, inf}};
+    for (const auto& [fmin, fmax] : ranges) {
+        std::vector<double> values = {nan, inf, -inf, 0, -0.0, 1e308, -1e308};
+        const double width = (fmax - fmin) / 12;
+        for (int k = -40; k <= 60; ++k)
+            for (const double offset : {-1e-7, 0.0, 1e-7, 0.25}) {
+                const double v = fmin + (k * 0.5 + offset) * width;
+                values.insert(values.end(), {std::nextafter(v, -inf), v, std::nextafter(v, inf)});
+            }
+        std::vector<std::int16_t> classes(values.size());
+        pictures::value_classes(values.data(), values.size(), fmin, fmax, classes.data());
+        for (std::size_t n = 0; n < values.size(); ++n)
+            ASSERT_EQ(classes[n], pictures::value_class(values[n], fmin, fmax))
+                << "value " << values[n] << ", fmin " << fmin << ", fmax " << fmax;
     }
 }
 
