@@ -27,7 +27,7 @@ extern DensityStatistics density_statistics;
 // discarded at the end; the world window is the identity again afterwards. A radius that gives the
 // square no extent on the screen (0, or too small or large to map) leaves the square black and
 // draws no axes; fmin equal to fmax shows the values equal to fmin in class 1 and all others black.
-// Threads (0 for one per core it may use) compute each level's classes ahead of the painting; the
+// Threads (0 for one per core it may use) compute the levels' classes ahead of the painting; the
 // picture and where a key stops it do not depend on their number.
 void draw_density_picture(const numerics::FunctionTables& tables, double radius,
                           numerics::Wertebereich range, unsigned threads = 0);
