@@ -38,8 +38,8 @@ numerics::Wertebereich range_of(const numerics::FunctionTables& tables) {
 void whole_density_picture(benchmark::State& state, const numerics::Zustandsliste& liste) {
     open_vga_480();
     for (auto _ : state) {
-        const numerics::FunctionTables tables =
-            numerics::compute_tables(liste, radius, numerics::Darstellung::psi_squared);
+        const numerics::FunctionTables tables = numerics::compute_tables(
+            liste, radius, numerics::Darstellung::psi_squared, pictures::picture_threads());
         pictures::draw_density_picture(tables, radius, range_of(tables));
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
@@ -94,7 +94,8 @@ void BM_DensityClasses2560x1920(benchmark::State& state) {
         sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
     for (auto _ : state) {
         const numerics::FunctionTables tables =
-            numerics::compute_tables(four_terms, radius, numerics::Darstellung::psi_squared);
+            numerics::compute_tables(four_terms, radius, numerics::Darstellung::psi_squared,
+                                     pictures::picture_threads(threads));
         const pictures::ClassGrid grid =
             pictures::density_class_grid(tables, radius, range_of(tables), columns, rows, threads);
         benchmark::DoNotOptimize(grid.classes.data());

@@ -77,16 +77,17 @@ PixelRectangle pixel_rectangle(double x1, double y1, double x2, double y2) {
     return r;
 }
 
-void set_colour(std::uint16_t n) {
+graph::FillStyle colour_fill(std::uint16_t n) {
     const int count = std::max(1, colour_count());
     const int c = n == 0 ? 0 : (n - 1) % count + 1;
-    graph::set_color(c);
-    if (count > 1) {
-        graph::set_fill_style(graph::solid_fill, c);
-    } else {
-        graph::set_fill_style(n % 5 + 1, c);
-    }
-    world_state.current_colour = static_cast<std::int16_t>(c);
+    return {count > 1 ? graph::solid_fill : n % 5 + 1, c};
+}
+
+void set_colour(std::uint16_t n) {
+    const graph::FillStyle fill = colour_fill(n);
+    graph::set_color(fill.colour);
+    graph::set_fill_style(fill.pattern, fill.colour);
+    world_state.current_colour = static_cast<std::int16_t>(fill.colour);
 }
 
 namespace {

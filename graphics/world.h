@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/graphics_library.h"
+
 namespace graphics {
 
 // x' = x0 + x1·x + x2·y and y' = y0 + y1·x + y2·y; the cross coefficients stay 0.
@@ -43,6 +45,9 @@ PixelRectangle pixel_rectangle(double x1, double y1, double x2, double y2);
 // Rounds to the nearest integer, halves to the even neighbour; values far off the screen are
 // clamped so that a degenerate world window cannot overflow an int.
 int round_to_pixel(double value);
+
+// The fill pattern and colour that set_colour(n) chooses.
+platform::graph::FillStyle colour_fill(std::uint16_t n);
 
 void set_colour(std::uint16_t n);
 void draw_line(double x1, double y1, double x2, double y2, std::int16_t colour);

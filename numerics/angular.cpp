@@ -23,11 +23,8 @@ bool is_valid_angular_term(int l, int m) {
 
 }  // namespace
 
-void prepare_angular(std::int16_t l, std::int16_t m) {
-    if (!is_valid_angular_term(l, m)) {
-        angular_preparation = AngularPreparation{};
-        return;
-    }
+AngularPreparation angular_preparation_of(std::int16_t l, std::int16_t m) {
+    if (!is_valid_angular_term(l, m)) return AngularPreparation{};
     const int order = std::abs(m);
     AngularPreparation preparation;
     preparation.l = l;
@@ -50,7 +47,11 @@ void prepare_angular(std::int16_t l, std::int16_t m) {
                 preparation.growth[degree] / preparation.growth[degree - 1];
         }
     }
-    angular_preparation = preparation;
+    return preparation;
+}
+
+void prepare_angular(std::int16_t l, std::int16_t m) {
+    angular_preparation = angular_preparation_of(l, m);
 }
 
 double angular_value(std::int16_t l, std::int16_t m, double theta) {
@@ -63,18 +64,23 @@ double angular_value(std::int16_t l, std::int16_t m, double theta) {
 }
 
 double prepared_angular_value(long double cos_theta, long double sin_theta) {
-    if (!angular_preparation.ready) return 0.0;
+    return prepared_angular_value(angular_preparation, cos_theta, sin_theta);
+}
+
+double prepared_angular_value(const AngularPreparation& preparation, long double cos_theta,
+                              long double sin_theta) {
+    if (!preparation.ready) return 0.0;
     const long double x = cos_theta;
     const long double y = sin_theta;
-    const int order = std::abs(angular_preparation.m);
-    const int l = angular_preparation.l;
+    const int order = std::abs(preparation.m);
+    const int l = preparation.l;
 
-    long double current = angular_preparation.start;
+    long double current = preparation.start;
     for (int k = 0; k < order; ++k) current *= y;
     long double previous = 0.0L;
     for (int degree = order + 1; degree <= l; ++degree) {
-        const long double next = angular_preparation.growth[degree] * x * current -
-                                 angular_preparation.damping[degree] * previous;
+        const long double next =
+            preparation.growth[degree] * x * current - preparation.damping[degree] * previous;
         previous = current;
         current = next;
     }

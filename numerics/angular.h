@@ -28,6 +28,8 @@ extern AngularPreparation angular_preparation;
 
 // Prepares the evaluation of Θ_lm; an (l, m) with l outside 0 to 49 or |m| > l prepares nothing.
 void prepare_angular(std::int16_t l, std::int16_t m);
+// The same preparation, returned instead of kept, for evaluations on several threads.
+AngularPreparation angular_preparation_of(std::int16_t l, std::int16_t m);
 
 // Θ_lm(θ) = N_lm·s(m)·sin^|m|(θ)·P_l^(|m|)(cos θ), where P_l^(|m|) is the |m|-th derivative of the
 // Legendre polynomial, N_lm = √((2l + 1)/(4π)·(l - |m|)!/(l + |m|)!) and s(m) = -1 for odd positive
@@ -38,6 +40,9 @@ double angular_value(std::int16_t l, std::int16_t m, double theta);
 // Θ of the prepared (l, m) from cos θ and sin θ in long double, as angular_value forms it; 0 when
 // nothing is prepared. The tables take the sine and cosine of their angles from one shared table.
 double prepared_angular_value(long double cos_theta, long double sin_theta);
+// The same for the given preparation, reading nothing else.
+double prepared_angular_value(const AngularPreparation& preparation, long double cos_theta,
+                              long double sin_theta);
 
 // The angle of the point (a, b), from the positive a axis (the polar axis) towards the positive b
 // axis, in [-π, π); the origin has π/2.

@@ -52,11 +52,41 @@ long double laguerre(int degree, long double alpha, long double rho, long double
 
 }  // namespace
 
-void prepare_radial(std::int16_t n, std::int16_t l) {
-    if (!is_valid_radial_term(n, l)) {
-        radial_preparation = RadialPreparation{};
-        return;
+void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
+                       long double* current, bool* plain) {
+    // The same operations in the same order as laguerre takes, without its rescaling: a radius
+    // that would need it is only marked. Two radii step together in plain variables, which lets
+    // their chains of dependent long double operations overlap without leaving the registers.
+    const int degree = n - l - 1;
+    const long double alpha = 2 * l + 1;
+    for (std::size_t i = 0; i < count; i += 2) {
+        const std::size_t k = i + 1 < count ? i + 1 : i;
+        const long double rho_i = 2.0L * (std::fabs(static_cast<long double>(r[i])) / n);
+        const long double rho_k = 2.0L * (std::fabs(static_cast<long double>(r[k])) / n);
+        long double previous_i = 1.0L, previous_k = 1.0L;
+        long double now_i = degree >= 1 ? 1.0L + alpha - rho_i : 1.0L;
+        long double now_k = degree >= 1 ? 1.0L + alpha - rho_k : 1.0L;
+        bool grown = false;
+        for (int j = 1; j < degree; ++j) {
+            const long double next_i =
+                ((2 * j + 1 + alpha - rho_i) * now_i - (j + alpha) * previous_i) / (j + 1);
+            const long double next_k =
+                ((2 * j + 1 + alpha - rho_k) * now_k - (j + alpha) * previous_k) / (j + 1);
+            previous_i = now_i;
+            now_i = next_i;
+            previous_k = now_k;
+            now_k = next_k;
+            grown |= std::fabs(next_i) > rescale_limit || std::fabs(next_k) > rescale_limit;
+        }
+        current[i] = now_i;
+        plain[i] = !grown && std::isfinite(r[i]);
+        current[k] = now_k;
+        plain[k] = !grown && std::isfinite(r[k]);
     }
+}
+
+RadialPreparation radial_preparation_of(std::int16_t n, std::int16_t l) {
+    if (!is_valid_radial_term(n, l)) return RadialPreparation{};
     // ln N = ( 3·ln(2/n) - ln(2n) - ln((n + l)! / (n - l - 1)!) ) / 2
     long double log_factorial_ratio = 0.0L;
     for (int i = n - l; i <= n + l; ++i)
@@ -64,7 +94,11 @@ void prepare_radial(std::int16_t n, std::int16_t l) {
     const long double log_n = detail::wide_log(static_cast<long double>(n));
     const long double ln2 = std::numbers::ln2_v<long double>;
     const long double log_norm_squared = 3.0L * (ln2 - log_n) - (ln2 + log_n) - log_factorial_ratio;
-    radial_preparation = RadialPreparation{n, l, true, 0.5L * log_norm_squared};
+    return RadialPreparation{n, l, true, 0.5L * log_norm_squared};
+}
+
+void prepare_radial(std::int16_t n, std::int16_t l) {
+    radial_preparation = radial_preparation_of(n, l);
 }
 
 double radial_value(std::int16_t n, std::int16_t l, double r) {
@@ -72,6 +106,12 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
     if (!radial_preparation.ready || radial_preparation.n != n || radial_preparation.l != l) {
         prepare_radial(n, l);
     }
+    return prepared_radial_value(radial_preparation, r);
+}
+
+double prepared_radial_value(const RadialPreparation& preparation, double r) {
+    if (!preparation.ready) return 0.0;
+    const std::int16_t n = preparation.n, l = preparation.l;
     if (std::isnan(r)) return r;
     if (std::isinf(r)) return 0.0;
 
@@ -83,7 +123,7 @@ double radial_value(std::int16_t n, std::int16_t l, double r) {
 
     // The polynomial part N·ρ^l·L(ρ) in logarithms, then the exponential factor.
     long double log_polynomial =
-        radial_preparation.log_norm + log_scale + detail::wide_log(std::fabs(current));
+        preparation.log_norm + log_scale + detail::wide_log(std::fabs(current));
     if (l > 0) {
         if (rho == 0.0L) return 0.0;
         log_polynomial += l * detail::wide_log(rho);

@@ -1,6 +1,7 @@
 // The normalised radial functions R_nl(r) of the hydrogen atom, r in Bohr radii.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace numerics {
@@ -18,6 +19,8 @@ extern RadialPreparation radial_preparation;
 
 // Prepares the evaluation of R_nl; an (n, l) that no valid term has prepares nothing.
 void prepare_radial(std::int16_t n, std::int16_t l);
+// The same preparation, returned instead of kept, for evaluations on several threads.
+RadialPreparation radial_preparation_of(std::int16_t n, std::int16_t l);
 
 // R_nl(r) with the normalisation that makes the integral of R² r² over r equal to 1. The value is
 // exactly 0 where the polynomial part R·e^(r/n) is below 1e-32 in magnitude (so R_nl(0) = 0 for
@@ -25,6 +28,16 @@ void prepare_radial(std::int16_t n, std::int16_t l);
 // distance only, so a negative r gives the value at -r. An (n, l) other than the prepared one is
 // prepared first.
 double radial_value(std::int16_t n, std::int16_t l, double r);
+
+// The polynomial L(ρ) of radial_value's recurrence at count radii (ρ = 2|r|/n), each value
+// exactly the one radial_value forms for that radius; plain[i] is false where radial_value would
+// rescale the recurrence, or r[i] is not finite, and current[i] then means nothing.
+void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
+                       long double* current, bool* plain);
+
+// radial_value of the prepared term, reading nothing but the preparation: 0 for one that is not
+// ready.
+double prepared_radial_value(const RadialPreparation& preparation, double r);
 
 // What radial_curve_value and radial_curve_estimate need for one term: the normalisation constant
 // itself, prepared once per curve. ready is false for an (n, l) that no valid term has.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -42,15 +43,144 @@ int radial_index(double r, double extent) {
     if (!(extent > 0.0)) return 0;
     const double position = radial_steps_per_radius * (r / extent);
     if (!(position < radial_last_index)) return radial_last_index;
-    return static_cast<int>(std::lrint(position));
+    return static_cast<int>(nearest_integer(position));
+}
+
+// radial_index without its division where that provably changes nothing: the position from the
+// reciprocal of the extent lies within 5e-16 (relative) of radial_index's, two roundings against
+// two, so outside 1e-9 of a half-integer and of the last entry it rounds to the same index.
+// per_extent is radial_steps_per_radius / extent, or 0 where radial_index has to decide.
+int quick_radial_index(double r, double extent, double per_extent) {
+    constexpr double margin = 1e-9;
+    const double position = r * per_extent;
+    if (per_extent > 0.0 && position > radial_last_index + margin) return radial_last_index;
+    if (per_extent > 0.0 && position < radial_last_index - margin) {
+        const double nearest = nearest_integer(position);
+        if (std::fabs(position - nearest) < 0.5 - margin) return static_cast<int>(nearest);
+    }
+    return radial_index(r, extent);
 }
 
 int angular_index(double theta) {
     const double position = angular_steps_per_pi * theta / std::numbers::pi;
     if (!(position > -angular_steps_per_pi)) return -angular_steps_per_pi;
     if (!(position < angular_steps_per_pi)) return angular_steps_per_pi;
-    return static_cast<int>(std::lrint(position));
+    return static_cast<int>(nearest_integer(position));
 }
+
+// cos φ and sin φ of the boundaries between the angular entries, φ = (j - 1/2)·π/1440 for j =
+// -1440 ... 1441, kept at j + 1440: entry j holds the angles between boundaries j and j + 1.
+struct BoundaryTrig {
+    std::array<double, angular_table_size + 1> cos_phi{};
+    std::array<double, angular_table_size + 1> sin_phi{};
+};
+
+const BoundaryTrig& boundary_trig() {
+    static const BoundaryTrig trig = [] {
+        BoundaryTrig t;
+        for (int j = -angular_steps_per_pi; j <= angular_steps_per_pi + 1; ++j) {
+            const long double phi = (2 * j - 1) * std::numbers::pi_v<long double> / 2880;
+            t.cos_phi[static_cast<std::size_t>(j + angular_steps_per_pi)] =
+                static_cast<double>(std::cos(phi));
+            t.sin_phi[static_cast<std::size_t>(j + angular_steps_per_pi)] =
+                static_cast<double>(std::sin(phi));
+        }
+        return t;
+    }();
+    return trig;
+}
+
+// The angular position 1440·θ/π of the point within 1e-3, from an odd polynomial for atan on
+// [0, 1] (a least-squares fit to within 2e-6); it only guesses the entry that angular_entry then
+// proves. It is written without branches, so that many points are guessed side by side; the points
+// it means nothing for (on an axis, or not finite) are left to angular_entry.
+inline double guessed_position(double a, double b) {
+    constexpr double c0 = 0.9999798315899705, c1 = -0.3326554194355471, c2 = 0.19366988817338257,
+                     c3 = -0.11664997848937707, c4 = 0.05282219456729359,
+                     c5 = -0.011769973958753913;
+    constexpr double pi = std::numbers::pi;
+    const double x = std::fabs(a), y = std::fabs(b);
+    const double t = std::min(x, y) / std::max(x, y);
+    const double t2 = t * t;
+    double u = t * (c0 + t2 * (c1 + t2 * (c2 + t2 * (c3 + t2 * (c4 + t2 * c5)))));
+    u = y > x ? pi / 2 - u : u;
+    u = a < 0 ? pi - u : u;
+    return angular_steps_per_pi / pi * std::copysign(u, b);
+}
+
+// The angular entry j + 1440 of the point (a, b): angular_index(polar_angle(a, b)) + 1440, mostly
+// without the arc tangent. The entry nearest the guessed position is taken when the point lies
+// inside its two boundaries by a margin of 1e-8 entries, which is far more than polar_angle and the
+// scaling can be off (a few 1e-16 in the angle), so that the exact index is that entry; the point's
+// side of a boundary is the sign of b·cos φ - a·sin φ = r·sin(θ - φ), computed within 5e-16·(|a| +
+// |b|). Points near a boundary, on an axis, or too small or large for that bound take the exact
+// path. The guessed entry has the sign of b, which keeps the half-width end entries ±1440 apart.
+inline std::size_t angular_entry(double a, double b, double guess, const BoundaryTrig& trig) {
+    const double size = std::fabs(a) + std::fabs(b);
+    // 1e-8 entries is an angle of 2.2e-11; the rest covers the rounding of the side test.
+    constexpr double margin = 3e-11;
+    if (a != 0.0 && b != 0.0 && size > 1e-140 && size < 1e300) {
+        const double position = std::clamp(nearest_integer(guess), -1.0 * angular_steps_per_pi,
+                                           1.0 * angular_steps_per_pi);
+        const auto j = static_cast<std::size_t>(position + angular_steps_per_pi);
+        const double bound = margin * size;
+        const double below = b * trig.cos_phi[j] - a * trig.sin_phi[j];
+        const double above = b * trig.cos_phi[j + 1] - a * trig.sin_phi[j + 1];
+        if (below > bound && above < -bound) return j;
+    }
+    return static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
+}
+
+// What function_value reads of the tables, gathered once for the many points of a picture.
+struct TableReader {
+    std::array<const float*, max_table_terms> radial{};
+    std::array<const float*, max_table_terms> angular{};
+    std::size_t count = 0;
+    double extent = 0.0;
+    double per_extent = 0.0;
+    Darstellung darstellung = Darstellung::psi;
+    const BoundaryTrig& boundaries = boundary_trig();
+
+    explicit TableReader(const FunctionTables& tables)
+        : count(static_cast<std::size_t>(std::clamp(tables.count, 0, max_table_terms))),
+          extent(extent_of(tables.radius)),
+          darstellung(tables.darstellung) {
+        // An extent whose reciprocal is not a normal number leaves every index to radial_index.
+        const double reciprocal = radial_steps_per_radius / extent;
+        if (extent > 0.0 && std::isnormal(reciprocal) && std::isnormal(extent))
+            per_extent = reciprocal;
+        for (std::size_t k = 0; k < count; ++k) {
+            radial[k] = tables.radial[k].data();
+            angular[k] = tables.angular[k].data();
+        }
+    }
+
+    double value(double a, double b) const {
+        if (std::isnan(a) || std::isnan(b)) return 0.0;
+        return value(a, b, std::sqrt(a * a + b * b), guessed_position(a, b));
+    }
+
+    // The value from the point's distance and guessed angular position.
+    double value(double a, double b, double r, double guess) const {
+        if (std::isnan(a) || std::isnan(b)) return 0.0;
+        const auto i = static_cast<std::size_t>(quick_radial_index(r, extent, per_extent));
+        const std::size_t j = angular_entry(a, b, guess, boundaries);
+        double psi = 0.0;
+        for (std::size_t k = 0; k < count; ++k)
+            psi += static_cast<double>(radial[k][i]) * static_cast<double>(angular[k][j]);
+        switch (darstellung) {
+            case Darstellung::psi:
+                return psi;
+            case Darstellung::psi_squared:
+                return psi * psi;
+            case Darstellung::r_psi_squared:
+                return r * (psi * psi);
+            case Darstellung::r_squared_psi_squared:
+                return (r * psi) * (r * psi);
+        }
+        return psi;
+    }
+};
 
 // cos θ and sin θ in long double at the angles of the angular entries, the same for every term.
 struct AngleTrig {
@@ -71,6 +201,87 @@ const AngleTrig& angle_trig() {
     return trig;
 }
 
+// Entries first to last - 1 of a radial table: to_entry(radial_value(n, l, i·step)·coefficient).
+// radial_value joins its factors in logarithms; here they are multiplied, with e^(-b) in double,
+// which lies within 1e-13 of radial_value's result for b up to 700 (the conversions of b and the
+// product to double, the exponentials' own errors, radial_value's logarithms). The entry is that
+// of both ends of a band of 1e-12 about the product when they agree, as every value between them
+// then gives it too; otherwise, and wherever the bound is not promised, radial_value itself.
+void fill_radial_entries(float* entries, const Zustand& term, double radius, int first, int last) {
+    constexpr int batch = 64;
+    constexpr long double band = 1e-12L;
+    constexpr long double largest_b = 700.0L;
+    const double step = extent_of(radius) / radial_steps_per_radius;
+    const double c = term.coefficient;
+    const RadialPreparation preparation = radial_preparation_of(term.n, term.l);
+    const auto exact = [&](double r) {
+        return to_entry(prepared_radial_value(preparation, r) * c);
+    };
+    if (!preparation.ready || c == 0.0 || !std::isfinite(c)) {
+        for (int i = first; i < last; ++i) entries[i] = exact(i * step);
+        return;
+    }
+    const long double norm = std::exp(preparation.log_norm);
+    // radial_value cuts a polynomial part below this to 0; in a band about it its logarithms
+    // decide.
+    constexpr long double cut = 1e-32L;
+    double r[batch];
+    long double current[batch];
+    bool plain[batch];
+    for (int start = first; start < last; start += batch) {
+        const int width = std::min(batch, last - start);
+        for (int n = 0; n < width; ++n) r[n] = (start + n) * step;
+        laguerre_at_radii(term.n, term.l, r, static_cast<std::size_t>(width), current, plain);
+        for (int n = 0; n < width; ++n) {
+            float& entry = entries[start + n];
+            const long double b = std::fabs(static_cast<long double>(r[n])) / term.n;
+            const long double rho = 2.0L * b;
+            if (!plain[n] || b > largest_b) {
+                entry = exact(r[n]);
+                continue;
+            }
+            if (current[n] == 0.0L || (term.l > 0 && rho == 0.0L)) {
+                entry = to_entry(0.0 * c);
+                continue;
+            }
+            long double polynomial = norm * std::fabs(current[n]);
+            for (int power = 0; power < term.l; ++power) polynomial *= rho;
+            if (polynomial < cut * (1.0L - 1e-9L)) {
+                entry = to_entry(0.0 * c);
+                continue;
+            }
+            const auto polynomial_d = static_cast<double>(polynomial);
+            if (!(polynomial > cut * (1.0L + 1e-9L)) || !(polynomial_d < 1e300)) {
+                entry = exact(r[n]);
+                continue;
+            }
+            const long double magnitude =
+                static_cast<long double>(polynomial_d * std::exp(-static_cast<double>(b)));
+            const long double sign = current[n] < 0.0L ? -1.0L : 1.0L;
+            const auto low = static_cast<double>(sign * magnitude * (1.0L - band));
+            const auto high = static_cast<double>(sign * magnitude * (1.0L + band));
+            const float low_entry = to_entry(low * c), high_entry = to_entry(high * c);
+            // Values too small for a normal double keep radial_value's own rounding.
+            if (low_entry == high_entry && std::isnormal(low) && std::isnormal(high))
+                entry = low_entry;
+            else
+                entry = exact(r[n]);
+        }
+    }
+}
+
+// Entries first to last - 1 of an angular table: Θ of the prepared term at their angles.
+void fill_angular_entries(float* entries, const AngularPreparation& preparation, int first,
+                          int last) {
+    if (!preparation.ready) return;
+    const AngleTrig& trig = angle_trig();
+    for (int j = first; j < last; ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        entries[j] = static_cast<float>(
+            prepared_angular_value(preparation, trig.cos_theta[at], trig.sin_theta[at]));
+    }
+}
+
 }  // namespace
 
 Darstellung darstellung_of(std::int8_t number) {
@@ -85,65 +296,91 @@ void fill_radial_table(FunctionTables& tables, int k, const Zustand& term, doubl
     if (k < 1 || k > max_table_terms) return;
     std::vector<float>& table = tables.radial[static_cast<std::size_t>(k - 1)];
     table.assign(radial_table_size, 0.0f);
-    const double step = extent_of(radius) / radial_steps_per_radius;
-    prepare_radial(term.n, term.l);
-    for (int i = 0; i < radial_table_size; ++i) {
-        table[static_cast<std::size_t>(i)] =
-            to_entry(radial_value(term.n, term.l, i * step) * term.coefficient);
-    }
+    fill_radial_entries(table.data(), term, radius, 0, radial_table_size);
 }
 
 void fill_angular_table(FunctionTables& tables, int k, const Zustand& term) {
     if (k < 1 || k > max_table_terms) return;
     std::vector<float>& table = tables.angular[static_cast<std::size_t>(k - 1)];
     table.assign(angular_table_size, 0.0f);
-    prepare_angular(term.l, term.m);
-    if (!angular_preparation.ready) return;
-    const AngleTrig& trig = angle_trig();
-    for (std::size_t j = 0; j < angular_table_size; ++j) {
-        table[j] = static_cast<float>(prepared_angular_value(trig.cos_theta[j], trig.sin_theta[j]));
-    }
+    fill_angular_entries(table.data(), angular_preparation_of(term.l, term.m), 0,
+                         angular_table_size);
 }
 
 FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung) {
+    return compute_tables(liste, radius, darstellung,
+                          [](std::size_t count, const std::function<void(std::size_t)>& task) {
+                              for (std::size_t n = 0; n < count; ++n) task(n);
+                          });
+}
+
+FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung,
+                              const ParallelFor& parallel_for) {
+    // Pieces of a few hundred entries: enough of them to keep many threads busy, and the radial
+    // recurrences of large n, by far the dearest, spread over them.
+    constexpr int radial_piece = 128, angular_piece = 361;
+    struct Piece {
+        int k = 0;
+        bool radial = false;
+        int first = 0, last = 0;
+    };
     FunctionTables tables;
     tables.radius = radius;
     tables.darstellung = darstellung;
     const int count = std::clamp<int>(liste.count, 0, max_table_terms);
+    std::array<AngularPreparation, max_table_terms> angular{};
+    std::vector<Piece> pieces;
     for (int k = 1; k <= count; ++k) {
-        fill_radial_table(tables, k, liste.term(k), radius);
-        fill_angular_table(tables, k, liste.term(k));
+        const Zustand& term = liste.term(k);
+        tables.radial[static_cast<std::size_t>(k - 1)].assign(radial_table_size, 0.0f);
+        tables.angular[static_cast<std::size_t>(k - 1)].assign(angular_table_size, 0.0f);
+        angular[static_cast<std::size_t>(k - 1)] = angular_preparation_of(term.l, term.m);
+        for (int first = 0; first < radial_table_size; first += radial_piece)
+            pieces.push_back({k, true, first, std::min(first + radial_piece, radial_table_size)});
+        for (int first = 0; first < angular_table_size; first += angular_piece)
+            pieces.push_back(
+                {k, false, first, std::min(first + angular_piece, angular_table_size)});
     }
+    parallel_for(pieces.size(), [&](std::size_t n) {
+        const Piece& piece = pieces[n];
+        const auto k = static_cast<std::size_t>(piece.k - 1);
+        if (piece.radial)
+            fill_radial_entries(tables.radial[k].data(), liste.term(piece.k), radius, piece.first,
+                                piece.last);
+        else
+            fill_angular_entries(tables.angular[k].data(), angular[k], piece.first, piece.last);
+    });
     tables.count = count;
     return tables;
 }
 
 double function_value(const FunctionTables& tables, double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return 0.0;
-    const double r = std::sqrt(a * a + b * b);
-    const auto i = static_cast<std::size_t>(radial_index(r, extent_of(tables.radius)));
-    const auto j =
-        static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
-    double psi = 0.0;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(tables.count); ++k) {
-        psi += static_cast<double>(tables.radial[k][i]) * static_cast<double>(tables.angular[k][j]);
+    return TableReader(tables).value(a, b);
+}
+
+void function_values(const FunctionTables& tables, const double* a, const double* b,
+                     std::size_t count, double* values) {
+    const TableReader reader(tables);
+    // The distances and guesses of a batch first, free of branches and of each other, then the
+    // entries and values.
+    constexpr std::size_t batch = 128;
+    double r[batch], guess[batch];
+    for (std::size_t first = 0; first < count; first += batch) {
+        const std::size_t width = std::min(batch, count - first);
+        for (std::size_t n = 0; n < width; ++n) {
+            const double x = a[first + n], y = b[first + n];
+            r[n] = std::sqrt(x * x + y * y);
+            guess[n] = guessed_position(x, y);
+        }
+        for (std::size_t n = 0; n < width; ++n)
+            values[first + n] = reader.value(a[first + n], b[first + n], r[n], guess[n]);
     }
-    switch (tables.darstellung) {
-        case Darstellung::psi:
-            return psi;
-        case Darstellung::psi_squared:
-            return psi * psi;
-        case Darstellung::r_psi_squared:
-            return r * (psi * psi);
-        case Darstellung::r_squared_psi_squared:
-            return (r * psi) * (r * psi);
-    }
-    return psi;
 }
 
 Wertebereich scan_wertebereich(const FunctionTables& tables) {
     const double extent = extent_of(tables.radius);
     const double step = extent / range_grid_steps;
+    const TableReader reader(tables);
     Wertebereich range;
     double b = -extent;
     int rows = 0;
@@ -151,7 +388,7 @@ Wertebereich scan_wertebereich(const FunctionTables& tables) {
         double a = -extent;
         int columns = 0;
         do {
-            const double value = function_value(tables, a, b);
+            const double value = reader.value(a, b);
             if (value > range.fmax) range.fmax = value;
             if (value < range.fmin) range.fmin = value;
             a += step;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,14 @@ constexpr int radial_table_size = radial_last_index + 1;
 constexpr int angular_steps_per_pi = 1440;
 constexpr int angular_table_size = 2 * angular_steps_per_pi + 1;
 constexpr double angular_step = 0.002181661564992912;  // π/1440
+
+// The nearest integer to x, ties to even, for |x| below 2^51: what lrint gives in the default
+// rounding mode, without the library call that lrint costs where it may set errno.
+inline double nearest_integer(double x) {
+    // Adding 1.5·2^52 leaves no bits below the units, so the sum is rounded there.
+    constexpr double shift = 6755399441055744.0;
+    return (x + shift) - shift;
+}
 
 // The quantity shown, as the menus number it.
 enum class Darstellung : std::int8_t {
@@ -63,6 +73,15 @@ struct Wertebereich {
 // picture without extent, whose every radial entry is the value at the origin.
 FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung);
 
+// Runs task(0) to task(count - 1), each once, on any threads in any order, and returns when all
+// have run.
+using ParallelFor =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
+// The same tables, their pieces computed through parallel_for.
+FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung,
+                              const ParallelFor& parallel_for);
+
 // The tables of term k (1 to 4) from its quantum numbers and coefficient; used by compute_tables.
 void fill_radial_table(FunctionTables& tables, int k, const Zustand& term, double radius);
 void fill_angular_table(FunctionTables& tables, int k, const Zustand& term);
@@ -72,6 +91,11 @@ void fill_angular_table(FunctionTables& tables, int k, const Zustand& term);
 // index beyond the table takes its last entry; a point with a NaN coordinate, or tables without
 // terms, give 0.
 double function_value(const FunctionTables& tables, double a, double b);
+
+// function_value at the points (a[n], b[n]) for n below count, into values[n]: the same values,
+// with what the tables are read through gathered once.
+void function_values(const FunctionTables& tables, const double* a, const double* b,
+                     std::size_t count, double* values);
 
 // The smallest and largest function_value over the grid of steps radius/30 from -radius to radius
 // on both axes, both starting at 0.

@@ -38,16 +38,19 @@ ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radi
             const double b = grid_coordinate(radius, row, rows);
             std::int16_t* out =
                 &grid.classes[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns)];
-            for (int column = 0; column < columns; ++column)
-                out[column] = value_class(
-                    numerics::function_value(tables, column_a[static_cast<std::size_t>(column)], b),
-                    range.fmin, range.fmax);
+            // Each thread keeps its own room for a row's b and values.
+            thread_local std::vector<double> row_b, values;
+            row_b.assign(static_cast<std::size_t>(columns), b);
+            values.resize(static_cast<std::size_t>(columns));
+            numerics::function_values(tables, column_a.data(), row_b.data(),
+                                      static_cast<std::size_t>(columns), values.data());
+            value_classes(values.data(), static_cast<std::size_t>(columns), range.fmin, range.fmax,
+                          out);
         }
     };
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min(threads, static_cast<unsigned>(rows));
-    if (threads > 1) {
-        detail::WorkerPool pool(threads - 1);
+    if (threads == 0) threads = detail::usable_cores();
+    if (threads > 1 && rows > 1) {
+        detail::WorkerPool& pool = detail::shared_worker_pool(threads - 1);
         pool.start(classify);
         classify();
         pool.wait();

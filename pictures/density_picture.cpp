@@ -2,6 +2,7 @@
 #include "pictures/density_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -82,8 +83,7 @@ void set_class_colour(std::int16_t colour_class) {
 }
 
 // One level's classes, computed column by column ahead of painting by the workers and the painting
-// thread alike. Columns are claimed in order, so the painter's next column is always claimed
-// already or the next one to claim.
+// thread alike.
 struct LevelValues {
     const numerics::FunctionTables* tables = nullptr;
     numerics::Wertebereich range{};
@@ -92,82 +92,115 @@ struct LevelValues {
     int s = 1;                                      // the block size of the level
     int columns = 0;
     int rows = 0;
-    std::vector<std::int16_t> classes;  // [column · rows + row]
+    std::unique_ptr<std::int16_t[]> classes;  // [column · rows + row]
     std::unique_ptr<std::atomic<bool>[]> ready;
-    std::atomic<int> next_column{0};
 
     bool coarse(int column) const { return column % 2 == 0; }
-    bool skipped(int column, int row) const { return coarse(column) && row % 2 == 0; }
 
     void compute(int column) {
-        const double a = (*column_a)[static_cast<std::size_t>(column * s)];
-        for (int row = 0; row < rows; ++row) {
-            if (skipped(column, row)) continue;
-            const double b = (*row_b)[static_cast<std::size_t>(row * s)];
-            classes[static_cast<std::size_t>(column * rows + row)] =
-                value_class(numerics::function_value(*tables, a, b), range.fmin, range.fmax);
+        // The points of the column that this level computes, then their classes; each thread keeps
+        // its own room for them.
+        thread_local std::vector<double> a, b, values;
+        a.resize(static_cast<std::size_t>(rows));
+        b.resize(static_cast<std::size_t>(rows));
+        values.resize(static_cast<std::size_t>(rows));
+        int count = 0;
+        const double column_a_value = (*column_a)[static_cast<std::size_t>(column * s)];
+        const int first = coarse(column) ? 1 : 0, step = coarse(column) ? 2 : 1;
+        for (int row = first; row < rows; row += step) {
+            a[static_cast<std::size_t>(count)] = column_a_value;
+            b[static_cast<std::size_t>(count++)] = (*row_b)[static_cast<std::size_t>(row * s)];
         }
+        numerics::function_values(*tables, a.data(), b.data(), static_cast<std::size_t>(count),
+                                  values.data());
+        thread_local std::vector<std::int16_t> computed;
+        computed.resize(static_cast<std::size_t>(rows));
+        value_classes(values.data(), static_cast<std::size_t>(count), range.fmin, range.fmax,
+                      computed.data());
+        std::int16_t* out = &classes[static_cast<std::size_t>(column * rows)];
+        for (int n = 0, row = first; n < count; ++n, row += step)
+            out[row] = computed[static_cast<std::size_t>(n)];
         ready[static_cast<std::size_t>(column)].store(true, std::memory_order_release);
     }
+};
 
-    // Computes unclaimed columns until there are none left.
-    void work() {
-        for (int column = next_column.fetch_add(1); column < columns;
-             column = next_column.fetch_add(1))
-            compute(column);
+// Every level's columns, numbered in the order they are painted and claimed in that order by the
+// workers and the painting thread, so that the painter's next column is always claimed already or
+// the next one to claim, and the workers run ahead across levels.
+struct Refinement {
+    std::vector<std::unique_ptr<LevelValues>> levels;
+    std::vector<int> first_item;  // the number of each level's column 0
+    int items = 0;
+    std::atomic<int> next_item{0};
+
+    void compute(int item) {
+        const auto level = static_cast<std::size_t>(
+            std::upper_bound(first_item.begin(), first_item.end(), item) - first_item.begin() - 1);
+        levels[level]->compute(item - first_item[level]);
     }
 
-    // Waits for a column, computing unclaimed ones meanwhile.
-    void await(int column) {
-        while (!ready[static_cast<std::size_t>(column)].load(std::memory_order_acquire)) {
-            const int claimed = next_column.fetch_add(1);
-            if (claimed < columns)
+    // Computes unclaimed columns until there are none left or the picture stops.
+    void work() {
+        for (int item = next_item.fetch_add(1); item < items; item = next_item.fetch_add(1))
+            compute(item);
+    }
+
+    // Waits for a column of a level, computing unclaimed ones meanwhile.
+    void await(std::size_t level, int column) {
+        const std::atomic<bool>& ready = levels[level]->ready[static_cast<std::size_t>(column)];
+        while (!ready.load(std::memory_order_acquire)) {
+            const int claimed = next_item.fetch_add(1);
+            if (claimed < items)
                 compute(claimed);
             else
                 std::this_thread::yield();
         }
     }
+
+    // No column is claimed any more.
+    void stop() { next_item.store(items); }
 };
 
-// Paints a column's blocks, joining neighbouring blocks of one class into one bar (a bar's pixels
-// depend only on their place, so this gives the same pixels); the colour is set only when it
-// changes, and ends as the last block's, as if each block had been painted on its own.
-void paint_column(const LevelValues& level, int column, const Square& square, int& painted_class) {
-    const int s = level.s;
-    const int px = square.x0 + column * s;
-    const int x2 = std::min(px + s - 1, square.x1);
-    const std::int16_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
-    int row = level.coarse(column) ? 1 : 0;
-    const int row_step = level.coarse(column) ? 2 : 1;
-    while (row < level.rows) {
-        const std::int16_t colour_class = classes[row];
-        int end = row + row_step;
-        if (row_step == 1)
-            while (end < level.rows && classes[end] == colour_class) ++end;
-        if (colour_class != painted_class) {
-            painted_class = colour_class;
-            set_class_colour(colour_class);
-        }
-        const int py = square.y0 + row * s;
-        graph::bar(px, py, x2, std::min(square.y0 + (end - row_step) * s + s - 1, square.y1));
-        density_statistics.evaluations += static_cast<std::uint64_t>((end - row) / row_step);
-        row = end;
-    }
+// The fill of each class, as set_colour chooses it on this screen.
+using ClassFills = std::array<graph::FillStyle, colour_class_count + 1>;
+
+ClassFills class_fills() {
+    ClassFills fills;
+    for (std::size_t c = 0; c < fills.size(); ++c)
+        fills[c] = graphics::colour_fill(static_cast<std::uint16_t>(c));
+    return fills;
 }
 
-// The pool of the picture's workers, kept between pictures; remade when the count changes.
-detail::WorkerPool& worker_pool(unsigned workers) {
-    static std::unique_ptr<detail::WorkerPool> pool;
-    if (!pool || pool->size() != workers) {
-        pool.reset();
-        pool = std::make_unique<detail::WorkerPool>(workers);
+// Paints a column's blocks in one call; the colour ends as the last block's, as if each block had
+// been painted on its own with its colour set.
+void paint_column(const LevelValues& level, int column, const Square& square,
+                  const ClassFills& fills, int& painted_class) {
+    const int s = level.s;
+    const int first = level.coarse(column) ? 1 : 0, step = level.coarse(column) ? 2 : 1;
+    if (first >= level.rows) return;
+    const std::int16_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
+    graph::BlockColumn blocks;
+    blocks.x1 = square.x0 + column * s;
+    blocks.x2 = std::min(blocks.x1 + s - 1, square.x1);
+    blocks.top = square.y0 + first * s;
+    blocks.pitch = step * s;
+    blocks.height = s;
+    blocks.bottom = square.y1;
+    blocks.kinds = classes + first;
+    blocks.kind_step = static_cast<std::size_t>(step);
+    blocks.count = static_cast<std::size_t>((level.rows - first + step - 1) / step);
+    graph::bar_blocks(blocks, fills);
+    density_statistics.evaluations += blocks.count;
+    const int last_class = classes[first + static_cast<int>(blocks.count - 1) * step];
+    if (last_class != painted_class) {
+        painted_class = last_class;
+        set_class_colour(static_cast<std::int16_t>(last_class));
     }
-    return *pool;
 }
 
 // Level by level, the blocks at multiples of s that were not at multiples of 2s, each painted from
-// its top-left pixel; a key stops it at the start of a level or of a column. The level's classes
-// are computed ahead of painting by the workers; only this thread paints and tests for keys.
+// its top-left pixel; a key stops it at the start of a level or of a column. The classes of all
+// levels are computed ahead of painting by the workers; only this thread paints and tests for keys.
 void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range,
             const Square& square, unsigned threads) {
     std::vector<double> column_a(static_cast<std::size_t>(square.x1 - square.x0 + 1));
@@ -180,34 +213,42 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
         double a = 0;
         graphics::pixel_to_world(square.x0, square.y0 + static_cast<int>(i), a, row_b[i]);
     }
-    detail::WorkerPool* pool = threads > 1 ? &worker_pool(threads - 1) : nullptr;
-    int painted_class = -1;
+    Refinement refinement;
     for (int s = largest_block_px; s > 0; s /= 2) {
-        if (input::key_waiting()) return;
-        LevelValues level;
-        level.tables = &tables;
-        level.range = range;
-        level.column_a = &column_a;
-        level.row_b = &row_b;
-        level.s = s;
-        level.columns = (square.x1 - square.x0) / s + 1;
-        level.rows = (square.y1 - square.y0) / s + 1;
-        level.classes.assign(static_cast<std::size_t>(level.columns * level.rows), 0);
-        level.ready =
-            std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level.columns));
-        const std::function<void()> task = [&level] { level.work(); };
-        if (pool) pool->start(task);
+        auto level = std::make_unique<LevelValues>();
+        level->tables = &tables;
+        level->range = range;
+        level->column_a = &column_a;
+        level->row_b = &row_b;
+        level->s = s;
+        level->columns = (square.x1 - square.x0) / s + 1;
+        level->rows = (square.y1 - square.y0) / s + 1;
+        level->classes = std::make_unique_for_overwrite<std::int16_t[]>(
+            static_cast<std::size_t>(level->columns * level->rows));
+        level->ready =
+            std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level->columns));
+        refinement.first_item.push_back(refinement.items);
+        refinement.items += level->columns;
+        refinement.levels.push_back(std::move(level));
+    }
+    detail::WorkerPool* pool = threads > 1 ? &detail::shared_worker_pool(threads - 1) : nullptr;
+    const std::function<void()> task = [&refinement] { refinement.work(); };
+    if (pool) pool->start(task);
+    int painted_class = -1;
+    const ClassFills fills = class_fills();
+    for (std::size_t l = 0; l < refinement.levels.size(); ++l) {
+        if (input::key_waiting()) break;
+        const LevelValues& level = *refinement.levels[l];
         for (int column = 0; column < level.columns; ++column) {
             if (input::key_waiting()) break;
-            level.await(column);
-            paint_column(level, column, square, painted_class);
+            refinement.await(l, column);
+            paint_column(level, column, square, fills, painted_class);
             platform::pace_spend(
                 {.function_values = level.coarse(column) ? level.rows / 2.0 : level.rows});
         }
-        // Stops the workers from claiming further columns of a stopped level.
-        level.next_column.store(level.columns);
-        if (pool) pool->wait();
     }
+    refinement.stop();
+    if (pool) pool->wait();
 }
 
 }  // namespace
@@ -219,8 +260,38 @@ std::int16_t value_class(double value, double fmin, double fmax) {
     // Rounded positions from -1 to 12 give the classes 0 to 13; the test before rounding also keeps
     // huge values and NaN away from the integer conversion.
     if (!(position > -2 && position < colour_class_count + 1)) return 0;
-    const int c = static_cast<int>(std::nearbyint(position)) + 1;
+    const int c = static_cast<int>(numerics::nearest_integer(position)) + 1;
     return c < 0 || c > colour_class_count ? std::int16_t{0} : static_cast<std::int16_t>(c);
+}
+
+void value_classes(const double* values, std::size_t count, double fmin, double fmax,
+                   std::int16_t* classes) {
+    // The position from the reciprocal of W lies within 5e-16 (relative) of value_class's, so
+    // that outside 1e-9 of a half-integer and of its limits -2 and 14 it gives the same class.
+    constexpr double margin = 1e-9;
+    constexpr double low = -2, high = colour_class_count + 1;
+    const double width = (fmax - fmin) / 12;
+    const double per_width = 1 / width;
+    const bool quick = std::isnormal(width) && std::isnormal(per_width);
+    for (std::size_t n = 0; n < count; ++n) {
+        const double value = values[n];
+        if (quick) {
+            const double position = (value - fmin) * per_width;
+            if (position > low + margin && position < high - margin) {
+                const double nearest = numerics::nearest_integer(position);
+                if (std::fabs(position - nearest) < 0.5 - margin) {
+                    const int c = static_cast<int>(nearest) + 1;
+                    classes[n] = c < 0 || c > colour_class_count ? std::int16_t{0}
+                                                                 : static_cast<std::int16_t>(c);
+                    continue;
+                }
+            } else if (position < low - margin || position > high + margin) {
+                classes[n] = 0;
+                continue;
+            }
+        }
+        classes[n] = value_class(value, fmin, fmax);
+    }
 }
 
 std::int16_t colour_class(const numerics::FunctionTables& tables, numerics::Wertebereich range,
@@ -251,7 +322,7 @@ void draw_density_legend(double radius, numerics::Wertebereich range,
 
 void draw_density_picture(const numerics::FunctionTables& tables, double radius,
                           numerics::Wertebereich range, unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = detail::usable_cores();
     draw_density_legend(radius, range, tables.darstellung);
     graphics::set_world_window(square_left, square_right, square_top, square_bottom, -radius,
                                radius, -radius, radius);
@@ -280,6 +351,13 @@ std::optional<graphics::PixelRectangle> density_square_pixels(double radius) {
     graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
     if (!square.usable) return std::nullopt;
     return graphics::PixelRectangle{square.x0, square.y0, square.x1, square.y1};
+}
+
+numerics::ParallelFor picture_threads(unsigned threads) {
+    if (threads == 0) threads = detail::usable_cores();
+    return [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+        detail::parallel_for(threads, count, task);
+    };
 }
 
 void draw_quantum_numbers(const numerics::Zustand& term) {

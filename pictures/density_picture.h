@@ -2,6 +2,7 @@
 // classes, drawn coarse to fine, with its legend and the quantum numbers of term 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -28,8 +29,8 @@ extern DensityStatistics density_statistics;
 // discarded at the end; the world window is the identity again afterwards. A radius that gives the
 // square no extent on the screen (0, or too small or large to map) leaves the square black and
 // draws no axes; fmin equal to fmax shows the values equal to fmin in class 1 and all others black.
-// Threads (0 for one per core) compute each level's classes ahead of the painting; the picture
-// and where a key stops it do not depend on their number.
+// Threads (0 for one per core it may use) compute the levels' classes ahead of the painting; the
+// picture and where a key stops it do not depend on their number.
 void draw_density_picture(const numerics::FunctionTables& tables, double radius,
                           numerics::Wertebereich range, unsigned threads = 0);
 
@@ -37,6 +38,9 @@ void draw_density_picture(const numerics::FunctionTables& tables, double radius,
 // radius; nothing when the radius gives the square no extent. The world window is the identity
 // afterwards.
 std::optional<graphics::PixelRectangle> density_square_pixels(double radius);
+
+// The pictures' threads (0 for one per core it may use) as a ParallelFor, for compute_tables.
+numerics::ParallelFor picture_threads(unsigned threads = 0);
 
 // The scale bar of one scale_tick_step, fmin and fmax, the name of the Darstellung and the 13
 // colour boxes, in base coordinates (the world window must be the identity).
@@ -51,6 +55,11 @@ std::int16_t colour_class(const numerics::FunctionTables& tables, numerics::Wert
 // W = (fmax - fmin) / 12, or 0 when that lies outside 0 to 13 or is undefined. With fmin equal to
 // fmax (W = 0) a value equal to fmin is class 1 and every other value class 0.
 std::int16_t value_class(double value, double fmin, double fmax);
+
+// value_class of each of count values, into classes: the same classes, with a multiplication in
+// place of the division wherever that provably changes none.
+void value_classes(const double* values, std::size_t count, double fmin, double fmax,
+                   std::int16_t* classes);
 
 // "n =", "l =" and "m =" with the quantum numbers of the term (term 1 of the list), beside the
 // legend.

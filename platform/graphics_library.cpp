@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/event_log.h"
 #include "platform/font.h"
@@ -569,6 +570,105 @@ void bar(int x1, int y1, int x2, int y2) {
     if (lib().drawing_sink && box.left <= box.right && box.top <= box.bottom)
         lib().drawing_sink->bar(box.left, box.top, box.right, box.bottom, lib().fill_pattern,
                                 colour);
+}
+
+namespace {
+
+// Sets a short row of pixels without a library call: a picture's columns are 1 to 512 pixels wide,
+// most of them 1, 2, 4 or 8.
+void fill_row(std::uint8_t* pixels, std::size_t count, std::uint8_t value) {
+    const std::uint64_t eight = 0x0101010101010101u * value;
+    switch (count) {
+        case 1:
+            *pixels = value;
+            return;
+        case 2:
+            std::memcpy(pixels, &eight, 2);
+            return;
+        case 4:
+            std::memcpy(pixels, &eight, 4);
+            return;
+        case 8:
+            std::memcpy(pixels, &eight, 8);
+            return;
+        default:
+            std::fill_n(pixels, count, value);
+    }
+}
+
+}  // namespace
+
+void bar_blocks(const BlockColumn& column, std::span<const FillStyle> fills) {
+    require_open();
+    const auto width = static_cast<std::size_t>(lib().width_px);
+    const int height = lib().height_px, mask = colour_mask();
+    const int left = std::max(std::min(column.x1, column.x2), 0);
+    const int right = std::min(std::max(column.x1, column.x2), lib().width_px - 1);
+    if (left <= right) {
+        const auto columns = static_cast<std::size_t>(right - left + 1);
+        // Each fill's pixel value in the eight rows of the pattern cell, for a strip one pixel
+        // wide.
+        constexpr std::size_t most_fills = 32;
+        std::array<std::array<std::uint8_t, 8>, most_fills> one_pixel{};
+        std::array<bool, most_fills> usable{};
+        const std::size_t kinds = std::min(fills.size(), most_fills);
+        for (std::size_t k = 0; k < kinds; ++k) {
+            const FillStyle& fill = fills[k];
+            usable[k] = fill.pattern >= empty_fill && fill.pattern <= close_dot_fill;
+            if (!usable[k]) continue;
+            const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
+            for (std::size_t row = 0; row < 8; ++row)
+                one_pixel[k][row] = (pattern[row] & (0x80 >> (left % 8)))
+                                        ? static_cast<std::uint8_t>(fill.colour & mask)
+                                        : std::uint8_t{0};
+        }
+        std::uint8_t* origin = lib().framebuffer.data() + static_cast<std::size_t>(left);
+        const int last_row = std::min(column.bottom, height - 1);
+        if (columns == 1 && column.height == 1 && column.pitch > 0) {
+            // Single pixels, a picture's finest level: the blocks that reach the screen only. The
+            // column's fields are copied, as the pixel stores could otherwise alias them.
+            const std::int16_t* kind_of = column.kinds;
+            const std::size_t kind_step = column.kind_step, count = column.count;
+            const int pitch = column.pitch;
+            std::size_t n =
+                column.top >= 0 ? 0 : static_cast<std::size_t>((-column.top + pitch - 1) / pitch);
+            for (int y = column.top + static_cast<int>(n) * pitch; n < count && y <= last_row;
+                 ++n, y += pitch) {
+                const auto kind = static_cast<std::size_t>(kind_of[n * kind_step]);
+                if (kind < kinds && usable[kind])
+                    origin[static_cast<std::size_t>(y) * width] =
+                        one_pixel[kind][static_cast<std::size_t>(y & 7)];
+            }
+        } else {
+            for (std::size_t n = 0; n < column.count; ++n) {
+                const auto kind = static_cast<std::size_t>(column.kinds[n * column.kind_step]);
+                if (kind >= kinds || !usable[kind]) continue;
+                const int start = column.top + static_cast<int>(n) * column.pitch;
+                const int top = std::max(start, 0);
+                const int bottom = std::min(start + column.height - 1, last_row);
+                std::uint8_t* pixels = origin + static_cast<std::size_t>(top) * width;
+                if (columns == 1) {
+                    for (int y = top; y <= bottom; ++y, pixels += width)
+                        *pixels = one_pixel[kind][static_cast<std::size_t>(y & 7)];
+                    continue;
+                }
+                const FillStyle& fill = fills[kind];
+                const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
+                const auto colour = static_cast<std::uint8_t>(fill.colour & mask);
+                for (int y = top; y <= bottom; ++y, pixels += width) {
+                    const std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
+                    if (row == 0xFF || row == 0) {
+                        fill_row(pixels, columns, row ? colour : std::uint8_t{0});
+                        continue;
+                    }
+                    std::uint8_t* pixel = pixels;
+                    for (int x = left; x <= right; ++x)
+                        *pixel++ = (row & (0x80 >> (x % 8))) ? colour : 0;
+                }
+            }
+        }
+    }
+    changed();
 }
 
 int get_pixel(int x, int y) {

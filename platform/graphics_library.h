@@ -161,6 +161,28 @@ void line(int x1, int y1, int x2, int y2);
 void rectangle(int x1, int y1, int x2, int y2);
 // Filled with the fill style, both corners included; pixels the pattern leaves out become colour 0.
 void bar(int x1, int y1, int x2, int y2);
+// A fill pattern and colour, as set_fill_style takes them.
+struct FillStyle {
+    int pattern = solid_fill;
+    int colour = 0;
+};
+// A column of equal blocks for bar_blocks: block n covers the columns x1 to x2 and the rows top +
+// n·pitch to top + n·pitch + height - 1, none past bottom, in fill kinds[n · kind_step].
+struct BlockColumn {
+    int x1 = 0;
+    int x2 = 0;
+    int top = 0;
+    int pitch = 1;
+    int height = 1;
+    int bottom = 0;
+    const std::int16_t* kinds = nullptr;
+    std::size_t kind_step = 1;
+    std::size_t count = 0;
+};
+// The pixels that set_fill_style and bar give for each block in turn, in one call; a kind outside
+// the first 32 fills, or a fill with a pattern set_fill_style refuses, paints nothing. The fill
+// style stays as it was.
+void bar_blocks(const BlockColumn& column, std::span<const FillStyle> fills);
 // Outside the screen get_pixel gives 0 and put_pixel does nothing.
 int get_pixel(int x, int y);
 void put_pixel(int x, int y, int colour);

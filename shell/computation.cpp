@@ -6,6 +6,7 @@
 #include "input/taste.h"
 #include "masks/messages.h"
 #include "masks/screen.h"
+#include "pictures/density_picture.h"
 
 namespace shell {
 
@@ -23,8 +24,8 @@ const std::string identical_values_text =
 numerics::FunctionTables compute_tables(const numerics::Zustandsliste& liste, double radius,
                                         std::int8_t darstellung) {
     masks::show_message_box(tables_progress_text);
-    numerics::FunctionTables tables =
-        numerics::compute_tables(liste, radius, numerics::darstellung_of(darstellung));
+    numerics::FunctionTables tables = numerics::compute_tables(
+        liste, radius, numerics::darstellung_of(darstellung), pictures::picture_threads());
     masks::pop_screen();
     return tables;
 }

@@ -1,7 +1,33 @@
-// The worker pool: the workers sleep on a condition variable between rounds.
+// The worker pool: the workers spin a little after a round, as pictures come in quick succession
+// (tables, range, levels), and then sleep on a condition variable.
 #include "pictures/detail/worker_pool.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace pictures::detail {
+
+namespace {
+
+// How long a worker looks for the next round before it sleeps: longer than the gaps between the
+// rounds of one picture, short enough to cost nothing noticeable once the picture is done.
+constexpr auto spin_time = std::chrono::milliseconds(2);
+
+}  // namespace
+
+unsigned usable_cores() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 WorkerPool::WorkerPool(unsigned workers) {
     threads_.reserve(workers);
@@ -22,7 +48,7 @@ void WorkerPool::start(const std::function<void()>& task) {
         std::lock_guard lock(mutex_);
         task_ = &task;
         running_ = size();
-        ++round_;
+        round_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
 }
@@ -34,17 +60,47 @@ void WorkerPool::wait() {
 
 void WorkerPool::work() {
     std::uint64_t done_round = 0;
-    std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return quit_ || round_ != done_round; });
+        const auto until = std::chrono::steady_clock::now() + spin_time;
+        while (round_.load(std::memory_order_acquire) == done_round &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return quit_ || round_.load() != done_round; });
         if (quit_) return;
-        done_round = round_;
+        done_round = round_.load();
         const std::function<void()>* task = task_;
         lock.unlock();
         (*task)();
         lock.lock();
         if (--running_ == 0) finished_.notify_all();
     }
+}
+
+WorkerPool& shared_worker_pool(unsigned workers) {
+    static std::unique_ptr<WorkerPool> pool;
+    if (!pool || pool->size() != workers) {
+        pool.reset();
+        pool = std::make_unique<WorkerPool>(workers);
+    }
+    return *pool;
+}
+
+void parallel_for(unsigned threads, std::size_t count,
+                  const std::function<void(std::size_t)>& task) {
+    std::atomic<std::size_t> next{0};
+    const std::function<void()> work = [&] {
+        for (std::size_t n = next.fetch_add(1); n < count; n = next.fetch_add(1)) task(n);
+    };
+    // The pool keeps its size whatever the count: workers without an index simply finish.
+    if (threads <= 1 || count <= 1) {
+        work();
+        return;
+    }
+    WorkerPool& pool = shared_worker_pool(threads - 1);
+    pool.start(work);
+    work();
+    pool.wait();
 }
 
 }  // namespace pictures::detail

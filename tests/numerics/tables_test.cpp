@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -99,6 +102,39 @@ TEST_F(Tables, EntriesAreTheFunctionsAtTheirArgumentsInSinglePrecision) {
                   static_cast<float>(numerics::angular_value(2, -1, j * numerics::angular_step)))
             << "j=" << j;
     }
+}
+
+// The radial tables multiply R's factors instead of joining their logarithms and fall back on
+// radial_value where that could move an entry; every entry of every term, at radii from tiny to
+// huge and coefficients of either sign and any size, is radial_value's rounded all the same.
+TEST(RadialTable, EveryEntryIsRadialValueInSinglePrecision) {
+    const double radii[] = {0.0, 1e-3, 0.7, 10.0, 50.0, 333.3, 8000.0, 1e6, 1e60, -20.0};
+    const double coefficients[] = {1.0, -0.37, 1e-40, 3e38, -1e300};
+    numerics::FunctionTables tables;
+    for (const std::int16_t n : {1, 2, 3, 5, 8, 13, 21, 34, 49, 50})
+        for (const int l : {0, 1, n / 2, n - 1})
+            for (const double radius : radii)
+                for (const double c : coefficients) {
+                    if (l >= n || ((n + l) % 3 != 0 && c != 1.0 && c != -0.37)) continue;
+                    numerics::fill_radial_table(tables, 1, {c, n, static_cast<std::int16_t>(l), 0},
+                                                radius);
+                    const double step = std::fabs(radius) / numerics::radial_steps_per_radius;
+                    for (int i = 0; i < numerics::radial_table_size; ++i) {
+                        const double value =
+                            numerics::radial_value(n, static_cast<std::int16_t>(l), i * step) * c;
+                        const float expected =
+                            std::isinf(value)
+                                ? std::copysign(std::numeric_limits<float>::max(), value)
+                            : std::fabs(value) > std::numeric_limits<float>::max()
+                                ? std::copysign(std::numeric_limits<float>::max(), value)
+                                : static_cast<float>(value);
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(
+                                      tables.radial[0][static_cast<std::size_t>(i)]),
+                                  std::bit_cast<std::uint32_t>(expected))
+                            << "n " << n << ", l " << l << ", radius " << radius << ", c " << c
+                            << ", entry " << i;
+                    }
+                }
 }
 
 TEST_F(Tables, RadiusIndexHalfwayBetweenEntriesRoundsToTheEvenOne) {
@@ -199,6 +235,81 @@ TEST_F(Tables, HugeCoefficientsSaturateTheSinglePrecisionEntries) {
     compute({{1e300, 1, 0, 0}}, 10.0);
     EXPECT_EQ(function_tables.radial[0][0], std::numeric_limits<float>::max());
     EXPECT_TRUE(std::isfinite(function_value(0.0, 0.0)));
+}
+
+// Tables whose angular entry j holds j and whose radial entries are 1: function_value tells the
+// angular entry it read.
+numerics::FunctionTables entry_tables() {
+    numerics::FunctionTables t;
+    t.count = 1;
+    t.radius = 1.0;
+    t.radial[0].assign(numerics::radial_table_size, 1.0f);
+    for (int j = -numerics::angular_steps_per_pi; j <= numerics::angular_steps_per_pi; ++j)
+        t.angular[0].push_back(static_cast<float>(j));
+    return t;
+}
+
+// The entry as its definition gives it: the nearest to 1440·θ/π (ties to even) of polar_angle.
+double entry_of_polar_angle(double a, double b) {
+    const double position = 1440 * numerics::polar_angle(a, b) / std::numbers::pi;
+    return std::clamp(std::nearbyint(position), -1440.0, 1440.0);
+}
+
+// The entry is found without the arc tangent where that is safe; points on and a hair beside each
+// boundary between two entries, on the axes, signed zeros and extreme sizes must read the entry of
+// the polar angle all the same.
+TEST(AngularEntry, IsTheEntryOfThePolarAngleAtBoundariesAxesAndExtremes) {
+    const numerics::FunctionTables tables = entry_tables();
+    std::vector<std::pair<double, double>> points = {
+        {0.0, 0.0},        {-0.0, 0.0},     {0.0, -0.0},         {-0.0, -0.0},
+        {1.0, 0.0},        {-1.0, 0.0},     {-1.0, -0.0},        {0.0, 1.0},
+        {0.0, -1.0},       {-3.0, 1e-300},  {-3.0, -1e-300},     {1e-310, 1e-310},
+        {-1e-320, 5e-321}, {1e300, -1e300}, {-1.7e308, 1.7e308}, {1e300, 1e-300}};
+    // Each boundary, and angles off it by fractions of an entry: inside the margin of the safe
+    // test, just outside it, and the middle of the entry below.
+    for (int k = -1440; k <= 1441; ++k) {
+        for (const long double offset : {-0.5L, -3e-8L, -1e-9L, 0.0L, 1e-9L, 3e-8L}) {
+            const long double phi =
+                (2 * k - 1 + 2 * offset) * std::numbers::pi_v<long double> / 2880;
+            for (const double r : {1e-200, 0.37, 1.0, 50.0, 8000.0, 1e200}) {
+                const double a = static_cast<double>(r * std::cos(phi));
+                const double b = static_cast<double>(r * std::sin(phi));
+                for (const double da : {-1.0, 0.0, 1.0})
+                    for (const double db : {-1.0, 0.0, 1.0})
+                        points.emplace_back(da == 0 ? a : std::nextafter(a, da * HUGE_VAL),
+                                            db == 0 ? b : std::nextafter(b, db * HUGE_VAL));
+            }
+        }
+    }
+    for (const auto& [a, b] : points)
+        ASSERT_EQ(numerics::function_value(tables, a, b), entry_of_polar_angle(a, b))
+            << "a " << a << ", b " << b;
+}
+
+// The radial entry is found by a multiplication where that is safe; distances on and a hair beside
+// each halfway point between two entries and about the last one, at extents from tiny to huge, read
+// the entry of the definition, the nearest to 1000·r/radius, all the same.
+TEST(RadialEntry, IsTheNearestEntryToTheDistanceAtHalfwayPointsAndTheLastEntry) {
+    numerics::FunctionTables tables;
+    tables.count = 1;
+    for (int i = 0; i < numerics::radial_table_size; ++i)
+        tables.radial[0].push_back(static_cast<float>(i));
+    tables.angular[0].assign(numerics::angular_table_size, 1.0f);
+    for (const double extent : {1e-300, 3e-7, 0.37, 1.0, 50.0, 8000.0, 1e300}) {
+        tables.radius = extent;
+        for (int k = 0; k <= 1500; ++k)
+            for (const double offset : {-1e-7, 0.0, 1e-7, 0.25}) {
+                const double r0 = (k + 0.5 + offset) * (extent / 1000);
+                for (const double r : {std::nextafter(r0, 0.0), r0, std::nextafter(r0, HUGE_VAL)}) {
+                    // The distance as function_value forms it, which squaring turns to 0 at
+                    // the tiniest extent.
+                    const double position = 1000 * (std::sqrt(r * r + 0.0) / extent);
+                    const double expected = position < 1416 ? std::nearbyint(position) : 1416.0;
+                    ASSERT_EQ(numerics::function_value(tables, r, 0.0), expected)
+                        << "extent " << extent << ", r " << r;
+                }
+            }
+    }
 }
 
 TEST(ScaleTickStep, StepsDownWithTheRadius) {

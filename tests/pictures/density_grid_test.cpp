@@ -31,6 +31,27 @@ numerics::Wertebereich range_of(const numerics::FunctionTables& tables) {
     return numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
 }
 
+// Tables computed in pieces on the pictures' threads are the one-thread tables, entry for entry.
+TEST(PictureThreads, GiveTheTablesOfOneThread) {
+    const numerics::Zustandsliste lists[] = {
+        numerics::zustandsliste_of(
+            {{0.5, 50, 0, 0}, {0.5, 4, 2, 0}, {0.5, 3, 1, 1}, {0.5, 2, 1, -1}}),
+        numerics::zustandsliste_of({{0.7, 50, 10, 3}, {0.5, 50, 49, -20}, {-0.4, 40, 4, 2}}),
+        numerics::zustandsliste_of({{1.0, 1, 0, 0}}),
+    };
+    for (const numerics::Zustandsliste& liste : lists)
+        for (const double r : {0.5, 50.0, 8000.0})
+            for (const unsigned threads : {2u, 7u}) {
+                const numerics::FunctionTables one =
+                    numerics::compute_tables(liste, r, numerics::Darstellung::psi);
+                const numerics::FunctionTables many = numerics::compute_tables(
+                    liste, r, numerics::Darstellung::psi, pictures::picture_threads(threads));
+                ASSERT_EQ(many.count, one.count);
+                EXPECT_TRUE(many.radial == one.radial && many.angular == one.angular)
+                    << "radius " << r << ", " << threads << " threads";
+            }
+}
+
 // The picture square of 421 x 310 (EGA) or 421 x 426 (VGA) pixels from (0, 20) or (0, 27), axes
 // and the first block's corner aside, shows the grid of the same size. The screen's pixels come
 // through the world window's mapping, whose rounding moves a few points onto the neighbouring table

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
 #include "input/taste.h"
+#include "numerics/angular.h"
 #include "numerics/tables.h"
 #include "platform/graphics_library.h"
 #include "tests/pictures/hand_made_tables.h"
@@ -63,6 +68,29 @@ TEST(ValueClass, ClassesFromFminToFmaxAndBlackOutside) {
     for (const Case& c : cases) {
         EXPECT_EQ(pictures::value_class(c.value, c.fmin, c.fmax), c.expected)
             << "value " << c.value << ", fmin " << c.fmin << ", fmax " << c.fmax;
+    }
+}
+
+// value_classes multiplies where value_class divides; values on and a hair beside every class
+// boundary and the limits of the range, for ranges of many sizes and both directions, degenerate
+// ranges and values without a class, get value_class's classes all the same.
+TEST(ValueClasses, AreTheClassesOfValueClass) {
+    const std::pair<double, double> ranges[] = {{0, 12},          {-0.05, 0.05},   {12, 0},
+                                                {1e-300, 3e-300}, {-7e250, 1e300}, {0.5, 0.5},
+                                                {0.1, 0.7},       {nan, 1},        {0, inf}};
+    for (const auto& [fmin, fmax] : ranges) {
+        std::vector<double> values = {nan, inf, -inf, 0, -0.0, 1e308, -1e308};
+        const double width = (fmax - fmin) / 12;
+        for (int k = -40; k <= 60; ++k)
+            for (const double offset : {-1e-7, 0.0, 1e-7, 0.25}) {
+                const double v = fmin + (k * 0.5 + offset) * width;
+                values.insert(values.end(), {std::nextafter(v, -inf), v, std::nextafter(v, inf)});
+            }
+        std::vector<std::int16_t> classes(values.size());
+        pictures::value_classes(values.data(), values.size(), fmin, fmax, classes.data());
+        for (std::size_t n = 0; n < values.size(); ++n)
+            ASSERT_EQ(classes[n], pictures::value_class(values[n], fmin, fmax))
+                << "value " << values[n] << ", fmin " << fmin << ", fmax " << fmax;
     }
 }
 
@@ -276,6 +304,48 @@ TEST_F(DensityPicture, TheCornersOf480RowsAreEvaluatedLikeEveryOtherPixel) {
     EXPECT_EQ(q.y1, 452);
     EXPECT_EQ(pictures::density_statistics.evaluations, 421u * 426u);
     EXPECT_TRUE(shows_blocks(1));
+}
+
+// function_value finds the angular entry mostly without the arc tangent. Over every pixel of the
+// square on both screens at many radii (those the menus and tests use among them), and over the
+// points of the 2560 x 1920 grid, it reads the entry of the polar angle, the nearest to 1440·θ/π.
+TEST_F(DensityPicture, EveryPixelReadsTheAngularEntryOfItsPolarAngle) {
+    const auto entry_of_polar_angle = [](double a, double b) {
+        const double position = 1440 * numerics::polar_angle(a, b) / std::numbers::pi;
+        return std::clamp(std::nearbyint(position), -1440.0, 1440.0);
+    };
+    const auto angular_entry = [](int j) { return static_cast<float>(j); };
+    std::vector<double> radii = {0.1, 0.5, 2.5, 75, 100, 150, 250, 500, 1000, 1234.56, 8000, 10000};
+    for (int r = 1; r <= 60; ++r) radii.push_back(r);
+    for (const bool vga : {false, true}) {
+        open_screen("VGA", vga);
+        for (const double r : radii) {
+            radius = r;
+            const numerics::FunctionTables entries =
+                test_support::hand_made_tables(r, angular_entry);
+            const Square q = square();
+            graphics::set_world_window(0, 420, 20, 329, -r, r, -r, r);
+            for (int py = q.y0; py <= q.y1; ++py)
+                for (int px = q.x0; px <= q.x1; ++px) {
+                    double a = 0, b = 0, unused = 0;
+                    graphics::pixel_to_world(px, q.y0, a, unused);
+                    graphics::pixel_to_world(q.x0, py, unused, b);
+                    ASSERT_EQ(numerics::function_value(entries, a, b), entry_of_polar_angle(a, b))
+                        << "radius " << r << (vga ? " VGA" : " EGA") << ", pixel (" << px << ", "
+                        << py << ")";
+                }
+            graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+        }
+    }
+    const numerics::FunctionTables entries = test_support::hand_made_tables(50, angular_entry);
+    const int columns = 1681, rows = 1700;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const double a = -50 + column * (100.0 / (columns - 1));
+            const double b = -50 + row * (100.0 / (rows - 1));
+            ASSERT_EQ(numerics::function_value(entries, a, b), entry_of_polar_angle(a, b))
+                << "grid point (" << column << ", " << row << ")";
+        }
 }
 
 TEST_F(DensityPicture, FminEqualToFmaxColoursOnlyThatValue) {

@@ -337,6 +337,62 @@ TEST_F(GraphicsTest, BarIncludesBothCornersWhicheverOrderTheyComeIn) {
     }
 }
 
+// bar_blocks paints what a fill style and a bar per block paint: random columns of blocks, apart
+// or overlapping, one pixel wide or wider, crossing the screen's edges and cut at their bottom, in
+// every pattern (refused ones and kinds without a fill too), on a sixteen-colour and a two-colour
+// screen; the fill style stays as it was.
+TEST_F(GraphicsTest, BarBlocksPaintWhatABarPerBlockPaints) {
+    for (const char* adapter : {"EGA", "CGA"}) {
+        open(adapter);
+        std::mt19937 random(11);
+        const auto draw = [&random](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
+        for (int trial = 0; trial < 60; ++trial) {
+            std::vector<FillStyle> fills;
+            for (int k = draw(1, 16); k > 0; --k) fills.push_back({draw(-1, 12), draw(0, 17)});
+            std::vector<std::int16_t> kinds(80);
+            for (std::int16_t& kind : kinds)
+                kind = static_cast<std::int16_t>(draw(-1, static_cast<int>(fills.size())));
+            BlockColumn column;
+            column.x1 = draw(-20, get_max_x() + 20);
+            column.x2 = column.x1 + (trial % 3 == 0 ? 0 : draw(-3, 12));
+            column.top = draw(-40, get_max_y());
+            column.pitch = draw(1, 9);
+            column.height = draw(1, 9);
+            column.bottom = draw(column.top, get_max_y() + 40);
+            column.kinds = kinds.data();
+            column.kind_step = static_cast<std::size_t>(draw(1, 3));
+            column.count = static_cast<std::size_t>(draw(0, 80)) / column.kind_step;
+
+            fill_randomly(static_cast<unsigned>(trial));
+            for (std::size_t n = 0; n < column.count; ++n) {
+                const int kind = kinds[n * column.kind_step];
+                if (kind < 0 || kind >= static_cast<int>(fills.size())) continue;
+                const FillStyle& fill = fills[static_cast<std::size_t>(kind)];
+                if (fill.pattern < empty_fill || fill.pattern > close_dot_fill) continue;
+                const int y1 = column.top + static_cast<int>(n) * column.pitch;
+                const int y2 = std::min(y1 + column.height - 1, column.bottom);
+                if (y2 < y1) continue;
+                set_fill_style(fill.pattern, fill.colour);
+                bar(column.x1, y1, column.x2, y2);
+            }
+            const std::vector<std::uint8_t> one_bar_each = framebuffer();
+            fill_randomly(static_cast<unsigned>(trial));
+            set_fill_style(slash_fill, 3);
+            bar_blocks(column, fills);
+            ASSERT_TRUE(framebuffer() == one_bar_each) << adapter << ", trial " << trial;
+            // A bar after the blocks is still in the fill style set before them.
+            bar(0, 0, 7, 7);
+            const std::vector<std::uint8_t> after_blocks = framebuffer();
+            set_fill_style(slash_fill, 3);
+            bar(0, 0, 7, 7);
+            EXPECT_TRUE(framebuffer() == after_blocks) << "the fill style changed, trial " << trial;
+        }
+        reset_graphics_library();
+    }
+}
+
 TEST_F(GraphicsTest, WriteModeDoesNotChangeBars) {
     open("EGA");
     set_fill_style(solid_fill, 6);
