@@ -10,6 +10,7 @@
 #include <string>
 
 #include "numerics/angular.h"
+#include "numerics/detail/wide_math.h"
 #include "numerics/radial.h"
 
 namespace numerics {
@@ -221,7 +222,7 @@ void fill_radial_entries(float* entries, const Zustand& term, double radius, int
         for (int i = first; i < last; ++i) entries[i] = exact(i * step);
         return;
     }
-    const long double norm = std::exp(preparation.log_norm);
+    const long double norm = detail::wide_exp(preparation.log_norm);
     // radial_value cuts a polynomial part below this to 0; in a band about it its logarithms
     // decide.
     constexpr long double cut = 1e-32L;

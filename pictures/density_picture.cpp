@@ -223,8 +223,9 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
         level->s = s;
         level->columns = (square.x1 - square.x0) / s + 1;
         level->rows = (square.y1 - square.y0) / s + 1;
-        level->classes = std::make_unique_for_overwrite<std::int16_t[]>(
-            static_cast<std::size_t>(level->columns * level->rows));
+        // Left unset: every class is written before it is read.
+        level->classes = std::unique_ptr<std::int16_t[]>(
+            new std::int16_t[static_cast<std::size_t>(level->columns * level->rows)]);
         level->ready =
             std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level->columns));
         refinement.first_item.push_back(refinement.items);

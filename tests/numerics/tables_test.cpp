@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -17,6 +17,13 @@
 #include "numerics/radial.h"
 
 namespace {
+
+// A float's bits, so that -0 and 0 differ (the web build's library has no std::bit_cast).
+std::uint32_t bits_of(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 // The tables of the last compute, which function_value reads.
 class Tables : public ::testing::Test {
@@ -128,9 +135,8 @@ TEST(RadialTable, EveryEntryIsRadialValueInSinglePrecision) {
                             : std::fabs(value) > std::numeric_limits<float>::max()
                                 ? std::copysign(std::numeric_limits<float>::max(), value)
                                 : static_cast<float>(value);
-                        ASSERT_EQ(std::bit_cast<std::uint32_t>(
-                                      tables.radial[0][static_cast<std::size_t>(i)]),
-                                  std::bit_cast<std::uint32_t>(expected))
+                        ASSERT_EQ(bits_of(tables.radial[0][static_cast<std::size_t>(i)]),
+                                  bits_of(expected))
                             << "n " << n << ", l " << l << ", radius " << radius << ", c " << c
                             << ", entry " << i;
                     }
