@@ -28,6 +28,8 @@ namespace {
 namespace graph = platform::graph;
 
 constexpr std::int16_t legend_colour = 15;
+// The block whose value is being computed, when the picture is slow enough to see it.
+constexpr std::uint16_t busy_colour = 15;
 // The first refinement level; every level halves it down to single pixels.
 constexpr int largest_block_px = 512;
 // A text on the old screen holds at most 255 characters (a length byte and the characters).
@@ -198,6 +200,26 @@ void paint_column(const LevelValues& level, int column, const Square& square,
     }
 }
 
+// The same blocks one at a time, for a picture held to the pace of a PC of its time: the block in
+// progress shows white while its value is computed, then takes its class.
+void paint_column_paced(const LevelValues& level, int column, const Square& square,
+                        int& painted_class) {
+    const int s = level.s;
+    const int x1 = square.x0 + column * s, x2 = std::min(x1 + s - 1, square.x1);
+    const std::int16_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
+    for (int row = level.coarse(column) ? 1 : 0; row < level.rows;
+         row += level.coarse(column) ? 2 : 1) {
+        const int y1 = square.y0 + row * s, y2 = std::min(y1 + s - 1, square.y1);
+        graphics::set_colour(busy_colour);
+        graph::bar(x1, y1, x2, y2);
+        platform::pace_spend({.function_values = 1});
+        painted_class = classes[row];
+        set_class_colour(classes[row]);
+        graph::bar(x1, y1, x2, y2);
+        ++density_statistics.evaluations;
+    }
+}
+
 // Level by level, the blocks at multiples of s that were not at multiples of 2s, each painted from
 // its top-left pixel; a key stops it at the start of a level or of a column. The classes of all
 // levels are computed ahead of painting by the workers; only this thread paints and tests for keys.
@@ -243,9 +265,10 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
         for (int column = 0; column < level.columns; ++column) {
             if (input::key_waiting()) break;
             refinement.await(l, column);
-            paint_column(level, column, square, fills, painted_class);
-            platform::pace_spend(
-                {.function_values = level.coarse(column) ? level.rows / 2.0 : level.rows});
+            if (platform::pace().values_per_s() > 0)
+                paint_column_paced(level, column, square, painted_class);
+            else
+                paint_column(level, column, square, fills, painted_class);
         }
     }
     refinement.stop();

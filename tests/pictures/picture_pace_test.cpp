@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
 #include "pictures/density_picture.h"
 #include "pictures/surface_picture.h"
+#include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "tests/support/graphics_fixture.h"
@@ -23,6 +25,7 @@ class PicturePace : public ::testing::Test {
         platform::pace() = platform::Pace([this] { return now_us_; },
                                           [this](std::uint64_t wait_us) {
                                               now_us_ += wait_us;
+                                              if (on_wait_) on_wait_();
                                               if (key_at_us_ != 0 && now_us_ >= key_at_us_)
                                                   platform::keyboard_push_character(27);
                                           });
@@ -38,6 +41,7 @@ class PicturePace : public ::testing::Test {
     platform::Pace saved_pace_{nullptr, nullptr};
     std::uint64_t now_us_ = 0;
     std::uint64_t key_at_us_ = 0;  // 0: no key
+    std::function<void()> on_wait_;
     numerics::FunctionTables tables_;
     const numerics::Wertebereich range_{-0.05, 0.05};
 };
@@ -51,6 +55,31 @@ TEST_F(PicturePace, ADensityPictureAtItsStartValuesTakesTensOfSeconds) {
                 static_cast<double>(pictures::density_statistics.evaluations) /
                     platform::pace_1990_values_per_s,
                 0.1);
+}
+
+// While the picture waits, the block in progress shows white (the axes come only at the end);
+// the finished picture is the one drawn at full speed.
+TEST_F(PicturePace, TheBlockInProgressShowsWhiteAndLeavesNoTrace) {
+    int waits_seen = 0, waits_with_white = 0;
+    on_wait_ = [&] {
+        if (++waits_seen > 20) return;
+        // The picture square on the EGA screen, left of the legend's white texts.
+        for (int y = 20; y <= 329; ++y)
+            for (int x = 0; x <= 420; ++x)
+                if (platform::graph::get_pixel(x, y) == 15) {
+                    ++waits_with_white;
+                    return;
+                }
+    };
+    pictures::draw_density_picture(tables_, 50, range_);
+    EXPECT_EQ(waits_with_white, 20);
+    const std::vector<std::uint8_t> paced = platform::graph::framebuffer();
+
+    on_wait_ = nullptr;
+    platform::pace().set_values_per_s(0);
+    test_support::open_graphics_on("EGA");
+    pictures::draw_density_picture(tables_, 50, range_);
+    EXPECT_EQ(platform::graph::framebuffer(), paced);
 }
 
 TEST_F(PicturePace, AKeyPressedWhileThePictureWaitsStopsIt) {
