@@ -15,7 +15,8 @@ extern "C" {
 // height in pixels, its dpi and its paper's width and height in tenths of a millimetre, all 32-bit,
 // then the sheets' ink rows one after the other (as InkPage holds them). Null when there is no
 // memory for it. The sheets are kept as their grid of dots, which is far smaller than the ink of a
-// needle printer's sheet, and inked one at a time into the block.
+// needle printer's sheet, and inked one at a time into the block. The link exports it
+// (web/CMakeLists.txt), as emscripten's own header stays with the browser front-end.
 __attribute__((used)) std::uint8_t* orbita_print_printer_file(const std::uint8_t* bytes,
                                                               std::size_t length) {
     std::vector<printer_emulator::Page> sheets;
