@@ -100,15 +100,19 @@ bool InkPage::ink(int x, int y) const {
     return (rows[at] >> (7 - x % 8) & 1) != 0;
 }
 
-InkPage ink_of(const Page& page) {
-    const PrinterModel& model = model_of(page.printer());
-    const PaperSize& paper = size_of(page.paper());
+InkPage blank_ink(Printer printer, Paper paper) {
     InkPage ink;
-    ink.dpi = model.ink_dpi;
-    ink.width = pixels_across(paper.width_tenth_mm, model.ink_dpi);
-    ink.height = pixels_across(paper.height_tenth_mm, model.ink_dpi);
+    ink.dpi = model_of(printer).ink_dpi;
+    ink.width = pixels_across(size_of(paper).width_tenth_mm, ink.dpi);
+    ink.height = pixels_across(size_of(paper).height_tenth_mm, ink.dpi);
     ink.rows.assign(
         static_cast<std::size_t>(ink.row_bytes()) * static_cast<std::size_t>(ink.height), 0);
+    return ink;
+}
+
+InkPage ink_of(const Page& page) {
+    const PrinterModel& model = model_of(page.printer());
+    InkPage ink = blank_ink(page.printer(), page.paper());
     const auto grid_row_bytes = static_cast<std::size_t>((page.width() + 7) / 8);
     if (model.dot_diameter_ink == 0) {
         // The grid is the ink raster: the same rows, byte for byte.

@@ -87,6 +87,8 @@ struct InkPage {
     bool ink(int x, int y) const;
 };
 
+// A sheet's ink raster with no ink on it yet: its size and resolution.
+InkPage blank_ink(Printer printer, Paper paper);
 InkPage ink_of(const Page& page);
 
 }  // namespace printer_emulator

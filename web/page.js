@@ -80,16 +80,159 @@
   }
 
   // --- The printer file ----------------------------------------------------------------------
-  // Where a rendered hardcopy (a PDF or PNG of the printer file) is offered once the printer
-  // emulator (orbita-printer, native and drawing through cairo) has a browser build: a function
-  // from the printer file's bytes to {name, bytes, type}, or null.
-  const renderPrinterFile = null;
+  // The printer file's sheets as the printer emulator inks them (printer_emulator/web_pages.cpp):
+  // {widthPx, heightPx, dpi, widthTenthMm, heightTenthMm, rows}, the rows one bit a pixel from
+  // the most significant, each padded to whole bytes, a set bit ink. Null without the memory.
+  function printedSheets(bytes) {
+    const input = Module._malloc(bytes.length);
+    if (!input) return null;
+    Module.HEAPU8.set(bytes, input);
+    const block = Module._orbita_print_printer_file(input, bytes.length);
+    Module._free(input);
+    if (!block) return null;
+    // Taken after the call, which may have grown the memory.
+    const heap = Module.HEAPU8;
+    const words = new DataView(heap.buffer, block);
+    const fieldsPerSheet = 5;
+    const count = words.getInt32(0, true);
+    let at = block + 4 * (1 + fieldsPerSheet * count);
+    const sheets = [];
+    for (let index = 0; index < count; ++index) {
+      const field = (k) => words.getInt32(4 * (1 + fieldsPerSheet * index + k), true);
+      const sheet = { widthPx: field(0), heightPx: field(1), dpi: field(2), widthTenthMm: field(3), heightTenthMm: field(4) };
+      const size = ((sheet.widthPx + 7) >> 3) * sheet.heightPx;
+      sheet.rows = heap.slice(at, at + size);
+      at += size;
+      sheets.push(sheet);
+    }
+    Module._free(block);
+    return sheets;
+  }
+
+  async function deflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  function joinBytes(parts) {
+    const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) { all.set(part, at); at += part.length; }
+    return all;
+  }
+
+  const crcTable = new Uint32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c;
+  });
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+
+  function pngChunk(type, data) {
+    const chunk = new Uint8Array(12 + data.length);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; ++i) chunk[4 + i] = type.charCodeAt(i);
+    chunk.set(data, 8);
+    view.setUint32(8 + data.length, crc32(chunk.subarray(4, 8 + data.length)));
+    return chunk;
+  }
+
+  // One grey bit a pixel, as orbita-printer writes a sheet: a sample of 0 is black, so a dot of
+  // ink is a clear bit; the pHYs chunk carries the dpi as pixels per metre.
+  async function sheetPng(sheet) {
+    const rowBytes = (sheet.widthPx + 7) >> 3;
+    const filtered = new Uint8Array((rowBytes + 1) * sheet.heightPx);
+    for (let y = 0; y < sheet.heightPx; ++y) {
+      // Each row starts with its filter, none.
+      const from = y * rowBytes, to = y * (rowBytes + 1) + 1;
+      for (let k = 0; k < rowBytes; ++k) filtered[to + k] = ~sheet.rows[from + k];
+    }
+    const header = new Uint8Array(13);
+    const headerView = new DataView(header.buffer);
+    headerView.setUint32(0, sheet.widthPx);
+    headerView.setUint32(4, sheet.heightPx);
+    header[8] = 1;  // bit depth; colour type 0 (grey), no interlace
+    const perMetre = Math.floor((sheet.dpi * 10000 + 127) / 254);
+    const pixelSize = new Uint8Array(9);
+    const pixelSizeView = new DataView(pixelSize.buffer);
+    pixelSizeView.setUint32(0, perMetre);
+    pixelSizeView.setUint32(4, perMetre);
+    pixelSize[8] = 1;  // the unit is the metre
+    return joinBytes([
+      new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+      pngChunk('IHDR', header), pngChunk('pHYs', pixelSize),
+      pngChunk('IDAT', await deflate(filtered)), pngChunk('IEND', new Uint8Array(0)),
+    ]);
+  }
+
+  // All sheets in one PDF, each page the sheet's paper at its true size with the ink as a one-bit
+  // image mask over it, the raster's top at the page's top, as orbita-printer draws it.
+  async function sheetsPdf(sheets) {
+    const text = new TextEncoder();
+    const points = (length) => +length.toFixed(4);
+    const parts = [];
+    const offsets = [];
+    let length = 0;
+    const put = (part) => {
+      const bytes = typeof part === 'string' ? text.encode(part) : part;
+      parts.push(bytes);
+      length += bytes.length;
+    };
+    const object = (number, ...body) => {
+      offsets[number] = length;
+      put(`${number} 0 obj\n`);
+      body.forEach(put);
+      put('\nendobj\n');
+    };
+    // Objects 1 and 2 the catalogue and the page tree; then each sheet's page, content, image.
+    const pageNumber = (index) => 3 + 3 * index;
+    put('%PDF-1.4\n%\xc0\xc1\xc2\xc3\n');
+    object(1, '<< /Type /Catalog /Pages 2 0 R >>');
+    object(2, `<< /Type /Pages /Count ${sheets.length} /Kids [${sheets.map((_, i) => `${pageNumber(i)} 0 R`).join(' ')}] >>`);
+    for (const [index, sheet] of sheets.entries()) {
+      const number = pageNumber(index);
+      const widthPt = points(sheet.widthTenthMm * 72 / 254), heightPt = points(sheet.heightTenthMm * 72 / 254);
+      const inkWidthPt = points(sheet.widthPx * 72 / sheet.dpi), inkHeightPt = points(sheet.heightPx * 72 / sheet.dpi);
+      object(number, `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${widthPt} ${heightPt}] ` +
+        `/Resources << /XObject << /Ink ${number + 2} 0 R >> >> /Contents ${number + 1} 0 R >>`);
+      const content = `q 0 g ${inkWidthPt} 0 0 ${inkHeightPt} 0 ${points(heightPt - inkHeightPt)} cm /Ink Do Q`;
+      object(number + 1, `<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+      const ink = await deflate(sheet.rows);
+      object(number + 2, `<< /Type /XObject /Subtype /Image /Width ${sheet.widthPx} /Height ${sheet.heightPx} ` +
+        `/ImageMask true /BitsPerComponent 1 /Decode [1 0] /Filter /FlateDecode /Length ${ink.length} >>\nstream\n`,
+        ink, '\nendstream');
+    }
+    const xref = length;
+    const count = pageNumber(sheets.length);
+    put(`xref\n0 ${count}\n0000000000 65535 f \n`);
+    for (let number = 1; number < count; ++number) put(`${String(offsets[number]).padStart(10, '0')} 00000 n \n`);
+    put(`trailer\n<< /Size ${count} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
+    return joinBytes(parts);
+  }
+
+  // The rendered hardcopies of the printer file: a PDF of all sheets and a PNG of each, named as
+  // orbita-printer names them; [{name, bytes, type}], empty when nothing was printed or there is
+  // no memory for the sheets.
+  async function renderPrinterFile(bytes) {
+    const sheets = printedSheets(bytes);
+    if (!sheets || sheets.length === 0) return [];
+    const files = [{ name: 'ORBITA.pdf', bytes: await sheetsPdf(sheets), type: 'application/pdf' }];
+    for (const [index, sheet] of sheets.entries())
+      files.push({ name: `ORBITA-${index + 1}.png`, bytes: await sheetPng(sheet), type: 'image/png' });
+    return files;
+  }
 
   function printerBytes() {
     try { return FS.readFile(printerFile); } catch (error) { return null; }
   }
 
   let printedBytes = -1;
+  let renderings = 0;
   function updatePrinter() {
     const bytes = printerBytes();
     const length = bytes ? bytes.length : 0;
@@ -98,13 +241,22 @@
     printerButton.disabled = length === 0;
     printerButton.textContent = length > 0 ? `Druckerdatei (${length} Bytes)` : 'Druckerdatei';
     printerRendered.replaceChildren();
-    const rendered = renderPrinterFile && length > 0 ? renderPrinterFile(bytes) : null;
-    if (!rendered) return;
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.textContent = rendered.name;
-    button.onclick = () => download(rendered.name, rendered.bytes, rendered.type);
-    printerRendered.append(button);
+    const rendering = ++renderings;
+    page.printerRendered = (length > 0 ? renderPrinterFile(bytes) : Promise.resolve([])).then((files) => {
+      // A later print may have overtaken this rendering.
+      if (rendering !== renderings) return files;
+      printerRendered.replaceChildren(...files.map((file) => {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = file.name;
+        button.onclick = () => download(file.name, file.bytes, file.type);
+        return button;
+      }));
+      return files;
+    }, (error) => {
+      console.warn('the printer file could not be rendered:', error);
+      return [];
+    });
   }
 
   // --- Screenshots ---------------------------------------------------------------------------
@@ -205,6 +357,9 @@
     screenshotBlob: screenshotBlob,
     syncDrive: syncDrive,
     listDriveFiles: listDriveFiles,
+    // The files updatePrinter offers for the printer file as it last saw it (see
+    // renderPrinterFile), once rendered.
+    printerRendered: Promise.resolve([]),
   };
 
   // --- Keys and mouse ------------------------------------------------------------------------

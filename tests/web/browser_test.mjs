@@ -8,10 +8,11 @@
 // is reloaded between them, so that the later ones find what the earlier ones saved.
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../../web/serve.mjs';
 
@@ -233,6 +234,116 @@ async function playScript(page, cdp, script, snapUrl, failures, label) {
   }
 }
 
+// --- Rendered hardcopies -------------------------------------------------------------------
+// A PNG's size, pixels per metre and ink (a set bit where a sample is black), from a grey
+// one-bit file as the page and orbita-printer write them.
+function decodeInkPng(bytes) {
+  let at = 8;
+  let width = 0, height = 0, perMetre = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 1 || body[9] !== 0 || body[12] !== 0) throw new Error('not a grey one-bit PNG');
+    }
+    if (type === 'pHYs' && body[8] === 1) perMetre = body.readUInt32BE(0);
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const filtered = inflateSync(Buffer.concat(data));
+  const rowBytes = (width + 7) >> 3;
+  const ink = Buffer.alloc(rowBytes * height);
+  let previous = Buffer.alloc(rowBytes);
+  for (let y = 0; y < height; ++y) {
+    const filter = filtered[y * (rowBytes + 1)];
+    const row = Buffer.from(filtered.subarray(y * (rowBytes + 1) + 1, (y + 1) * (rowBytes + 1)));
+    for (let k = 0; k < rowBytes; ++k) {
+      const left = k > 0 ? row[k - 1] : 0, up = previous[k], upLeft = k > 0 ? previous[k - 1] : 0;
+      const paeth = () => {
+        const p = left + up - upLeft, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        return pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      };
+      const predicted = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
+      row[k] = (row[k] + predicted) & 0xff;
+    }
+    previous = row;
+    for (let k = 0; k < rowBytes; ++k) ink[y * rowBytes + k] = ~row[k] & 0xff;
+    // The padding past the last pixel is no ink.
+    if (width % 8 !== 0) ink[y * rowBytes + rowBytes - 1] &= (0xff << (8 - width % 8)) & 0xff;
+  }
+  return { width, height, perMetre, ink };
+}
+
+function pdfPageSizes(path) {
+  const info = spawnSync('pdfinfo', ['-f', '1', '-l', '999', path], { encoding: 'utf8' });
+  if (info.status !== 0) return { error: `pdfinfo: ${info.stderr.trim()}` };
+  return { sizes: [...info.stdout.matchAll(/^Page +\d+ size: *(.*)$/gm)].map((m) => m[1].trim()) };
+}
+
+// The page's rendered hardcopies of its printer file against what the native orbita-printer
+// makes of the same bytes: each PNG sheet of the same size, dpi and dots, and a PDF that poppler
+// opens with the native one's pages, drawn alike.
+async function checkRenderedHardcopies(page, work, failures, label) {
+  const { printed, files, offered } = await page.evaluate(async () => {
+    Module.orbitaPage.listDriveFiles();
+    const files = await Module.orbitaPage.printerRendered;
+    const base64 = (bytes) => {
+      let text = '';
+      for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      return btoa(text);
+    };
+    return {
+      printed: base64(FS.readFile('/printer/ORBITA.PRN')),
+      files: files.map((file) => ({ name: file.name, type: file.type, bytes: base64(file.bytes) })),
+      offered: [...document.querySelectorAll('#printer-rendered button')].map((button) => button.textContent),
+    };
+  });
+  const dir = join(work, 'rendered');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, 'printed.prn'), Buffer.from(printed, 'base64'));
+  const printer = join(dirname(resolve(nativeProgram)), 'orbita-printer');
+  for (const output of ['native.png', 'native.pdf']) {
+    const run = spawnSync(printer, ['printed.prn', '-o', output], { cwd: dir, encoding: 'utf8' });
+    if (run.status !== 0) failures.push(`${label}: orbita-printer -o ${output}: ${run.stderr.trim()}`);
+  }
+  const nativePngs = readdirSync(dir).filter((file) => /^native-\d+\.png$/.test(file)).sort();
+  const names = files.map((file) => file.name);
+  const wanted = ['ORBITA.pdf', ...nativePngs.map((_, i) => `ORBITA-${i + 1}.png`)];
+  if (nativePngs.length === 0) failures.push(`${label}: orbita-printer printed no sheet`);
+  if (names.join(' ') !== wanted.join(' ')) failures.push(`${label}: the page renders ${names.join(' ')}, not ${wanted.join(' ')}`);
+  if (offered.join(' ') !== names.join(' ')) failures.push(`${label}: the page offers ${offered.join(' ')}, not ${names.join(' ')}`);
+  for (const file of files) {
+    const bytes = Buffer.from(file.bytes, 'base64');
+    writeFileSync(join(dir, file.name), bytes);
+    const number = file.name.match(/^ORBITA-(\d+)\.png$/);
+    if (!number) continue;
+    const native = join(dir, `native-${number[1]}.png`);
+    if (!existsSync(native)) continue;
+    const got = decodeInkPng(bytes), want = decodeInkPng(readFileSync(native));
+    const describe = (png) => `${png.width}x${png.height} at ${png.perMetre} pixels/m`;
+    if (describe(got) !== describe(want)) failures.push(`${label}: ${file.name} is ${describe(got)}, native ${describe(want)}`);
+    else if (!got.ink.equals(want.ink)) failures.push(`${label}: ${file.name} has other dots than the native sheet`);
+  }
+  const pdf = pdfPageSizes(join(dir, 'ORBITA.pdf')), nativePdf = pdfPageSizes(join(dir, 'native.pdf'));
+  if (pdf.error || nativePdf.error) failures.push(`${label}: ${pdf.error || nativePdf.error}`);
+  else if (pdf.sizes.join(', ') !== nativePdf.sizes.join(', '))
+    failures.push(`${label}: the PDF's pages are ${pdf.sizes.join(', ')}, native ${nativePdf.sizes.join(', ')}`);
+  else if (!pdf.sizes.every((size) => size.endsWith('(A4)'))) failures.push(`${label}: the PDF's pages are not A4: ${pdf.sizes}`);
+  // Drawn by poppler as grey pictures at a low resolution, both PDFs come out alike.
+  for (const [pdfName, prefix] of [['ORBITA.pdf', 'page'], ['native.pdf', 'native-page']]) {
+    const run = spawnSync('pdftoppm', ['-r', '50', '-gray', pdfName, prefix], { cwd: dir, encoding: 'utf8' });
+    if (run.status !== 0) failures.push(`${label}: pdftoppm ${pdfName}: ${run.stderr.trim()}`);
+  }
+  for (const drawn of readdirSync(dir).filter((file) => /^page-\d+\.pgm$/.test(file))) {
+    const got = readFileSync(join(dir, drawn)), want = readFileSync(join(dir, `native-${drawn}`));
+    if (!got.equals(want)) failures.push(`${label}: ${drawn} of the PDF is drawn otherwise than the native one's`);
+  }
+}
+
 function sha256(bytes) {
   return createHash('sha256').update(bytes).digest('hex');
 }
@@ -307,6 +418,7 @@ async function main() {
         }
         await cdp.detach();
       }
+      if (name === 'printing') await checkRenderedHardcopies(page, runWork, failures, name);
       if (name === 'title_and_main_menu') {
         // PrtSc gives the screen at 4:3.
         const size = await page.evaluate(async () => {
