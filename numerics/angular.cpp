@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "numerics/detail/wide_math.h"
 #include "numerics/zustand.h"
 
 namespace numerics {
@@ -14,6 +15,8 @@ namespace numerics {
 AngularPreparation angular_preparation;
 
 namespace {
+
+using detail::wide;
 
 constexpr int max_l = max_n - 1;
 
@@ -32,16 +35,17 @@ AngularPreparation angular_preparation_of(std::int16_t l, std::int16_t m) {
     preparation.ready = true;
 
     // Θ for degree |m| is √((2|m| + 1)/(4π)·Π (2k - 1)/(2k), k = 1 ... |m|)·sin^|m| θ.
-    long double product = 1.0L;
-    for (int k = 1; k <= order; ++k) product *= static_cast<long double>(2 * k - 1) / (2 * k);
-    const long double four_pi = 4.0L * std::numbers::pi_v<long double>;
-    preparation.start = std::sqrt((2 * order + 1) / four_pi * product);
+    wide product = 1.0;
+    for (int k = 1; k <= order; ++k) product *= static_cast<wide>(2 * k - 1) / (2 * k);
+    const wide four_pi = 4.0 * detail::wide_pi;
+    preparation.start = detail::wide_sqrt((2 * order + 1) / four_pi * product);
     if (m > 0 && m % 2 == 1) preparation.start = -preparation.start;
 
     // growth[L] = √((4L² - 1)/(L² - |m|²)), damping[L] = growth[L]/growth[L - 1].
     for (int degree = order + 1; degree <= l; ++degree) {
-        const long double d = degree;
-        preparation.growth[degree] = std::sqrt((4.0L * d * d - 1.0L) / (d * d - order * order));
+        const wide d = degree;
+        preparation.growth[degree] =
+            detail::wide_sqrt((4.0 * d * d - 1.0) / (d * d - order * order));
         if (degree >= order + 2) {
             preparation.damping[degree] =
                 preparation.growth[degree] / preparation.growth[degree - 1];
@@ -59,32 +63,41 @@ double angular_value(std::int16_t l, std::int16_t m, double theta) {
     if (!angular_preparation.ready || angular_preparation.l != l || angular_preparation.m != m) {
         prepare_angular(l, m);
     }
-    const long double angle = theta;
-    return prepared_angular_value(std::cos(angle), std::sin(angle));
+    return prepared_angular_value(detail::wide_cos(theta), detail::wide_sin(theta));
 }
 
-double prepared_angular_value(long double cos_theta, long double sin_theta) {
+double prepared_angular_value(wide cos_theta, wide sin_theta) {
     return prepared_angular_value(angular_preparation, cos_theta, sin_theta);
 }
 
-double prepared_angular_value(const AngularPreparation& preparation, long double cos_theta,
-                              long double sin_theta) {
+double prepared_angular_value(const AngularPreparation& preparation, wide cos_theta,
+                              wide sin_theta) {
     if (!preparation.ready) return 0.0;
-    const long double x = cos_theta;
-    const long double y = sin_theta;
+    const wide x = cos_theta;
+    const wide y = sin_theta;
     const int order = std::abs(preparation.m);
     const int l = preparation.l;
 
-    long double current = preparation.start;
-    for (int k = 0; k < order; ++k) current *= y;
-    long double previous = 0.0L;
+    // A sine so small that sin^|m| θ could leave the range of the doubles (and so of the
+    // double-double) is taken out as a power of two, put back at the end: an exact scaling.
+    wide y_scaled = y;
+    int exponent = 0;
+    const auto y_in_double = static_cast<double>(y);
+    if (order > 0 && y_in_double != 0.0 && std::fabs(y_in_double) < 0x1p-8) {
+        const int e = std::ilogb(y_in_double);
+        y_scaled = detail::wide_scalbn(y, -e);
+        exponent = e * order;
+    }
+    wide current = preparation.start;
+    for (int k = 0; k < order; ++k) current *= y_scaled;
+    wide previous = 0.0;
     for (int degree = order + 1; degree <= l; ++degree) {
-        const long double next =
+        const wide next =
             preparation.growth[degree] * x * current - preparation.damping[degree] * previous;
         previous = current;
         current = next;
     }
-    return static_cast<double>(current);
+    return static_cast<double>(detail::wide_scalbn(current, exponent));
 }
 
 double polar_angle(double a, double b) {

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "numerics/detail/wide_math.h"
+
 namespace numerics {
 
 // Enough for every l up to 49 and its recurrence coefficients indexed by degree.
@@ -18,10 +20,10 @@ struct AngularPreparation {
     std::int16_t m = 0;
     bool ready = false;
     // Θ for degree l = |m| divided by sin^|m| θ, sign s(m) included.
-    long double start = 0.0L;
+    detail::wide start = 0.0;
     // Θ_L = growth[L]·cos θ·Θ_(L-1) - damping[L]·Θ_(L-2), for L = |m| + 1 ... l.
-    std::array<long double, angular_coefficient_slots> growth{};
-    std::array<long double, angular_coefficient_slots> damping{};
+    std::array<detail::wide, angular_coefficient_slots> growth{};
+    std::array<detail::wide, angular_coefficient_slots> damping{};
 };
 
 extern AngularPreparation angular_preparation;
@@ -37,12 +39,13 @@ AngularPreparation angular_preparation_of(std::int16_t l, std::int16_t m);
 // invalid (l, m) gives 0; an (l, m) other than the prepared one is prepared first.
 double angular_value(std::int16_t l, std::int16_t m, double theta);
 
-// Θ of the prepared (l, m) from cos θ and sin θ in long double, as angular_value forms it; 0 when
-// nothing is prepared. The tables take the sine and cosine of their angles from one shared table.
-double prepared_angular_value(long double cos_theta, long double sin_theta);
+// Θ of the prepared (l, m) from cos θ and sin θ in wide arithmetic, as angular_value forms it; 0
+// when nothing is prepared. The tables take the sine and cosine of their angles from one shared
+// table.
+double prepared_angular_value(detail::wide cos_theta, detail::wide sin_theta);
 // The same for the given preparation, reading nothing else.
-double prepared_angular_value(const AngularPreparation& preparation, long double cos_theta,
-                              long double sin_theta);
+double prepared_angular_value(const AngularPreparation& preparation, detail::wide cos_theta,
+                              detail::wide sin_theta);
 
 // The angle of the point (a, b), from the positive a axis (the polar axis) towards the positive b
 // axis, in [-π, π); the origin has π/2.

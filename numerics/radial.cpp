@@ -22,29 +22,37 @@ bool is_valid_radial_term(int n, int l) {
     return n >= 1 && n <= max_n && l >= 0 && l < n;
 }
 
+using detail::wide;
+
 // ln(1e-32): the polynomial part below this is taken as exactly 0.
-constexpr long double log_zero_threshold = -32.0L * std::numbers::ln10_v<long double>;
+constexpr wide log_zero_threshold = -32.0L * std::numbers::ln10_v<long double>;
 
 // The recurrence is rescaled by this power of two whenever it grows past it, so that no radius,
-// however large, overflows; below r of about 1e50 it never triggers.
-constexpr int rescale_exponent = 8000;
-constexpr long double rescale_limit = 0x1p8000L;
+// however large, overflows.
+constexpr int rescale_exponent = detail::wide_rescale_exponent;
+constexpr wide rescale_limit = detail::wide_rescale_limit;
 
-// L(ρ) of the given degree and order by the recurrence; log_scale gathers the logarithm of the
-// powers of two taken out on the way.
-long double laguerre(int degree, long double alpha, long double rho, long double& log_scale) {
-    // (j + 1)·L(j+1) = (2j + 1 + α - ρ)·L(j) - (j + α)·L(j-1), from L(0) = 1, L(1) = 1 + α - ρ.
-    long double previous = 1.0L;
-    long double current = degree >= 1 ? 1.0L + alpha - rho : 1.0L;
+// One step of the recurrence (j + 1)·L(j+1) = (2j + 1 + α - ρ)·L(j) - (j + α)·L(j-1).
+template <typename Number>
+Number laguerre_next(int j, int alpha, Number rho, Number current, Number previous) {
+    return (((2 * j + 1 + alpha) - rho) * current - (j + alpha) * previous) / (j + 1);
+}
+
+// L(ρ) of the given degree and order by the recurrence, from L(0) = 1, L(1) = 1 + α - ρ;
+// log_scale gathers the logarithm of the powers of two taken out on the way. In wide for the
+// values and tables, in long double for the curves.
+template <typename Number>
+Number laguerre(int degree, int alpha, Number rho, Number& log_scale) {
+    Number previous = 1.0;
+    Number current = degree >= 1 ? 1.0 + alpha - rho : Number(1.0);
     for (int j = 1; j < degree; ++j) {
-        const long double next =
-            ((2 * j + 1 + alpha - rho) * current - (j + alpha) * previous) / (j + 1);
+        const Number next = laguerre_next(j, alpha, rho, current, previous);
         previous = current;
         current = next;
-        if (std::fabs(current) > rescale_limit) {
-            current = std::scalbn(current, -rescale_exponent);
-            previous = std::scalbn(previous, -rescale_exponent);
-            log_scale += rescale_exponent * std::numbers::ln2_v<long double>;
+        if (detail::wide_abs(current) > rescale_limit) {
+            current = detail::wide_scalbn(current, -rescale_exponent);
+            previous = detail::wide_scalbn(previous, -rescale_exponent);
+            log_scale += static_cast<Number>(rescale_exponent * detail::wide_ln2);
         }
     }
     return current;
@@ -53,30 +61,30 @@ long double laguerre(int degree, long double alpha, long double rho, long double
 }  // namespace
 
 void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
-                       long double* current, bool* plain) {
+                       detail::wide* current, bool* plain) {
     // The same operations in the same order as laguerre takes, without its rescaling: a radius
     // that would need it is only marked. Two radii step together in plain variables, which lets
-    // their chains of dependent long double operations overlap without leaving the registers.
+    // their chains of dependent operations overlap without leaving the registers.
     const int degree = n - l - 1;
-    const long double alpha = 2 * l + 1;
+    const int alpha = 2 * l + 1;
     for (std::size_t i = 0; i < count; i += 2) {
         const std::size_t k = i + 1 < count ? i + 1 : i;
-        const long double rho_i = 2.0L * (std::fabs(static_cast<long double>(r[i])) / n);
-        const long double rho_k = 2.0L * (std::fabs(static_cast<long double>(r[k])) / n);
-        long double previous_i = 1.0L, previous_k = 1.0L;
-        long double now_i = degree >= 1 ? 1.0L + alpha - rho_i : 1.0L;
-        long double now_k = degree >= 1 ? 1.0L + alpha - rho_k : 1.0L;
+        const wide rho_i = 2.0 * (detail::wide_abs(static_cast<wide>(r[i])) / n);
+        const wide rho_k = 2.0 * (detail::wide_abs(static_cast<wide>(r[k])) / n);
+        wide previous_i = 1.0, previous_k = 1.0;
+        wide now_i = degree >= 1 ? 1.0 + alpha - rho_i : wide(1.0);
+        wide now_k = degree >= 1 ? 1.0 + alpha - rho_k : wide(1.0);
         bool grown = false;
         for (int j = 1; j < degree; ++j) {
-            const long double next_i =
-                ((2 * j + 1 + alpha - rho_i) * now_i - (j + alpha) * previous_i) / (j + 1);
-            const long double next_k =
-                ((2 * j + 1 + alpha - rho_k) * now_k - (j + alpha) * previous_k) / (j + 1);
+            const wide next_i = laguerre_next(j, alpha, rho_i, now_i, previous_i);
+            const wide next_k = laguerre_next(j, alpha, rho_k, now_k, previous_k);
             previous_i = now_i;
             now_i = next_i;
             previous_k = now_k;
             now_k = next_k;
-            grown |= std::fabs(next_i) > rescale_limit || std::fabs(next_k) > rescale_limit;
+            // A value that is no longer a number has grown too, past the wide arithmetic's range.
+            grown |= !(detail::wide_abs(next_i) <= rescale_limit) ||
+                     !(detail::wide_abs(next_k) <= rescale_limit);
         }
         current[i] = now_i;
         plain[i] = !grown && std::isfinite(r[i]);
@@ -88,13 +96,12 @@ void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::siz
 RadialPreparation radial_preparation_of(std::int16_t n, std::int16_t l) {
     if (!is_valid_radial_term(n, l)) return RadialPreparation{};
     // ln N = ( 3·ln(2/n) - ln(2n) - ln((n + l)! / (n - l - 1)!) ) / 2
-    long double log_factorial_ratio = 0.0L;
-    for (int i = n - l; i <= n + l; ++i)
-        log_factorial_ratio += detail::wide_log(static_cast<long double>(i));
-    const long double log_n = detail::wide_log(static_cast<long double>(n));
-    const long double ln2 = std::numbers::ln2_v<long double>;
-    const long double log_norm_squared = 3.0L * (ln2 - log_n) - (ln2 + log_n) - log_factorial_ratio;
-    return RadialPreparation{n, l, true, 0.5L * log_norm_squared};
+    wide log_factorial_ratio = 0.0;
+    for (int i = n - l; i <= n + l; ++i) log_factorial_ratio += detail::wide_log(i);
+    const wide log_n = detail::wide_log(n);
+    const wide ln2 = detail::wide_ln2;
+    const wide log_norm_squared = 3.0 * (ln2 - log_n) - (ln2 + log_n) - log_factorial_ratio;
+    return RadialPreparation{n, l, true, 0.5 * log_norm_squared};
 }
 
 void prepare_radial(std::int16_t n, std::int16_t l) {
@@ -115,28 +122,31 @@ double prepared_radial_value(const RadialPreparation& preparation, double r) {
     if (std::isnan(r)) return r;
     if (std::isinf(r)) return 0.0;
 
-    const long double b = std::fabs(static_cast<long double>(r)) / n;
-    const long double rho = 2.0L * b;
-    long double log_scale = 0.0L;
-    const long double current = laguerre(n - l - 1, 2 * l + 1, rho, log_scale);
-    if (current == 0.0L) return 0.0;
+    // Beyond the largest ρ the wide arithmetic could overflow; e^(-ρ/2) leaves nothing there but
+    // the sign of L, that of its leading term (-ρ)^k/k!.
+    if (2.0 * (std::fabs(r) / n) > detail::wide_largest_rho) return (n - l - 1) % 2 ? -0.0 : 0.0;
+    const wide b = detail::wide_abs(static_cast<wide>(r)) / n;
+    const wide rho = 2.0 * b;
+    wide log_scale = 0.0;
+    const wide current = laguerre<wide>(n - l - 1, 2 * l + 1, rho, log_scale);
+    if (current == 0.0) return 0.0;
 
     // The polynomial part N·ρ^l·L(ρ) in logarithms, then the exponential factor.
-    long double log_polynomial =
-        preparation.log_norm + log_scale + detail::wide_log(std::fabs(current));
+    wide log_polynomial =
+        preparation.log_norm + log_scale + detail::wide_log(detail::wide_abs(current));
     if (l > 0) {
-        if (rho == 0.0L) return 0.0;
+        if (rho == 0.0) return 0.0;
         log_polynomial += l * detail::wide_log(rho);
     }
     if (log_polynomial < log_zero_threshold) return 0.0;
-    const long double magnitude = detail::wide_exp(log_polynomial - b);
-    return static_cast<double>(current < 0.0L ? -magnitude : magnitude);
+    const wide magnitude = detail::wide_exp(log_polynomial - b);
+    return static_cast<double>(current < 0.0 ? -magnitude : magnitude);
 }
 
 RadialCurve prepare_radial_curve(std::int16_t n, std::int16_t l) {
     prepare_radial(n, l);
     if (!radial_preparation.ready) return RadialCurve{n, l, false, 0.0L, 0.0, 0.0};
-    const long double norm = detail::wide_exp(radial_preparation.log_norm);
+    const auto norm = static_cast<long double>(detail::wide_exp(radial_preparation.log_norm));
     return RadialCurve{n, l, true, norm, static_cast<double>(norm), 1.0 / n};
 }
 
@@ -149,7 +159,8 @@ double radial_curve_value(const RadialCurve& curve, double r) {
     if (b > largest_b) return undecided;
     const long double rho = 2.0L * b;
     long double log_scale = 0.0L;
-    const long double current = laguerre(curve.n - curve.l - 1, 2 * curve.l + 1, rho, log_scale);
+    const long double current =
+        laguerre<long double>(curve.n - curve.l - 1, 2 * curve.l + 1, rho, log_scale);
     if (log_scale != 0.0L) return undecided;
     if (current == 0.0L) return 0.0;
     if (curve.l > 0 && rho == 0.0L) return 0.0;

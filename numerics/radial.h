@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numerics/detail/wide_math.h"
+
 namespace numerics {
 
 // What prepare_radial leaves for radial_value: the (n, l) it was made for and the logarithm of the
@@ -12,7 +14,7 @@ struct RadialPreparation {
     std::int16_t n = 0;
     std::int16_t l = 0;
     bool ready = false;
-    long double log_norm = 0.0L;
+    detail::wide log_norm = 0.0;
 };
 
 extern RadialPreparation radial_preparation;
@@ -33,7 +35,7 @@ double radial_value(std::int16_t n, std::int16_t l, double r);
 // exactly the one radial_value forms for that radius; plain[i] is false where radial_value would
 // rescale the recurrence, or r[i] is not finite, and current[i] then means nothing.
 void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
-                       long double* current, bool* plain);
+                       detail::wide* current, bool* plain);
 
 // radial_value of the prepared term, reading nothing but the preparation: 0 for one that is not
 // ready.

@@ -183,19 +183,22 @@ struct TableReader {
     }
 };
 
-// cos θ and sin θ in long double at the angles of the angular entries, the same for every term.
+// cos θ and sin θ in wide arithmetic at the angles of the angular entries, the same for every
+// term.
 struct AngleTrig {
-    std::array<long double, angular_table_size> cos_theta{};
-    std::array<long double, angular_table_size> sin_theta{};
+    std::array<detail::wide, angular_table_size> cos_theta{};
+    std::array<detail::wide, angular_table_size> sin_theta{};
 };
 
 const AngleTrig& angle_trig() {
     static const AngleTrig trig = [] {
         AngleTrig t;
         for (int j = -angular_steps_per_pi; j <= angular_steps_per_pi; ++j) {
-            const long double angle = j * angular_step;
-            t.cos_theta[static_cast<std::size_t>(j + angular_steps_per_pi)] = std::cos(angle);
-            t.sin_theta[static_cast<std::size_t>(j + angular_steps_per_pi)] = std::sin(angle);
+            const double angle = j * angular_step;
+            t.cos_theta[static_cast<std::size_t>(j + angular_steps_per_pi)] =
+                detail::wide_cos(angle);
+            t.sin_theta[static_cast<std::size_t>(j + angular_steps_per_pi)] =
+                detail::wide_sin(angle);
         }
         return t;
     }();
@@ -210,8 +213,9 @@ const AngleTrig& angle_trig() {
 // then gives it too; otherwise, and wherever the bound is not promised, radial_value itself.
 void fill_radial_entries(float* entries, const Zustand& term, double radius, int first, int last) {
     constexpr int batch = 64;
-    constexpr long double band = 1e-12L;
-    constexpr long double largest_b = 700.0L;
+    using detail::wide;
+    constexpr wide band = 1e-12L;
+    constexpr wide largest_b = 700.0;
     const double step = extent_of(radius) / radial_steps_per_radius;
     const double c = term.coefficient;
     const RadialPreparation preparation = radial_preparation_of(term.n, term.l);
@@ -222,12 +226,13 @@ void fill_radial_entries(float* entries, const Zustand& term, double radius, int
         for (int i = first; i < last; ++i) entries[i] = exact(i * step);
         return;
     }
-    const long double norm = detail::wide_exp(preparation.log_norm);
+    const wide norm = detail::wide_exp(preparation.log_norm);
     // radial_value cuts a polynomial part below this to 0; in a band about it its logarithms
     // decide.
     constexpr long double cut = 1e-32L;
+    constexpr wide cut_below = cut * (1.0L - 1e-9L), cut_above = cut * (1.0L + 1e-9L);
     double r[batch];
-    long double current[batch];
+    wide current[batch];
     bool plain[batch];
     for (int start = first; start < last; start += batch) {
         const int width = std::min(batch, last - start);
@@ -235,32 +240,32 @@ void fill_radial_entries(float* entries, const Zustand& term, double radius, int
         laguerre_at_radii(term.n, term.l, r, static_cast<std::size_t>(width), current, plain);
         for (int n = 0; n < width; ++n) {
             float& entry = entries[start + n];
-            const long double b = std::fabs(static_cast<long double>(r[n])) / term.n;
-            const long double rho = 2.0L * b;
+            const wide b = detail::wide_abs(static_cast<wide>(r[n])) / term.n;
+            const wide rho = 2.0 * b;
             if (!plain[n] || b > largest_b) {
                 entry = exact(r[n]);
                 continue;
             }
-            if (current[n] == 0.0L || (term.l > 0 && rho == 0.0L)) {
+            if (current[n] == 0.0 || (term.l > 0 && rho == 0.0)) {
                 entry = to_entry(0.0 * c);
                 continue;
             }
-            long double polynomial = norm * std::fabs(current[n]);
+            wide polynomial = norm * detail::wide_abs(current[n]);
             for (int power = 0; power < term.l; ++power) polynomial *= rho;
-            if (polynomial < cut * (1.0L - 1e-9L)) {
+            if (polynomial < cut_below) {
                 entry = to_entry(0.0 * c);
                 continue;
             }
             const auto polynomial_d = static_cast<double>(polynomial);
-            if (!(polynomial > cut * (1.0L + 1e-9L)) || !(polynomial_d < 1e300)) {
+            if (!(polynomial > cut_above) || !(polynomial_d < 1e300)) {
                 entry = exact(r[n]);
                 continue;
             }
-            const long double magnitude =
-                static_cast<long double>(polynomial_d * std::exp(-static_cast<double>(b)));
-            const long double sign = current[n] < 0.0L ? -1.0L : 1.0L;
-            const auto low = static_cast<double>(sign * magnitude * (1.0L - band));
-            const auto high = static_cast<double>(sign * magnitude * (1.0L + band));
+            const wide magnitude =
+                static_cast<wide>(polynomial_d * std::exp(-static_cast<double>(b)));
+            const wide sign = current[n] < 0.0 ? -1.0 : 1.0;
+            const auto low = static_cast<double>(sign * magnitude * (1.0 - band));
+            const auto high = static_cast<double>(sign * magnitude * (1.0 + band));
             const float low_entry = to_entry(low * c), high_entry = to_entry(high * c);
             // Values too small for a normal double keep radial_value's own rounding.
             if (low_entry == high_entry && std::isnormal(low) && std::isnormal(high))
