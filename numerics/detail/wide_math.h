@@ -143,13 +143,15 @@ DoubleDouble operator*(Integer a, DoubleDouble b) {
     return quick_two_sum(p, ((b_hi * k - p) + b_lo * k) + b.lo * k);
 }
 
+// The quotient from the reciprocal of the integer, which does not wait for a, and the remainder
+// as its correction.
 template <std::integral Integer>
 DoubleDouble operator/(DoubleDouble a, Integer b) {
-    const auto k = static_cast<double>(b);
-    const double q = a.hi / k;
+    const double reciprocal = 1.0 / static_cast<double>(b);
+    const double q = a.hi * reciprocal;
     const DoubleDouble back = b * DoubleDouble{q};
     // a.hi - back.hi is exact, the two lying within a factor of two of each other.
-    return quick_two_sum(q, (((a.hi - back.hi) - back.lo) + a.lo) / k);
+    return quick_two_sum(q, (((a.hi - back.hi) - back.lo) + a.lo) * reciprocal);
 }
 
 inline DoubleDouble operator/(DoubleDouble a, DoubleDouble b) {
@@ -191,8 +193,8 @@ constexpr DoubleDouble wide_pi = {3.141592653589793116e+00, 1.224646799147353207
 constexpr int wide_rescale_exponent = 600;
 constexpr DoubleDouble wide_rescale_limit = {0x1p600, 0.0};
 // Beyond this ρ a step of the radial recurrence, or the splitting of a product into halves, could
-// overflow.
-constexpr double wide_largest_rho = 0x1p400;
+// overflow: the values stay below 2^600 between the steps, the products of a step below 2^902.
+constexpr double wide_largest_rho = 0x1p300;
 
 inline DoubleDouble wide_abs(DoubleDouble x) {
     return x.hi < 0.0 ? -x : x;
