@@ -82,9 +82,8 @@ double prepared_angular_value(const AngularPreparation& preparation, wide cos_th
     // double-double) is taken out as a power of two, put back at the end: an exact scaling.
     wide y_scaled = y;
     int exponent = 0;
-    const auto y_in_double = static_cast<double>(y);
-    if (order > 0 && y_in_double != 0.0 && std::fabs(y_in_double) < 0x1p-8) {
-        const int e = std::ilogb(y_in_double);
+    if (order > 0 && detail::wide_abs(y) < 0x1p-8 && static_cast<double>(y) != 0.0) {
+        const int e = std::ilogb(static_cast<double>(y));
         y_scaled = detail::wide_scalbn(y, -e);
         exponent = e * order;
     }
@@ -97,7 +96,8 @@ double prepared_angular_value(const AngularPreparation& preparation, wide cos_th
         previous = current;
         current = next;
     }
-    return static_cast<double>(detail::wide_scalbn(current, exponent));
+    if (exponent != 0) current = detail::wide_scalbn(current, exponent);
+    return static_cast<double>(current);
 }
 
 double polar_angle(double a, double b) {

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "numerics/detail/wide_math.h"
+#include "numerics/detail/wide_pair.h"
 #include "numerics/zustand.h"
 
 namespace numerics {
@@ -63,32 +64,31 @@ Number laguerre(int degree, int alpha, Number rho, Number& log_scale) {
 void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::size_t count,
                        detail::wide* current, bool* plain) {
     // The same operations in the same order as laguerre takes, without its rescaling: a radius
-    // that would need it is only marked. Two radii step together in plain variables, which lets
-    // their chains of dependent operations overlap without leaving the registers.
+    // that would need it is only marked. Two radii step together, which lets their chains of
+    // dependent operations overlap without leaving the registers, or share the lanes of vectors.
+    using detail::WidePair;
     const int degree = n - l - 1;
     const int alpha = 2 * l + 1;
     for (std::size_t i = 0; i < count; i += 2) {
         const std::size_t k = i + 1 < count ? i + 1 : i;
         const wide rho_i = 2.0 * (detail::wide_abs(static_cast<wide>(r[i])) / n);
         const wide rho_k = 2.0 * (detail::wide_abs(static_cast<wide>(r[k])) / n);
-        wide previous_i = 1.0, previous_k = 1.0;
-        wide now_i = degree >= 1 ? 1.0 + alpha - rho_i : wide(1.0);
-        wide now_k = degree >= 1 ? 1.0 + alpha - rho_k : wide(1.0);
+        const WidePair rho = detail::wide_pair_of(rho_i, rho_k);
+        WidePair previous = detail::wide_pair_of(1.0, 1.0);
+        WidePair now = detail::wide_pair_of(degree >= 1 ? 1.0 + alpha - rho_i : wide(1.0),
+                                            degree >= 1 ? 1.0 + alpha - rho_k : wide(1.0));
         bool grown = false;
         for (int j = 1; j < degree; ++j) {
-            const wide next_i = laguerre_next(j, alpha, rho_i, now_i, previous_i);
-            const wide next_k = laguerre_next(j, alpha, rho_k, now_k, previous_k);
-            previous_i = now_i;
-            now_i = next_i;
-            previous_k = now_k;
-            now_k = next_k;
+            const WidePair next = laguerre_next(j, alpha, rho, now, previous);
+            previous = now;
+            now = next;
             // A value that is no longer a number has grown too, past the wide arithmetic's range.
-            grown |= !(detail::wide_abs(next_i) <= rescale_limit) ||
-                     !(detail::wide_abs(next_k) <= rescale_limit);
+            grown |= !(detail::wide_abs(detail::first_of(next)) <= rescale_limit) ||
+                     !(detail::wide_abs(detail::second_of(next)) <= rescale_limit);
         }
-        current[i] = now_i;
+        current[i] = detail::first_of(now);
         plain[i] = !grown && std::isfinite(r[i]);
-        current[k] = now_k;
+        current[k] = detail::second_of(now);
         plain[k] = !grown && std::isfinite(r[k]);
     }
 }
