@@ -83,8 +83,7 @@ void laguerre_at_radii(std::int16_t n, std::int16_t l, const double* r, std::siz
             previous = now;
             now = next;
             // A value that is no longer a number has grown too, past the wide arithmetic's range.
-            grown |= !(detail::wide_abs(detail::first_of(next)) <= rescale_limit) ||
-                     !(detail::wide_abs(detail::second_of(next)) <= rescale_limit);
+            grown |= !detail::both_within(next, rescale_limit);
         }
         current[i] = detail::first_of(now);
         plain[i] = !grown && std::isfinite(r[i]);

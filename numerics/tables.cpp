@@ -216,6 +216,7 @@ void fill_radial_entries(float* entries, const Zustand& term, double radius, int
     using detail::wide;
     constexpr wide band = 1e-12L;
     constexpr wide largest_b = 700.0;
+    const wide band_below = 1.0 - band, band_above = 1.0 + band;
     const double step = extent_of(radius) / radial_steps_per_radius;
     const double c = term.coefficient;
     const RadialPreparation preparation = radial_preparation_of(term.n, term.l);
@@ -263,9 +264,9 @@ void fill_radial_entries(float* entries, const Zustand& term, double radius, int
             }
             const wide magnitude =
                 static_cast<wide>(polynomial_d * std::exp(-static_cast<double>(b)));
-            const wide sign = current[n] < 0.0 ? -1.0 : 1.0;
-            const auto low = static_cast<double>(sign * magnitude * (1.0 - band));
-            const auto high = static_cast<double>(sign * magnitude * (1.0 + band));
+            const wide signed_magnitude = current[n] < 0.0 ? -magnitude : magnitude;
+            const auto low = static_cast<double>(signed_magnitude * band_below);
+            const auto high = static_cast<double>(signed_magnitude * band_above);
             const float low_entry = to_entry(low * c), high_entry = to_entry(high * c);
             // Values too small for a normal double keep radial_value's own rounding.
             if (low_entry == high_entry && std::isnormal(low) && std::isnormal(high))

@@ -28,6 +28,11 @@ inline wide second_of(WidePair x) {
     return x.second;
 }
 
+// Whether both numbers lie within ±limit; false for a NaN.
+inline bool both_within(WidePair x, wide limit) {
+    return wide_abs(x.first) <= limit && wide_abs(x.second) <= limit;
+}
+
 template <std::integral Integer>
 WidePair operator-(Integer a, WidePair b) {
     return {a - b.first, a - b.second};
@@ -75,6 +80,15 @@ inline wide second_of(WidePair x) {
 
 inline DoubleLanes broadcast(double x) {
     return DoubleLanes{x, x};
+}
+
+// Whether both numbers lie within ±limit, from their leading parts: false for a NaN, and false
+// as well for a number a hair inside the limit, which only costs a rescaling that did not
+// matter.
+inline bool both_within(WidePair x, wide limit) {
+    const DoubleLanes bound = broadcast(limit.hi);
+    const auto inside = (x.hi < bound) & (-x.hi < bound);
+    return inside[0] && inside[1];
 }
 
 // two_sum, quick_two_sum and two_product of wide_math.h, lane by lane.
