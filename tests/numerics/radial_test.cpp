@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -256,7 +256,11 @@ TEST(RadialCurveEstimates, AreThoseOfOneRadiusAtATimeBitForBit) {
         for (std::size_t k = 0; k < rs.size(); ++k) {
             const numerics::RadialEstimate one = numerics::radial_curve_estimate(
                 curve, rs[k], exponentials[k], exponential_errors[k]);
-            const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+            const auto bits = [](double x) {
+                std::uint64_t b = 0;
+                std::memcpy(&b, &x, sizeof b);
+                return b;
+            };
             ASSERT_EQ(bits(values[k]), bits(one.value))
                 << "n " << n << " l " << l << " r " << rs[k] << ": " << values[k] << " against "
                 << one.value;
