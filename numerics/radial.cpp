@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 
 #include "numerics/detail/wide_math.h"
 #include "numerics/detail/wide_pair.h"
+#include "numerics/lanes.h"
 #include "numerics/zustand.h"
 
 namespace numerics {
@@ -142,6 +144,110 @@ double prepared_radial_value(const RadialPreparation& preparation, double r) {
     return static_cast<double>(current < 0.0 ? -magnitude : magnitude);
 }
 
+namespace {
+
+// The estimate works on one radius (double) or on several side by side (lanes::Doubles).
+using lanes::both;
+using lanes::magnitude;
+using lanes::select;
+
+template <typename Number>
+auto is_finite(Number x) {
+    return magnitude(x) <= std::numeric_limits<double>::max();
+}
+template <typename Number>
+auto is_normal(Number x) {
+    return both(magnitude(x) >= std::numeric_limits<double>::min(),
+                magnitude(x) <= std::numeric_limits<double>::max());
+}
+
+// The estimate at each radius with its bound, and what decides whether radial_curve_estimate gives
+// them: a radius in reach, ρ, a bound that is finite, and the largest polynomial part.
+template <typename Number>
+struct Estimated {
+    using Mask = decltype(Number{} < Number{});
+    Number value{};
+    Number error{};
+    Mask in_reach{};
+    Number rho{};
+    Mask bounded{};
+    Number largest_part{};
+};
+
+// radial_value gives 0 where the polynomial part N·ρ^l·L is below 1e-32; its logarithms in long
+// double lie far within this slack.
+constexpr double cut = 1e-32;
+constexpr double below_cut = cut * (1 - 1e-9);
+constexpr double above_cut = cut * (1 + 1e-9);
+
+template <typename Number>
+Estimated<Number> estimate(const RadialCurve& curve, Number r, Number exponential,
+                           Number exponential_error) {
+    // 1/k for k = 0 ... max_n, rounded once.
+    static constexpr auto reciprocals = [] {
+        std::array<double, max_n + 1> t{};
+        for (std::size_t k = 1; k < t.size(); ++k) t[k] = 1.0 / static_cast<double>(k);
+        return t;
+    }();
+    constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
+    // Beyond this b, e^(-b) nears the end of the normal doubles.
+    constexpr double largest_b = 600.0;
+    // Products with reciprocals in place of divisions, whose latency would chain up through the
+    // recurrence: two roundings each.
+    const Number b = magnitude(r) * curve.inverse_n;
+    const Number rho = 2.0 * b;
+    // The recurrence of laguerre, and beside it a bound on how far the computed L lies from the
+    // true one: the errors carried over through the recurrence's factors, and each step's new
+    // roundings, two in ρ, one in the factor 2j + 1 + α - ρ, in each of the two products and in
+    // their difference, and two in the division, a unit of the last place of the magnitudes
+    // each, counted eight times.
+    const int degree = curve.n - curve.l - 1;
+    const double alpha = 2 * curve.l + 1;
+    Number previous = Number{} + 1.0, current = degree >= 1 ? 1.0 + alpha - rho : previous;
+    Number previous_error{}, error = degree >= 1 ? 3 * unit * (1.0 + alpha + rho) : Number{};
+    for (int j = 1; j < degree; ++j) {
+        const Number growth = 2 * j + 1 + alpha - rho;
+        const double damping = j + alpha;
+        const double reciprocal = reciprocals[static_cast<std::size_t>(j + 1)];
+        const Number next = (growth * current - damping * previous) * reciprocal;
+        const Number carried = magnitude(growth) * error + damping * previous_error;
+        const Number rounding =
+            8 * unit *
+            ((magnitude(growth) + rho) * magnitude(current) + damping * magnitude(previous));
+        previous = current;
+        current = next;
+        previous_error = error;
+        error = (carried + rounding) * reciprocal;
+    }
+    // Half as much again for the roundings of the bound itself, and as much as radial_value's own
+    // recurrence may add: the same steps in long double, with 2^11 times finer roundings.
+    const Number laguerre_error = 1.5 * (1 + 1.0 / 1024) * error;
+    Number factor = Number{} + curve.norm_in_double;
+    for (int i = 0; i < curve.l; ++i) factor *= rho;
+    const Number scale = factor * exponential;
+    const Number value = scale * current;
+    // The factors' relative errors: the norm, the powers of ρ, e^(-b), and the last product,
+    // which may end among the subnormal doubles; and radial_value's own, whose logarithms in long
+    // double and final rounding stay within two units.
+    const Number relative_error = (2 * curve.l + 12) * unit + exponential_error;
+    const Number bound =
+        1.01 * scale * (laguerre_error + relative_error * (magnitude(current) + laguerre_error)) +
+        std::numeric_limits<double>::denorm_min();
+    // Where the polynomial part may lie on either side of the cut, 0 is within the bound as well.
+    const double factor_error = (2 * curve.l + 4) * unit;
+    const Number largest_part = factor * (magnitude(current) + laguerre_error) * (1 + factor_error);
+    const Number smallest_part =
+        factor * (magnitude(current) - laguerre_error) * (1 - factor_error);
+    return {value,
+            select(smallest_part > above_cut, bound, bound + magnitude(value)),
+            both(is_finite(r), b <= largest_b),
+            rho,
+            both(both(is_finite(laguerre_error), is_normal(factor)), is_normal(scale)),
+            largest_part};
+}
+
+}  // namespace
+
 RadialCurve prepare_radial_curve(std::int16_t n, std::int16_t l) {
     prepare_radial(n, l);
     if (!radial_preparation.ready) return RadialCurve{n, l, false, 0.0L, 0.0, 0.0};
@@ -184,73 +290,42 @@ RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r) {
 
 RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double exponential,
                                      double exponential_error) {
-    // 1/k for k = 0 ... max_n, rounded once.
-    static constexpr auto reciprocals = [] {
-        std::array<double, max_n + 1> t{};
-        for (std::size_t k = 1; k < t.size(); ++k) t[k] = 1.0 / static_cast<double>(k);
-        return t;
-    }();
-    constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
-    constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
-    // Beyond this b, e^(-b) nears the end of the normal doubles.
-    constexpr double largest_b = 600.0;
-    if (!curve.ready || !std::isfinite(r)) return {undecided, 0.0};
-    // Products with reciprocals in place of divisions, whose latency would chain up through the
-    // recurrence: two roundings each.
-    const double b = std::fabs(r) * curve.inverse_n;
-    if (!(b <= largest_b)) return {undecided, 0.0};
-    const double rho = 2.0 * b;
-    // The recurrence of laguerre, and beside it a bound on how far the computed L lies from the
-    // true one: the errors carried over through the recurrence's factors, and each step's new
-    // roundings, two in ρ, one in the factor 2j + 1 + α - ρ, in each of the two products and in
-    // their difference, and two in the division, a unit of the last place of the magnitudes
-    // each, counted eight times.
-    const int degree = curve.n - curve.l - 1;
-    const double alpha = 2 * curve.l + 1;
-    double previous = 1.0, current = degree >= 1 ? 1.0 + alpha - rho : 1.0;
-    double previous_error = 0.0, error = degree >= 1 ? 3 * unit * (1.0 + alpha + rho) : 0.0;
-    for (int j = 1; j < degree; ++j) {
-        const double growth = 2 * j + 1 + alpha - rho;
-        const double damping = j + alpha;
-        const double reciprocal = reciprocals[static_cast<std::size_t>(j + 1)];
-        const double next = (growth * current - damping * previous) * reciprocal;
-        const double carried = std::fabs(growth) * error + damping * previous_error;
-        const double rounding =
-            8 * unit *
-            ((std::fabs(growth) + rho) * std::fabs(current) + damping * std::fabs(previous));
-        previous = current;
-        current = next;
-        previous_error = error;
-        error = (carried + rounding) * reciprocal;
+    constexpr RadialEstimate undecided{std::numeric_limits<double>::quiet_NaN(), 0.0};
+    if (!curve.ready) return undecided;
+    const Estimated<double> e = estimate(curve, r, exponential, exponential_error);
+    if (!e.in_reach) return undecided;
+    if (e.rho == 0.0 && curve.l > 0) return {0.0, 0.0};
+    if (!e.bounded) return undecided;
+    if (e.largest_part < below_cut) return {0.0, 0.0};
+    return {e.value, e.error};
+}
+
+void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs,
+                            std::span<const double> exponentials,
+                            std::span<const double> exponential_errors, std::span<double> values,
+                            std::span<double> errors) {
+    auto one_at_a_time = [&](std::size_t k) {
+        const RadialEstimate e =
+            radial_curve_estimate(curve, rs[k], exponentials[k], exponential_errors[k]);
+        values[k] = e.value;
+        errors[k] = e.error;
+    };
+    // Lanes where the estimate is not simply its value and bound (none on an ordinary curve) are
+    // taken one at a time.
+    const RadialCurve lanes_curve = curve;
+    std::size_t k = 0;
+    for (; lanes_curve.ready && k + lanes::width <= rs.size(); k += lanes::width) {
+        const Estimated<lanes::Doubles> e =
+            estimate(lanes_curve, lanes::load(&rs[k]), lanes::load(&exponentials[k]),
+                     lanes::load(&exponential_errors[k]));
+        lanes::Mask plain = both(both(e.in_reach, e.bounded), e.largest_part >= below_cut);
+        if (lanes_curve.l > 0) plain = both(plain, e.rho > 0.0);
+        lanes::store(&values[k], e.value);
+        lanes::store(&errors[k], e.error);
+        for (std::size_t at = 0; at < lanes::width; ++at)
+            if (!lanes::lane(plain, at)) one_at_a_time(k + at);
     }
-    // Half as much again for the roundings of the bound itself, and as much as radial_value's own
-    // recurrence may add: the same steps in long double, with 2^11 times finer roundings.
-    const double laguerre_error = 1.5 * (1 + 1.0 / 1024) * error;
-    double factor = curve.norm_in_double;
-    for (int i = 0; i < curve.l; ++i) factor *= rho;
-    if (rho == 0.0 && curve.l > 0) return {0.0, 0.0};
-    if (!std::isfinite(laguerre_error) || !std::isnormal(factor)) return {undecided, 0.0};
-    const double scale = factor * exponential;
-    if (!std::isnormal(scale)) return {undecided, 0.0};
-    const double value = scale * current;
-    // The factors' relative errors: the norm, the powers of ρ, e^(-b), and the last product,
-    // which may end among the subnormal doubles; and radial_value's own, whose logarithms in long
-    // double and final rounding stay within two units.
-    const double relative_error = (2 * curve.l + 12) * unit + exponential_error;
-    double bound =
-        1.01 * scale * (laguerre_error + relative_error * (std::fabs(current) + laguerre_error)) +
-        std::numeric_limits<double>::denorm_min();
-    // radial_value gives 0 where the polynomial part N·ρ^l·L is below 1e-32; its logarithms in
-    // long double lie far within this slack. Where the part may lie on either side, 0 is within
-    // the bound as well.
-    constexpr double cut = 1e-32;
-    const double factor_error = (2 * curve.l + 4) * unit;
-    const double largest_part = factor * (std::fabs(current) + laguerre_error) * (1 + factor_error);
-    const double smallest_part =
-        factor * (std::fabs(current) - laguerre_error) * (1 - factor_error);
-    if (largest_part < cut * (1 - 1e-9)) return {0.0, 0.0};
-    if (!(smallest_part > cut * (1 + 1e-9))) bound += std::fabs(value);
-    return {value, bound};
+    for (; k < rs.size(); ++k) one_at_a_time(k);
 }
 
 }  // namespace numerics

@@ -5,10 +5,13 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "graphics/world.h"
+#include "numerics/lanes.h"
 #include "numerics/radial.h"
 #include "numerics/tables.h"
 #include "pictures/detail/line_values.h"
@@ -49,76 +52,98 @@ int row_of(double value) {
     return graphics::round_to_pixel(map.y0 + map.y2 * value);
 }
 
-// The row of every value from low to high, when that is one row: where both ends lie less than half
-// a row from the nearest row, both round to it as graphics::round_to_pixel rounds them (rows far
-// beyond the screen, where it clamps, are left to it).
-std::optional<int> row_of_range(double low, double high) {
-    const graphics::AffineMap& map = graphics::world_state.pixel_map;
-    const double low_px = map.y0 + map.y2 * low, high_px = map.y0 + map.y2 * high;
-    const double row = detail::rounded_to_integer(low_px);
-    if (std::fabs(low_px - row) < 0.5 && std::fabs(high_px - row) < 0.5 && std::fabs(row) < 1e5)
-        return static_cast<int>(row);
-    const int low_row = graphics::round_to_pixel(low_px);
-    if (low_row == graphics::round_to_pixel(high_px)) return low_row;
-    return std::nullopt;
-}
-
-// e^(-|r|/n) along a curve, carried from point to point: each step multiplies it by e^(-|d|/n) for
-// the step d from the last radius. The radii grow by the same step each time, so that d, their
-// difference, is exact and takes only a few values; their factors are kept.
-struct Exponential {
-    // A term that no curve has gets a harmless n; its estimates are NaN anyway.
-    explicit Exponential(int n) : n(std::max(n, 1)) {}
-
-    void step(double d) {
-        constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
-        std::size_t at = 0;
-        while (at < kept && steps[at] != d) ++at;
-        if (at == kept) {
-            at = next % steps.size();
-            ++next;
-            kept = std::min(kept + 1, steps.size());
-            const double length = std::fabs(d) / n;
-            steps[at] = d;
-            factors[at] = std::exp(-length);
-            // The factor's unit in the last place, the rounding of its exponent and of the
-            // product.
-            errors[at] = (2 + length) * unit * 1.01;
-        }
-        value *= factors[at];
-        error += errors[at];
-    }
-
-    int n = 1;
-    double value = 1.0;
-    double error = 0.0;  // relative, of value against e^(-|r|/n)
-    std::array<double, 4> steps{};
-    std::array<double, 4> factors{};
-    std::array<double, 4> errors{};
-    std::size_t kept = 0;
-    std::size_t next = 0;
+// What the curves of one picture share and what each of them needs: the radii of the points, the
+// same on every curve, and at each e^(-|r|/n) for every curve's n with its relative error, carried
+// from point to point. Each step multiplies it by e^(-|d|/n) for the step d from the last radius.
+// The radii grow by the same step each time, so that d, their difference, is exact and takes only
+// a few values: those are numbered once for all curves, and each curve takes the exponential of
+// each once. The curves' products are carried side by side, so that none waits for the last
+// multiplication of another.
+struct CurvePoints {
+    std::array<double, r_axis_units> rs{};
+    std::array<std::uint16_t, r_axis_units> step_numbers{};
+    std::vector<double> steps;
+    std::array<std::array<double, r_axis_units>, max_radial_curves> exponentials{};
+    std::array<std::array<double, r_axis_units>, max_radial_curves> exponential_errors{};
+    // One curve's estimates of R at each point and their bounds.
+    std::array<double, r_axis_units> estimates{};
+    std::array<double, r_axis_units> estimate_errors{};
 };
 
-// The pixel row of r²·R(r)² on a curve, the one radial_value's would give. The map to pixels and
-// its rounding only ever grow (or only shrink) with the value, so where both ends of the range
-// that a value's bound allows land on one row, that row is radial_value's. First the estimate in
-// double with its own bound, then the quick value within a relative 1e-14 taken with a slack of
-// 1e-12, then radial_value itself.
-int curve_row(const numerics::RadialCurve& curve, double r, double exponential,
-              double exponential_error) {
+void carry_exponentials(const numerics::Zustandsliste& liste, int curves, double dr,
+                        CurvePoints& points) {
+    double r = 0;
+    std::size_t number = 0;
+    for (std::size_t k = 0; k < r_axis_units; ++k) {
+        const double next_r = r + dr;
+        const double d = next_r - r;
+        r = next_r;
+        points.rs[k] = r;
+        if (number >= points.steps.size() || points.steps[number] != d) {
+            number = 0;
+            while (number < points.steps.size() && points.steps[number] != d) ++number;
+            if (number == points.steps.size()) points.steps.push_back(d);
+        }
+        points.step_numbers[k] = static_cast<std::uint16_t>(number);
+    }
+    // Curves beyond those drawn are carried along with factors of 1, so that the loop below runs
+    // over a fixed number of curves.
     constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
-    const numerics::RadialEstimate estimate =
-        numerics::radial_curve_estimate(curve, r, exponential, exponential_error);
-    if (std::isfinite(estimate.value)) {
-        const double r_times_radial = r * estimate.value;
-        const double value = r_times_radial * r_times_radial;
-        // The bound of r·R with its product, then of the square with both roundings of the square
-        // that radial_value's result goes through.
-        const double bound =
-            r * estimate.error * (1 + 4 * unit) + 2 * unit * std::fabs(r_times_radial);
-        const double value_bound =
-            (2 * std::fabs(r_times_radial) + bound) * bound + 8 * unit * value;
-        if (const auto row = row_of_range(value - value_bound, value + value_bound)) return *row;
+    std::vector<std::array<double, max_radial_curves>> factors(points.steps.size()),
+        errors(points.steps.size());
+    for (std::size_t j = 0; j < max_radial_curves; ++j) {
+        // A term that no curve has gets a harmless n; its estimates are NaN anyway.
+        const bool drawn = j < static_cast<std::size_t>(curves);
+        const int n = drawn ? std::max<int>(liste.term(static_cast<int>(j) + 1).n, 1) : 1;
+        for (std::size_t at = 0; at < points.steps.size(); ++at) {
+            const double length = std::fabs(points.steps[at]) / n;
+            factors[at][j] = drawn ? std::exp(-length) : 1.0;
+            // The factor's unit in the last place, the rounding of its exponent and of the
+            // product.
+            errors[at][j] = drawn ? (2 + length) * unit * 1.01 : 0.0;
+        }
+    }
+    std::array<double, max_radial_curves> value{}, error{};
+    value.fill(1.0);
+    for (std::size_t k = 0; k < r_axis_units; ++k) {
+        const std::size_t at = points.step_numbers[k];
+        for (std::size_t j = 0; j < max_radial_curves; ++j) {
+            value[j] *= factors[at][j];
+            error[j] += errors[at][j];
+            points.exponentials[j][k] = value[j];
+            points.exponential_errors[j][k] = error[j];
+        }
+    }
+}
+
+// The range of r²·R(r)² that radial_value's R gives, from an estimate of R at r and its bound: the
+// bound of r·R with its product, then of the square with both roundings of the square that
+// radial_value's result goes through.
+template <typename Number>
+struct ValueRange {
+    Number low{}, high{};
+};
+
+template <typename Number>
+ValueRange<Number> value_range(Number r, Number estimate, Number estimate_error) {
+    using numerics::lanes::magnitude;
+    constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
+    const Number r_times_radial = r * estimate;
+    const Number value = r_times_radial * r_times_radial;
+    const Number bound = r * estimate_error * (1 + 4 * unit) + 2 * unit * magnitude(r_times_radial);
+    const Number value_bound = (2 * magnitude(r_times_radial) + bound) * bound + 8 * unit * value;
+    return {value - value_bound, value + value_bound};
+}
+
+// The row of a point whose range does not lie within half a row of one row: from the range where
+// both its ends still round to one row, else from the quick value where its slack allows, else
+// from radial_value.
+int other_curve_row(const numerics::RadialCurve& curve, double r, double estimate,
+                    double estimate_error) {
+    if (std::isfinite(estimate)) {
+        const ValueRange<double> range = value_range(r, estimate, estimate_error);
+        const int low_row = row_of(range.low);
+        if (low_row == row_of(range.high)) return low_row;
     }
     const double quick = r * numerics::radial_curve_value(curve, r);
     if (std::isfinite(quick)) {
@@ -128,6 +153,46 @@ int curve_row(const numerics::RadialCurve& curve, double r, double exponential,
     }
     const double r_times_radial = r * numerics::radial_value(curve.n, curve.l, r);
     return row_of(r_times_radial * r_times_radial);
+}
+
+// The pixel rows of r²·R(r)² at the radii of a curve, the ones radial_value's would give, from the
+// estimates of R with their bounds. The map to pixels and its rounding only ever grow (or only
+// shrink) with the value, so where both ends of the range that a value's bound allows land on one
+// row, that row is radial_value's. First the estimate, then the quick value within a relative 1e-14
+// taken with a slack of 1e-12, then radial_value itself.
+void curve_rows(const numerics::RadialCurve& curve, std::span<const double> rs,
+                std::span<const double> estimates, std::span<const double> errors,
+                std::span<int> rows) {
+    namespace lanes = numerics::lanes;
+    using lanes::both;
+    using lanes::magnitude;
+    const double y0 = graphics::world_state.pixel_map.y0, y2 = graphics::world_state.pixel_map.y2;
+    // Rows far beyond the screen, where graphics::round_to_pixel clamps, are left to it.
+    auto one_row = [y0, y2](auto estimate, auto range, auto& row) {
+        const auto low_px = y0 + y2 * range.low, high_px = y0 + y2 * range.high;
+        row = detail::rounded_to_integer(low_px);
+        return both(both(magnitude(estimate) <= std::numeric_limits<double>::max(),
+                         magnitude(low_px - row) < 0.5),
+                    both(magnitude(high_px - row) < 0.5, magnitude(row) < 1e5));
+    };
+    std::size_t k = 0;
+    for (; k + lanes::width <= rs.size(); k += lanes::width) {
+        const lanes::Doubles estimate = lanes::load(&estimates[k]);
+        lanes::Doubles row;
+        const lanes::Mask decided = one_row(
+            estimate, value_range(lanes::load(&rs[k]), estimate, lanes::load(&errors[k])), row);
+        for (std::size_t at = 0; at < lanes::width; ++at)
+            rows[k + at] =
+                lanes::lane(decided, at)
+                    ? static_cast<int>(lanes::lane(row, at))
+                    : other_curve_row(curve, rs[k + at], estimates[k + at], errors[k + at]);
+    }
+    for (; k < rs.size(); ++k) {
+        double row;
+        rows[k] = one_row(estimates[k], value_range(rs[k], estimates[k], errors[k]), row)
+                      ? static_cast<int>(row)
+                      : other_curve_row(curve, rs[k], estimates[k], errors[k]);
+    }
 }
 
 }  // namespace
@@ -165,28 +230,38 @@ void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, dou
     // The pieces' ends in pixels, as graphics::draw_line would map them: the columns of base x 10
     // to 510, and the rows of the values.
     std::array<int, r_axis_units + 1> columns{};
-    for (int k = 0; k <= r_axis_units; ++k) {
-        double x = k + r_axis_left, y = 0;
-        graphics::world_to_pixel(x, y);
-        columns[static_cast<std::size_t>(k)] = graphics::round_to_pixel(x);
+    const double x0 = graphics::world_state.pixel_map.x0, x1 = graphics::world_state.pixel_map.x1;
+    for (std::size_t k = 0; k <= r_axis_units; ++k) {
+        // graphics::round_to_pixel's own rounding, ties to even, where it does not clamp.
+        const double x = x0 + x1 * (static_cast<double>(k) + r_axis_left);
+        columns[k] = std::fabs(x) < 1e5 ? static_cast<int>(detail::rounded_to_integer(x))
+                                        : graphics::round_to_pixel(x);
     }
-    const int axis_row = row_of(0);
-    for (int j = 1; j <= curves_drawn(curve_count); ++j) {
+    // The rows of every point, the axis's at r = 0 first.
+    std::array<int, r_axis_units + 1> rows{};
+    rows[0] = row_of(0);
+    const int curves = curves_drawn(curve_count);
+    const auto points = std::make_unique<CurvePoints>();
+    carry_exponentials(liste, curves, dr, *points);
+    for (int j = 1; j <= curves; ++j) {
         const numerics::Zustand& term = liste.term(j);
         const numerics::RadialCurve curve = numerics::prepare_radial_curve(term.n, term.l);
         if (graphics::world_state.current_colour != curve_colour(j))
             graphics::set_colour(static_cast<std::uint16_t>(curve_colour(j)));
-        double r = 0;
-        int previous_row = axis_row;
-        Exponential exponential(curve.n);
+        const auto at = static_cast<std::size_t>(j - 1);
+        numerics::radial_curve_estimates(curve, points->rs, points->exponentials[at],
+                                         points->exponential_errors[at], points->estimates,
+                                         points->estimate_errors);
+        curve_rows(curve, points->rs, points->estimates, points->estimate_errors,
+                   std::span(rows).subspan(1));
+        // Paced, each piece is drawn and paid for in turn, as the curve is traced on the screen.
+        if (platform::pace().values_per_s() <= 0) {
+            platform::graph::polyline(columns, rows);
+            continue;
+        }
         for (std::size_t k = 1; k <= r_axis_units; ++k) {
-            const double next_r = r + dr;
-            exponential.step(next_r - r);
-            r = next_r;
-            const int row = curve_row(curve, r, exponential.value, exponential.error);
-            platform::graph::line(columns[k - 1], previous_row, columns[k], row);
+            platform::graph::line(columns[k - 1], rows[k - 1], columns[k], rows[k]);
             platform::pace_spend({.function_values = 1, .line_pieces = 1});
-            previous_row = row;
         }
     }
     graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);

@@ -529,6 +529,34 @@ void line(int x1, int y1, int x2, int y2) {
     if (lib().drawing_sink) lib().drawing_sink->line(x1, y1, x2, y2, lib().colour);
 }
 
+void polyline(std::span<const int> xs, std::span<const int> ys) {
+    require_open();
+    const std::size_t points = std::min(xs.size(), ys.size());
+    if (points < 2) return;
+    // Most pieces of a curve are at most a column wide and on the screen: those go row by row
+    // without the rest of draw_line's cases.
+    auto draw = [&](auto put) {
+        bool previous_on_screen = on_screen(xs[0], ys[0]);
+        for (std::size_t k = 1; k < points; ++k) {
+            const bool this_on_screen = on_screen(xs[k], ys[k]);
+            if (previous_on_screen && this_on_screen && std::abs(xs[k] - xs[k - 1]) <= 1)
+                draw_narrow_line(xs[k - 1], ys[k - 1], xs[k], ys[k], put);
+            else
+                draw_line(xs[k - 1], ys[k - 1], xs[k], ys[k]);
+            previous_on_screen = this_on_screen;
+        }
+    };
+    const auto colour = static_cast<std::uint8_t>(lib().colour);
+    if (lib().write_mode == xor_put)
+        draw([colour](std::uint8_t& pixel) { pixel ^= colour; });
+    else
+        draw([colour](std::uint8_t& pixel) { pixel = colour; });
+    changed();
+    if (DrawingSink* sink = lib().drawing_sink)
+        for (std::size_t k = 1; k < points; ++k)
+            sink->line(xs[k - 1], ys[k - 1], xs[k], ys[k], lib().colour);
+}
+
 void rectangle(int x1, int y1, int x2, int y2) {
     require_open();
     Box box = ordered(x1, y1, x2, y2);

@@ -158,6 +158,9 @@ void set_write_mode(int mode);
 // Lines and rectangles are one pixel wide with both ends included and obey the write mode; each
 // pixel is touched once, so that drawing one twice in XOR leaves the screen as it was.
 void line(int x1, int y1, int x2, int y2);
+// The lines from each point to the next, (xs[k - 1], ys[k - 1]) to (xs[k], ys[k]), drawn as line()
+// draws them one after the other, the sink's too; xs and ys hold a point each.
+void polyline(std::span<const int> xs, std::span<const int> ys);
 void rectangle(int x1, int y1, int x2, int y2);
 // Filled with the fill style, both corners included; pixels the pattern leaves out become colour 0.
 void bar(int x1, int y1, int x2, int y2);

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 
 #include "platform/graphics_library.h"
 #include "platform/png.h"
+#include "platform/screenshot.h"
 #include "render/picture_files.h"
 #include "render/picture_run.h"
 #include "render/progress.h"
@@ -101,11 +101,7 @@ void tell_range(const PictureRun& run) {
 }  // namespace
 
 platform::PngPixelSize screen_pixel_size(int rows) {
-    // Pixels per unit across and down for 640 x rows shown 4 : 3, in lowest terms.
-    const std::uint32_t across = static_cast<std::uint32_t>(base_width) * 3;
-    const std::uint32_t down = static_cast<std::uint32_t>(rows) * 4;
-    const std::uint32_t common = std::gcd(across, down);
-    return {across / common, down / common, false};
+    return platform::four_by_three_pixel_size(base_width, rows);
 }
 
 int render_picture(const PictureChoices& choices, const OutputChoices& output) {

@@ -6,6 +6,7 @@
 #include <concepts>
 
 #include "numerics/detail/wide_math.h"
+#include "numerics/lanes.h"
 
 namespace numerics::detail {
 
@@ -58,8 +59,7 @@ inline WidePair operator*(WidePair a, WidePair b) {
 
 #else
 
-// Two doubles in the lanes of a vector.
-using DoubleLanes = double __attribute__((vector_size(16)));
+using DoubleLanes = lanes::Doubles;
 
 struct WidePair {
     DoubleLanes hi{};

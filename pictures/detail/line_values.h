@@ -11,7 +11,9 @@ namespace pictures::detail {
 
 // The integer nearest to x in the current rounding mode, as std::nearbyint gives it, for
 // magnitudes below 2^51: adding and taking away 1.5·2^52 leaves no fraction, and costs no call.
-inline double rounded_to_integer(double x) {
+// The same for several doubles side by side.
+template <typename Number>
+Number rounded_to_integer(Number x) {
     constexpr double shift = 0x1.8p52;
     return (x + shift) - shift;
 }

@@ -1,5 +1,6 @@
 // The pictures at the pace of 1990 on a stand-in clock: a density picture at the menu's start
-// values takes tens of seconds, and a key pressed while it waits stops it as it would unpaced.
+// values takes tens of seconds, and a key pressed while it waits stops it as it would unpaced; the
+// curves are traced as they would be unpaced.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
 #include "pictures/density_picture.h"
+#include "pictures/radial_plots.h"
 #include "pictures/surface_picture.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
@@ -96,6 +98,24 @@ TEST_F(PicturePace, AKeyPressedWhileThePictureWaitsStopsIt) {
     key_at_us_ = 1'000'000;
     pictures::draw_surface_picture(tables_, 50, {-0.02, 0.1}, 76);
     EXPECT_LT(seconds(), 1.5);
+}
+
+// Paced, the curves are traced piece by piece, each paid for in turn, and end as the same pixels as
+// unpaced: a function value and a piece per point, 500 points a curve.
+TEST_F(PicturePace, PacedCurvesTakeTheirPiecesTimeAndDrawTheSamePixels) {
+    const numerics::Zustandsliste liste = numerics::zustandsliste_of(
+        {{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 1, 0}, {1.0, 4, 0, 0}, {1.0, 5, 2, 0}});
+    pictures::draw_radial_curves(liste, 30, 0.6, 5);
+    const std::vector<std::uint8_t> paced = platform::graph::framebuffer();
+    EXPECT_NEAR(
+        seconds(),
+        5 * 500 * (1 + platform::pace_values_per_line_piece) / platform::pace_1990_values_per_s,
+        0.01);
+
+    test_support::open_graphics_on("EGA");
+    platform::pace().set_values_per_s(0);
+    pictures::draw_radial_curves(liste, 30, 0.6, 5);
+    EXPECT_EQ(platform::graph::framebuffer(), paced);
 }
 
 }  // namespace

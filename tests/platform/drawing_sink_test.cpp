@@ -46,6 +46,8 @@ void draw_some() {
     bar(90, 40, 200, -10);
     set_text_justify(0, 0);
     out_text_xy(20, 50, "n =\x81");
+    const std::vector<int> xs{7, 8, 8}, ys{90, 95, 95};
+    polyline(xs, ys);
 }
 
 TEST_F(SizedScreenTest, OpensAnySizeWithTheDefaultsOfAMode) {
@@ -77,11 +79,12 @@ TEST_F(SizedScreenTest, SinkHearsEachOperationAsDrawnAndLeavesThePixelsAlone) {
     draw_some();
     set_drawing_sink(nullptr);
     EXPECT_EQ(framebuffer(), without_sink);
-    // The rectangle comes as its four sides, the bar clipped to the screen.
+    // The rectangle comes as its four sides, the bar clipped to the screen, the polyline as its
+    // pieces.
     const std::vector<std::string> expected = {
         "line -5 2 50 20 3 ",     "line 4 10 10 10 3 ", "line 10 10 10 30 3 ",
         "line 10 30 4 30 3 ",     "line 4 30 4 10 3 ",  "bar 90 0 159 40 7 5 ",
-        "text 20 43 1 3 n =\x81",
+        "text 20 43 1 3 n =\x81", "line 7 90 8 95 3 ",  "line 8 95 8 95 3 ",
     };
     EXPECT_EQ(sink.calls, expected);
 

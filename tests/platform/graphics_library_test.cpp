@@ -225,6 +225,36 @@ TEST_F(GraphicsTest, LineMatchesTheClosedFormOverManyRandomLinesInBothWriteModes
     }
 }
 
+// A polyline is its pieces drawn with line() one after the other, in both write modes (in XOR the
+// shared ends are toggled twice): over random paths of mostly narrow steps, as curves make them,
+// with wide and tall steps and points off the screen among them.
+TEST_F(GraphicsTest, PolylineIsItsPiecesDrawnOneAfterTheOther) {
+    open("EGA");
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> kind(0, 9), narrow(-1, 1), tall(-40, 40), far(-900, 900);
+    for (int mode : {copy_put, xor_put}) {
+        set_write_mode(mode);
+        for (int path = 0; path < 40; ++path) {
+            std::vector<int> xs{std::uniform_int_distribution<int>(0, 639)(random)};
+            std::vector<int> ys{std::uniform_int_distribution<int>(0, 349)(random)};
+            for (int k = 0; k < 300; ++k) {
+                const int step = kind(random);
+                xs.push_back(step == 0 ? far(random)
+                                       : xs.back() + (step == 1 ? tall(random) : narrow(random)));
+                ys.push_back(step == 0 ? far(random)
+                                       : ys.back() + (step < 5 ? narrow(random) : tall(random)));
+            }
+            set_color(path % 15 + 1);
+            fill_randomly(static_cast<unsigned>(path));
+            polyline(xs, ys);
+            const std::vector<std::uint8_t> drawn = framebuffer();
+            fill_randomly(static_cast<unsigned>(path));
+            for (std::size_t k = 1; k < xs.size(); ++k) line(xs[k - 1], ys[k - 1], xs[k], ys[k]);
+            ASSERT_EQ(drawn, framebuffer()) << "mode " << mode << ", path " << path;
+        }
+    }
+}
+
 TEST_F(GraphicsTest, RectangleDrawnTwiceInXorLeavesTheScreenAsItWas) {
     open("VGA");
     fill_randomly(2);

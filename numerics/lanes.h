@@ -1,0 +1,70 @@
+// Doubles side by side in one register, for the loops that select between doubles, which the
+// compiler will not run several points at a time on its own under strict IEEE arithmetic. Every
+// lane goes through the same IEEE operations as a lone double would, so its results are the same.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace numerics::lanes {
+
+// One point alone, as the loops take the points left over.
+inline double magnitude(double x) {
+    return std::fabs(x);
+}
+inline bool both(bool a, bool b) {
+    return a && b;
+}
+// a where the mask holds, b elsewhere.
+inline double select(bool mask, double a, double b) {
+    return mask ? a : b;
+}
+
+#if defined(__GNUC__)
+// Two doubles, one SSE2 register; wider vectors would change the calling convention without AVX.
+using Doubles = double __attribute__((vector_size(16)));
+using Mask = decltype(Doubles{} < Doubles{});
+
+inline Doubles magnitude(Doubles x) {
+    return reinterpret_cast<Doubles>(reinterpret_cast<Mask>(x) & 0x7FFF'FFFF'FFFF'FFFF);
+}
+inline Mask both(Mask a, Mask b) {
+    return a & b;
+}
+inline Doubles select(Mask mask, Doubles a, Doubles b) {
+    return reinterpret_cast<Doubles>((mask & reinterpret_cast<Mask>(a)) |
+                                     (~mask & reinterpret_cast<Mask>(b)));
+}
+inline double lane(Doubles d, std::size_t at) {
+    return d[at];
+}
+inline bool lane(Mask m, std::size_t at) {
+    return m[at] != 0;
+}
+#else
+// Without vector types a lane is a lone double.
+using Doubles = double;
+using Mask = bool;
+
+inline double lane(double d, std::size_t) {
+    return d;
+}
+inline bool lane(bool m, std::size_t) {
+    return m;
+}
+#endif
+
+constexpr std::size_t width = sizeof(Doubles) / sizeof(double);
+
+// width doubles from memory, and back.
+inline Doubles load(const double* from) {
+    Doubles d;
+    std::memcpy(&d, from, sizeof d);
+    return d;
+}
+inline void store(double* to, Doubles d) {
+    std::memcpy(to, &d, sizeof d);
+}
+
+}  // namespace numerics::lanes
