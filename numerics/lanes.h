@@ -78,11 +78,29 @@ constexpr std::size_t width4 = sizeof(Doubles4) / sizeof(double);
     return reinterpret_cast<Doubles4>((mask & reinterpret_cast<Mask4>(a)) |
                                       (~mask & reinterpret_cast<Mask4>(b)));
 }
+[[gnu::always_inline]] inline double lane(Doubles4 d, std::size_t at) {
+    return d[at];
+}
 [[gnu::always_inline]] inline bool lane(Mask4 m, std::size_t at) {
     return m[at] != 0;
 }
 #pragma GCC diagnostic pop
+
 #endif
+
+// Off, the loops that would take four lanes take two even where the processor has AVX2, so that
+// the tests can compare both ways on one machine.
+inline bool four_lanes_allowed = true;
+
+// Whether the loops take four lanes: where they are built and the processor has AVX2.
+inline bool four_lanes() {
+#if defined(ORBITA_LANES4)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    return four_lanes_allowed && has_avx2;
+#else
+    return false;
+#endif
+}
 
 // width doubles from memory, and back.
 inline Doubles load(const double* from) {

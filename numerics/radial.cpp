@@ -339,11 +339,6 @@ __attribute__((target("avx2"))) std::size_t estimates_in_four_lanes(
     return estimates_in_lanes<lanes::Doubles4, lanes::width4>(
         curve, rs, exponentials, exponential_errors, values, errors, one_at_a_time);
 }
-
-bool has_avx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 }  // namespace
@@ -351,7 +346,7 @@ bool has_avx2() {
 void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs,
                             std::span<const double> exponentials,
                             std::span<const double> exponential_errors, std::span<double> values,
-                            std::span<double> errors, [[maybe_unused]] LaneWidth lane_width) {
+                            std::span<double> errors) {
     auto one_at_a_time = [&](std::size_t k) {
         const RadialEstimate e =
             radial_curve_estimate(curve, rs[k], exponentials[k], exponential_errors[k]);
@@ -362,7 +357,7 @@ void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs
     const RadialCurve lanes_curve = curve;
     std::size_t k = 0;
 #if defined(ORBITA_LANES4)
-    if (lane_width == LaneWidth::widest && has_avx2())
+    if (lanes::four_lanes())
         k = estimates_in_four_lanes(lanes_curve, rs, exponentials, exponential_errors, values,
                                     errors, one_at_a_time);
     else

@@ -80,11 +80,10 @@ RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double 
                                      double exponential_error);
 // The estimates at many radii of one curve, several at a time: values[k] and errors[k] are those of
 // radial_curve_estimate(curve, rs[k], exponentials[k], exponential_errors[k]), bit for bit. All
-// spans hold as many entries as rs. The widest lanes the processor has are taken unless told two.
-enum class LaneWidth { widest, two };
+// spans hold as many entries as rs.
 void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs,
                             std::span<const double> exponentials,
                             std::span<const double> exponential_errors, std::span<double> values,
-                            std::span<double> errors, LaneWidth lane_width = LaneWidth::widest);
+                            std::span<double> errors);
 
 }  // namespace numerics

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/four_lanes.h"
+
 namespace {
 
 using numerics::prepare_radial;
@@ -240,8 +242,8 @@ TEST(RadialCurveEstimate, IsUndecidedForNoValidTermAndOffTheFiniteRadii) {
 // with its exponential as a curve carries it, and a number of radii that leaves some over.
 TEST(RadialCurveEstimates, AreThoseOfOneRadiusAtATimeBitForBit) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (const numerics::LaneWidth lane_width :
-         {numerics::LaneWidth::widest, numerics::LaneWidth::two})
+    for (const bool four_lanes : {true, false}) {
+        const test_support::FourLanes lanes(four_lanes);
         for (const auto& [n, l] :
              {std::pair{1, 0}, {2, 1}, {4, 0}, {7, 3}, {33, 5}, {50, 0}, {5, 5}}) {
             const numerics::RadialCurve curve = numerics::prepare_radial_curve(
@@ -255,7 +257,7 @@ TEST(RadialCurveEstimates, AreThoseOfOneRadiusAtATimeBitForBit) {
             }
             std::vector<double> values(rs.size()), errors(rs.size());
             numerics::radial_curve_estimates(curve, rs, exponentials, exponential_errors, values,
-                                             errors, lane_width);
+                                             errors);
             for (std::size_t k = 0; k < rs.size(); ++k) {
                 const numerics::RadialEstimate one = numerics::radial_curve_estimate(
                     curve, rs[k], exponentials[k], exponential_errors[k]);
@@ -265,13 +267,13 @@ TEST(RadialCurveEstimates, AreThoseOfOneRadiusAtATimeBitForBit) {
                     return b;
                 };
                 ASSERT_EQ(bits(values[k]), bits(one.value))
-                    << "lanes " << static_cast<int>(lane_width) << " n " << n << " l " << l << " r "
-                    << rs[k] << ": " << values[k] << " against " << one.value;
+                    << "four lanes " << four_lanes << " n " << n << " l " << l << " r " << rs[k]
+                    << ": " << values[k] << " against " << one.value;
                 ASSERT_EQ(bits(errors[k]), bits(one.error))
-                    << "lanes " << static_cast<int>(lane_width) << " n " << n << " l " << l << " r "
-                    << rs[k];
+                    << "four lanes " << four_lanes << " n " << n << " l " << l << " r " << rs[k];
             }
         }
+    }
 }
 
 }  // namespace
