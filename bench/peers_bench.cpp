@@ -60,8 +60,8 @@ BENCHMARK(BM_DensityOneTerm)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Relief400(benchmark::State& state) {
     open_vga_480();
     for (auto _ : state) {
-        const numerics::FunctionTables tables =
-            numerics::compute_tables(relief_term, radius, numerics::Darstellung::psi);
+        const numerics::FunctionTables tables = numerics::compute_tables(
+            relief_term, radius, numerics::Darstellung::psi, pictures::picture_threads());
         graphics::clear_screen();
         pictures::draw_surface_picture(tables, radius, range_of(tables), 400);
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());

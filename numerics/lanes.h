@@ -57,6 +57,51 @@ inline bool lane(bool m, std::size_t) {
 
 constexpr std::size_t width = sizeof(Doubles) / sizeof(double);
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Four doubles, one AVX register, for the loops compiled for AVX2 alone and chosen at run time.
+// Their helpers are always inlined into those loops, so no call ever passes the vectors between
+// code with AVX and code without it, where the calling convention differs.
+#define ORBITA_LANES4 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Doubles4 = double __attribute__((vector_size(32)));
+using Mask4 = decltype(Doubles4{} < Doubles4{});
+constexpr std::size_t width4 = sizeof(Doubles4) / sizeof(double);
+
+[[gnu::always_inline]] inline Doubles4 magnitude(Doubles4 x) {
+    return reinterpret_cast<Doubles4>(reinterpret_cast<Mask4>(x) & 0x7FFF'FFFF'FFFF'FFFF);
+}
+[[gnu::always_inline]] inline Mask4 both(Mask4 a, Mask4 b) {
+    return a & b;
+}
+[[gnu::always_inline]] inline Doubles4 select(Mask4 mask, Doubles4 a, Doubles4 b) {
+    return reinterpret_cast<Doubles4>((mask & reinterpret_cast<Mask4>(a)) |
+                                      (~mask & reinterpret_cast<Mask4>(b)));
+}
+[[gnu::always_inline]] inline double lane(Doubles4 d, std::size_t at) {
+    return d[at];
+}
+[[gnu::always_inline]] inline bool lane(Mask4 m, std::size_t at) {
+    return m[at] != 0;
+}
+#pragma GCC diagnostic pop
+
+#endif
+
+// Off, the loops that would take four lanes take two even where the processor has AVX2, so that
+// the tests can compare both ways on one machine.
+inline bool four_lanes_allowed = true;
+
+// Whether the loops take four lanes: where they are built and the processor has AVX2.
+inline bool four_lanes() {
+#if defined(ORBITA_LANES4)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    return four_lanes_allowed && has_avx2;
+#else
+    return false;
+#endif
+}
+
 // width doubles from memory, and back.
 inline Doubles load(const double* from) {
     Doubles d;

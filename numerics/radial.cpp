@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <span>
@@ -144,6 +145,12 @@ double prepared_radial_value(const RadialPreparation& preparation, double r) {
     return static_cast<double>(current < 0.0 ? -magnitude : magnitude);
 }
 
+#if defined(ORBITA_LANES4)
+// The estimate's templates take four lanes too, always inlined into code with AVX2 only, so the
+// warning about passing them without AVX (given at the end of the file) does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace {
 
 // The estimate works on one radius (double) or on several side by side (lanes::Doubles).
@@ -151,12 +158,14 @@ using lanes::both;
 using lanes::magnitude;
 using lanes::select;
 
+// Always inlined, so that the four-lane estimate runs with AVX2 inside the function that asks for
+// it (see estimates_in_lanes).
 template <typename Number>
-auto is_finite(Number x) {
+[[gnu::always_inline]] inline auto is_finite(Number x) {
     return magnitude(x) <= std::numeric_limits<double>::max();
 }
 template <typename Number>
-auto is_normal(Number x) {
+[[gnu::always_inline]] inline auto is_normal(Number x) {
     return both(magnitude(x) >= std::numeric_limits<double>::min(),
                 magnitude(x) <= std::numeric_limits<double>::max());
 }
@@ -181,8 +190,9 @@ constexpr double below_cut = cut * (1 - 1e-9);
 constexpr double above_cut = cut * (1 + 1e-9);
 
 template <typename Number>
-Estimated<Number> estimate(const RadialCurve& curve, Number r, Number exponential,
-                           Number exponential_error) {
+[[gnu::always_inline]] inline Estimated<Number> estimate(const RadialCurve& curve, Number r,
+                                                         Number exponential,
+                                                         Number exponential_error) {
     // 1/k for k = 0 ... max_n, rounded once.
     static constexpr auto reciprocals = [] {
         std::array<double, max_n + 1> t{};
@@ -300,6 +310,49 @@ RadialEstimate radial_curve_estimate(const RadialCurve& curve, double r, double 
     return {e.value, e.error};
 }
 
+namespace {
+
+// The estimates of the whole groups of width radii from the start, as many as fit, each lane
+// through the same operations as radial_curve_estimate; the lanes where that one would take
+// another way (none on an ordinary curve) are given to one_at_a_time. Returns where the groups end.
+template <typename Doubles, std::size_t width, typename OneAtATime>
+[[gnu::always_inline]] inline std::size_t estimates_in_lanes(
+    const RadialCurve& curve, std::span<const double> rs, std::span<const double> exponentials,
+    std::span<const double> exponential_errors, std::span<double> values, std::span<double> errors,
+    OneAtATime one_at_a_time) {
+    static_assert(sizeof(Doubles) == width * sizeof(double));
+    std::size_t k = 0;
+    for (; curve.ready && k + width <= rs.size(); k += width) {
+        Doubles r, exponential, exponential_error;
+        std::memcpy(&r, &rs[k], sizeof r);
+        std::memcpy(&exponential, &exponentials[k], sizeof exponential);
+        std::memcpy(&exponential_error, &exponential_errors[k], sizeof exponential_error);
+        const Estimated<Doubles> e = estimate(curve, r, exponential, exponential_error);
+        auto plain = both(both(e.in_reach, e.bounded), e.largest_part >= below_cut);
+        if (curve.l > 0) plain = both(plain, e.rho > 0.0);
+        std::memcpy(&values[k], &e.value, sizeof e.value);
+        std::memcpy(&errors[k], &e.error, sizeof e.error);
+        for (std::size_t at = 0; at < width; ++at)
+            if (!lanes::lane(plain, at)) one_at_a_time(k + at);
+    }
+    return k;
+}
+
+#if defined(ORBITA_LANES4)
+// Four radii at a time, compiled for AVX2 (without FMA, which would fuse the products) and chosen
+// only where the processor has it.
+template <typename OneAtATime>
+__attribute__((target("avx2"))) std::size_t estimates_in_four_lanes(
+    const RadialCurve& curve, std::span<const double> rs, std::span<const double> exponentials,
+    std::span<const double> exponential_errors, std::span<double> values, std::span<double> errors,
+    OneAtATime one_at_a_time) {
+    return estimates_in_lanes<lanes::Doubles4, lanes::width4>(
+        curve, rs, exponentials, exponential_errors, values, errors, one_at_a_time);
+}
+#endif
+
+}  // namespace
+
 void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs,
                             std::span<const double> exponentials,
                             std::span<const double> exponential_errors, std::span<double> values,
@@ -310,21 +363,17 @@ void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs
         values[k] = e.value;
         errors[k] = e.error;
     };
-    // Lanes where the estimate is not simply its value and bound (none on an ordinary curve) are
-    // taken one at a time.
+    // A copy, which the stores to values and errors cannot change under the loop.
     const RadialCurve lanes_curve = curve;
     std::size_t k = 0;
-    for (; lanes_curve.ready && k + lanes::width <= rs.size(); k += lanes::width) {
-        const Estimated<lanes::Doubles> e =
-            estimate(lanes_curve, lanes::load(&rs[k]), lanes::load(&exponentials[k]),
-                     lanes::load(&exponential_errors[k]));
-        lanes::Mask plain = both(both(e.in_reach, e.bounded), e.largest_part >= below_cut);
-        if (lanes_curve.l > 0) plain = both(plain, e.rho > 0.0);
-        lanes::store(&values[k], e.value);
-        lanes::store(&errors[k], e.error);
-        for (std::size_t at = 0; at < lanes::width; ++at)
-            if (!lanes::lane(plain, at)) one_at_a_time(k + at);
-    }
+#if defined(ORBITA_LANES4)
+    if (lanes::four_lanes())
+        k = estimates_in_four_lanes(lanes_curve, rs, exponentials, exponential_errors, values,
+                                    errors, one_at_a_time);
+    else
+#endif
+        k = estimates_in_lanes<lanes::Doubles, lanes::width>(
+            lanes_curve, rs, exponentials, exponential_errors, values, errors, one_at_a_time);
     for (; k < rs.size(); ++k) one_at_a_time(k);
 }
 

@@ -1,9 +1,16 @@
 // The frame, scale and legend of the one-dimensional picture, and its curves.
 #include "pictures/radial_plots.h"
 
+// The rows' templates, and the rounding they share, take four lanes too, always inlined into code
+// with AVX2 only, so the warning about passing those without AVX does not apply.
+#if defined(__GNUC__) && defined(__x86_64__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -125,7 +132,8 @@ struct ValueRange {
 };
 
 template <typename Number>
-ValueRange<Number> value_range(Number r, Number estimate, Number estimate_error) {
+[[gnu::always_inline]] inline ValueRange<Number> value_range(Number r, Number estimate,
+                                                             Number estimate_error) {
     using numerics::lanes::magnitude;
     constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
     const Number r_times_radial = r * estimate;
@@ -160,36 +168,78 @@ int other_curve_row(const numerics::RadialCurve& curve, double r, double estimat
 // shrink) with the value, so where both ends of the range that a value's bound allows land on one
 // row, that row is radial_value's. First the estimate, then the quick value within a relative 1e-14
 // taken with a slack of 1e-12, then radial_value itself.
+// The row of r²·R(r)² from an estimate's range, and whether both ends of the range round to it.
+// Rows far beyond the screen, where graphics::round_to_pixel clamps, are left to it.
+template <typename Number>
+[[gnu::always_inline]] inline auto one_row(Number estimate, ValueRange<Number> range, double y0,
+                                           double y2, Number& row) {
+    using numerics::lanes::both;
+    using numerics::lanes::magnitude;
+    const Number low_px = y0 + y2 * range.low, high_px = y0 + y2 * range.high;
+    row = detail::rounded_to_integer(low_px);
+    return both(both(magnitude(estimate) <= std::numeric_limits<double>::max(),
+                     magnitude(low_px - row) < 0.5),
+                both(magnitude(high_px - row) < 0.5, magnitude(row) < 1e5));
+}
+
+// The rows of the whole groups of width points from the start, as many as fit; returns where the
+// groups end.
+template <typename Doubles, std::size_t width>
+[[gnu::always_inline]] inline std::size_t curve_rows_in_lanes(const numerics::RadialCurve& curve,
+                                                              std::span<const double> rs,
+                                                              std::span<const double> estimates,
+                                                              std::span<const double> errors,
+                                                              std::span<int> rows, double y0,
+                                                              double y2) {
+    static_assert(sizeof(Doubles) == width * sizeof(double));
+    std::size_t k = 0;
+    for (; k + width <= rs.size(); k += width) {
+        Doubles r, estimate, error, row;
+        std::memcpy(&r, &rs[k], sizeof r);
+        std::memcpy(&estimate, &estimates[k], sizeof estimate);
+        std::memcpy(&error, &errors[k], sizeof error);
+        const auto decided = one_row(estimate, value_range(r, estimate, error), y0, y2, row);
+        for (std::size_t at = 0; at < width; ++at)
+            rows[k + at] =
+                numerics::lanes::lane(decided, at)
+                    ? static_cast<int>(numerics::lanes::lane(row, at))
+                    : other_curve_row(curve, rs[k + at], estimates[k + at], errors[k + at]);
+    }
+    return k;
+}
+
+#if defined(ORBITA_LANES4)
+// Four points at a time, compiled for AVX2 (without FMA, which would fuse the products) and chosen
+// only where the processor has it.
+__attribute__((target("avx2"))) std::size_t curve_rows_in_four_lanes(
+    const numerics::RadialCurve& curve, std::span<const double> rs,
+    std::span<const double> estimates, std::span<const double> errors, std::span<int> rows,
+    double y0, double y2) {
+    return curve_rows_in_lanes<numerics::lanes::Doubles4, numerics::lanes::width4>(
+        curve, rs, estimates, errors, rows, y0, y2);
+}
+#endif
+
+// The pixel rows of r²·R(r)² at the radii of a curve, the ones radial_value's would give, from the
+// estimates of R with their bounds. The map to pixels and its rounding only ever grow (or only
+// shrink) with the value, so where both ends of the range that a value's bound allows land on one
+// row, that row is radial_value's. First the estimate, then the quick value within a relative 1e-14
+// taken with a slack of 1e-12, then radial_value itself.
 void curve_rows(const numerics::RadialCurve& curve, std::span<const double> rs,
                 std::span<const double> estimates, std::span<const double> errors,
                 std::span<int> rows) {
-    namespace lanes = numerics::lanes;
-    using lanes::both;
-    using lanes::magnitude;
     const double y0 = graphics::world_state.pixel_map.y0, y2 = graphics::world_state.pixel_map.y2;
-    // Rows far beyond the screen, where graphics::round_to_pixel clamps, are left to it.
-    auto one_row = [y0, y2](auto estimate, auto range, auto& row) {
-        const auto low_px = y0 + y2 * range.low, high_px = y0 + y2 * range.high;
-        row = detail::rounded_to_integer(low_px);
-        return both(both(magnitude(estimate) <= std::numeric_limits<double>::max(),
-                         magnitude(low_px - row) < 0.5),
-                    both(magnitude(high_px - row) < 0.5, magnitude(row) < 1e5));
-    };
     std::size_t k = 0;
-    for (; k + lanes::width <= rs.size(); k += lanes::width) {
-        const lanes::Doubles estimate = lanes::load(&estimates[k]);
-        lanes::Doubles row;
-        const lanes::Mask decided = one_row(
-            estimate, value_range(lanes::load(&rs[k]), estimate, lanes::load(&errors[k])), row);
-        for (std::size_t at = 0; at < lanes::width; ++at)
-            rows[k + at] =
-                lanes::lane(decided, at)
-                    ? static_cast<int>(lanes::lane(row, at))
-                    : other_curve_row(curve, rs[k + at], estimates[k + at], errors[k + at]);
-    }
+#if defined(ORBITA_LANES4)
+    if (numerics::lanes::four_lanes())
+        k = curve_rows_in_four_lanes(curve, rs, estimates, errors, rows, y0, y2);
+    else
+#endif
+        k = curve_rows_in_lanes<numerics::lanes::Doubles, numerics::lanes::width>(
+            curve, rs, estimates, errors, rows, y0, y2);
     for (; k < rs.size(); ++k) {
         double row;
-        rows[k] = one_row(estimates[k], value_range(rs[k], estimates[k], errors[k]), row)
+        rows[k] = one_row(estimates[k], value_range(rs[k], estimates[k], errors[k]), y0, y2, row)
                       ? static_cast<int>(row)
                       : other_curve_row(curve, rs[k], estimates[k], errors[k]);
     }

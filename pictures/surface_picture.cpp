@@ -1,15 +1,11 @@
 // The relief of profile lines with its floating horizon, and the legend above it.
 #include "pictures/surface_picture.h"
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "graphics/world.h"
@@ -17,6 +13,7 @@
 #include "numerics/tables.h"
 #include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
+#include "pictures/detail/worker_pool.h"
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
 
@@ -50,20 +47,11 @@ int height_of(long offset_px, double value, double fz) {
         std::clamp(offset_px + nearest(value * fz), -long{height_limit}, long{height_limit}));
 }
 
-// The cores this process may run on.
-std::size_t usable_cores() {
-#ifdef __linux__
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        return static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// The heights of every point of the relief's lines, computed on a few threads while the caller
-// draws: the threads take the lines in order and mark each one ready, and the caller helps when its
-// line is not ready yet. The lines are independent of each other and of the screen, so the heights
-// are the same however they are shared out; no thread but the caller's touches the screen.
+// The heights of every point of the relief's lines, computed by the pictures' workers while the
+// caller draws: the workers take the lines in order and mark each one ready, and the caller helps
+// when its line is not ready yet. The lines are independent of each other and of the screen, so
+// the heights are the same however they are shared out; no thread but the caller's touches the
+// screen.
 class ReliefHeights {
   public:
     ReliefHeights(const numerics::FunctionTables& tables, const std::vector<double>& xs,
@@ -75,24 +63,24 @@ class ReliefHeights {
           fz_(fz),
           heights_(ys.size() * xs.size()),
           caller_values_(xs.size()),
-          ready_(ys.size()) {
-        // Below a few dozen lines a thread's start costs more than it saves.
-        constexpr std::size_t lines_per_thread = 32;
-        constexpr unsigned most_threads = 8;
-        // The caller counts as one of the cores; on a single core a helper would only take turns
-        // with it.
-        const std::size_t threads =
-            std::min<std::size_t>({usable_cores() - 1, most_threads, ys.size() / lines_per_thread});
-        for (std::size_t t = 0; t < threads; ++t)
-            workers_.emplace_back([this] {
-                std::vector<double> values(xs_.size());
-                while (!stopped_.load(std::memory_order_relaxed) && compute_next(values)) {
-                }
-            });
+          ready_(ys.size()),
+          work_([this] {
+              std::vector<double> values(xs_.size());
+              while (!stopped_.load(std::memory_order_relaxed) && compute_next(values)) {
+              }
+          }) {
+        // Below a dozen or so lines the workers' round costs more than it saves. The caller counts
+        // as one of the cores; on a single core a worker would only take turns with it. The pool
+        // is the one the tables were computed on, so that no thread is started here.
+        constexpr std::size_t fewest_lines = 16;
+        const unsigned workers = detail::usable_cores() - 1;
+        if (workers == 0 || ys.size() < fewest_lines) return;
+        pool_ = &detail::shared_worker_pool(workers);
+        pool_->start(work_);
     }
     ~ReliefHeights() {
         stopped_.store(true, std::memory_order_relaxed);
-        for (std::thread& worker : workers_) worker.join();
+        if (pool_ != nullptr) pool_->wait();
     }
     ReliefHeights(const ReliefHeights&) = delete;
     ReliefHeights& operator=(const ReliefHeights&) = delete;
@@ -131,7 +119,8 @@ class ReliefHeights {
     std::vector<std::atomic<bool>> ready_;
     std::atomic<std::size_t> next_line_{0};
     std::atomic<bool> stopped_{false};
-    std::vector<std::thread> workers_;
+    const std::function<void()> work_;
+    detail::WorkerPool* pool_ = nullptr;
 };
 
 }  // namespace

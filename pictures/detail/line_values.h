@@ -13,7 +13,7 @@ namespace pictures::detail {
 // magnitudes below 2^51: adding and taking away 1.5·2^52 leaves no fraction, and costs no call.
 // The same for several doubles side by side.
 template <typename Number>
-Number rounded_to_integer(Number x) {
+[[gnu::always_inline]] inline Number rounded_to_integer(Number x) {
     constexpr double shift = 0x1.8p52;
     return (x + shift) - shift;
 }

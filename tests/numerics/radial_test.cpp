@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/four_lanes.h"
+
 namespace {
 
 using numerics::prepare_radial;
@@ -234,38 +236,42 @@ TEST(RadialCurveEstimate, IsUndecidedForNoValidTermAndOffTheFiniteRadii) {
     EXPECT_EQ(numerics::radial_curve_estimate(p, 0.0).error, 0.0);
 }
 
-// Several radii at a time, the estimates are those of one radius at a time, bit for bit: over terms
-// with and without a recurrence, on radii that run beyond r/n = 600, through the origin (where
-// l > 0 gives 0) and to NaN and infinity, each with its exponential as a curve carries it, and an
-// odd number of radii so that one is left over.
+// Several radii at a time, in the widest lanes the processor has and in two, the estimates are
+// those of one radius at a time, bit for bit: over terms with and without a recurrence, on radii
+// that run beyond r/n = 600, through the origin (where l > 0 gives 0) and to NaN and infinity, each
+// with its exponential as a curve carries it, and a number of radii that leaves some over.
 TEST(RadialCurveEstimates, AreThoseOfOneRadiusAtATimeBitForBit) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (const auto& [n, l] : {std::pair{1, 0}, {2, 1}, {4, 0}, {7, 3}, {33, 5}, {50, 0}, {5, 5}}) {
-        const numerics::RadialCurve curve = numerics::prepare_radial_curve(
-            static_cast<std::int16_t>(n), static_cast<std::int16_t>(l));
-        std::vector<double> rs, exponentials, exponential_errors;
-        for (int k = 0; k < 801; ++k) {
-            const double r = k == 3 ? std::nan("") : k == 4 ? inf : k * (n * 1.0);
-            rs.push_back(k % 2 ? -r : r);
-            exponentials.push_back(std::exp(-std::fabs(r) / n));
-            exponential_errors.push_back(k * 1e-16);
-        }
-        std::vector<double> values(rs.size()), errors(rs.size());
-        numerics::radial_curve_estimates(curve, rs, exponentials, exponential_errors, values,
-                                         errors);
-        for (std::size_t k = 0; k < rs.size(); ++k) {
-            const numerics::RadialEstimate one = numerics::radial_curve_estimate(
-                curve, rs[k], exponentials[k], exponential_errors[k]);
-            const auto bits = [](double x) {
-                std::uint64_t b = 0;
-                std::memcpy(&b, &x, sizeof b);
-                return b;
-            };
-            ASSERT_EQ(bits(values[k]), bits(one.value))
-                << "n " << n << " l " << l << " r " << rs[k] << ": " << values[k] << " against "
-                << one.value;
-            ASSERT_EQ(bits(errors[k]), bits(one.error))
-                << "n " << n << " l " << l << " r " << rs[k];
+    for (const bool four_lanes : {true, false}) {
+        const test_support::FourLanes lanes(four_lanes);
+        for (const auto& [n, l] :
+             {std::pair{1, 0}, {2, 1}, {4, 0}, {7, 3}, {33, 5}, {50, 0}, {5, 5}}) {
+            const numerics::RadialCurve curve = numerics::prepare_radial_curve(
+                static_cast<std::int16_t>(n), static_cast<std::int16_t>(l));
+            std::vector<double> rs, exponentials, exponential_errors;
+            for (int k = 0; k < 803; ++k) {
+                const double r = k == 3 ? std::nan("") : k == 4 ? inf : k * (n * 1.0);
+                rs.push_back(k % 2 ? -r : r);
+                exponentials.push_back(std::exp(-std::fabs(r) / n));
+                exponential_errors.push_back(k * 1e-16);
+            }
+            std::vector<double> values(rs.size()), errors(rs.size());
+            numerics::radial_curve_estimates(curve, rs, exponentials, exponential_errors, values,
+                                             errors);
+            for (std::size_t k = 0; k < rs.size(); ++k) {
+                const numerics::RadialEstimate one = numerics::radial_curve_estimate(
+                    curve, rs[k], exponentials[k], exponential_errors[k]);
+                const auto bits = [](double x) {
+                    std::uint64_t b = 0;
+                    std::memcpy(&b, &x, sizeof b);
+                    return b;
+                };
+                ASSERT_EQ(bits(values[k]), bits(one.value))
+                    << "four lanes " << four_lanes << " n " << n << " l " << l << " r " << rs[k]
+                    << ": " << values[k] << " against " << one.value;
+                ASSERT_EQ(bits(errors[k]), bits(one.error))
+                    << "four lanes " << four_lanes << " n " << n << " l " << l << " r " << rs[k];
+            }
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "graphics/world.h"
 #include "numerics/radial.h"
 #include "platform/graphics_library.h"
+#include "tests/support/four_lanes.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {
@@ -155,26 +156,31 @@ void draw_curves_with_radial_value(const numerics::Zustandsliste& liste, double 
 }
 
 // Over many terms, radii and value ranges (fmax small enough that the curves run far off the top,
-// too), the curves are pixel for pixel the ones radial_value gives.
+// too), the curves are pixel for pixel the ones radial_value gives, with the four-lane loops
+// where the processor has them and with the two-lane ones.
 TEST_F(RadialPlots, CurvesArePixelForPixelThoseOfRadialValue) {
-    std::mt19937 random(5);
-    std::uniform_int_distribution<int> n_of(1, 50);
-    std::uniform_real_distribution<double> radius_of(0.5, 400), fmax_of(-3, 1);
-    for (int round = 0; round < 40; ++round) {
-        for (int k = 1; k <= 5; ++k) {
-            const auto n = static_cast<std::int16_t>(round < 10 ? k : n_of(random));
-            const auto l = static_cast<std::int16_t>(round < 10 ? 0 : n_of(random) % n);
-            liste.term(k) = numerics::Zustand{1.0, n, l, 0};
+    for (const bool four_lanes : {true, false}) {
+        const test_support::FourLanes lanes(four_lanes);
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> n_of(1, 50);
+        std::uniform_real_distribution<double> radius_of(0.5, 400), fmax_of(-3, 1);
+        for (int round = 0; round < 40; ++round) {
+            for (int k = 1; k <= 5; ++k) {
+                const auto n = static_cast<std::int16_t>(round < 10 ? k : n_of(random));
+                const auto l = static_cast<std::int16_t>(round < 10 ? 0 : n_of(random) % n);
+                liste.term(k) = numerics::Zustand{1.0, n, l, 0};
+            }
+            radius = round < 10 ? 5.0 * (round + 1) : radius_of(random);
+            fmax = std::pow(10.0, fmax_of(random));
+            graphics::clear_screen();
+            pictures::draw_radial_curves(liste, radius, fmax, 5);
+            const std::vector<std::uint8_t> drawn = graph::framebuffer();
+            graphics::clear_screen();
+            draw_curves_with_radial_value(liste, radius, fmax, 5);
+            ASSERT_EQ(drawn, graph::framebuffer())
+                << "four lanes " << four_lanes << ", round " << round << ", radius " << radius
+                << ", fmax " << fmax;
         }
-        radius = round < 10 ? 5.0 * (round + 1) : radius_of(random);
-        fmax = std::pow(10.0, fmax_of(random));
-        graphics::clear_screen();
-        pictures::draw_radial_curves(liste, radius, fmax, 5);
-        const std::vector<std::uint8_t> drawn = graph::framebuffer();
-        graphics::clear_screen();
-        draw_curves_with_radial_value(liste, radius, fmax, 5);
-        ASSERT_EQ(drawn, graph::framebuffer())
-            << "round " << round << ", radius " << radius << ", fmax " << fmax;
     }
 }
 
