@@ -9,6 +9,10 @@
 #include <numbers>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "numerics/angular.h"
 #include "numerics/detail/wide_math.h"
 #include "numerics/radial.h"
@@ -365,8 +369,10 @@ double function_value(const FunctionTables& tables, double a, double b) {
     return TableReader(tables).value(a, b);
 }
 
-void function_values(const FunctionTables& tables, const double* a, const double* b,
-                     std::size_t count, double* values) {
+namespace detail {
+
+void function_values_portable(const FunctionTables& tables, const double* a, const double* b,
+                              std::size_t count, double* values) {
     const TableReader reader(tables);
     // The distances and guesses of a batch first, free of branches and of each other, then the
     // entries and values.
@@ -382,6 +388,153 @@ void function_values(const FunctionTables& tables, const double* a, const double
         for (std::size_t n = 0; n < width; ++n)
             values[first + n] = reader.value(a[first + n], b[first + n], r[n], guess[n]);
     }
+}
+
+#if defined(__x86_64__)
+namespace {
+
+// nearest_integer, a gather and a choice by a mask, lane by lane.
+__attribute__((target("avx2"))) inline __m256d nearest_integers(__m256d x) {
+    const __m256d shift = _mm256_set1_pd(6755399441055744.0);
+    return _mm256_sub_pd(_mm256_add_pd(x, shift), shift);
+}
+// A gather of four doubles; the library's plain form leaves its unused source undefined, which
+// the compiler then warns of.
+__attribute__((target("avx2"))) inline __m256d gather(const double* from, __m128i at) {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), from, at, all, 8);
+}
+__attribute__((target("avx2"))) inline __m256d choose(__m256d mask, __m256d yes, __m256d no) {
+    return _mm256_blendv_pd(no, yes, mask);
+}
+
+// function_values_portable four points at a time: every lane goes through the same IEEE
+// operations as the portable loop (no fused multiply-add), so it finds the same distances,
+// guesses, entries and sums. A group of four in which any point needs radial_index or the arc
+// tangent goes through TableReader::value point by point.
+__attribute__((target("avx2"))) void four_at_a_time(const TableReader& reader, const double* a,
+                                                    const double* b, std::size_t count,
+                                                    double* values) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    constexpr double pi = std::numbers::pi;
+    const __m256d c0 = _mm256_set1_pd(0.9999798315899705), c1 = _mm256_set1_pd(-0.3326554194355471),
+                  c2 = _mm256_set1_pd(0.19366988817338257),
+                  c3 = _mm256_set1_pd(-0.11664997848937707),
+                  c4 = _mm256_set1_pd(0.05282219456729359),
+                  c5 = _mm256_set1_pd(-0.011769973958753913);
+    // The margins and limits of quick_radial_index and angular_entry.
+    constexpr double radial_margin = 1e-9, angular_margin = 3e-11;
+    const __m256d per_extent = _mm256_set1_pd(reader.per_extent);
+    const __m256d beyond_last = _mm256_set1_pd(radial_last_index + radial_margin);
+    const __m256d before_last = _mm256_set1_pd(radial_last_index - radial_margin);
+    const __m256d inside_half = _mm256_set1_pd(0.5 - radial_margin);
+    const __m256d last = _mm256_set1_pd(radial_last_index);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d first_entry = _mm256_set1_pd(-1.0 * angular_steps_per_pi);
+    const __m256d last_entry = _mm256_set1_pd(1.0 * angular_steps_per_pi);
+    const double* cos_phi = reader.boundaries.cos_phi.data();
+    const double* sin_phi = reader.boundaries.sin_phi.data();
+    const bool radial_quick = reader.per_extent > 0.0;
+    std::size_t n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const __m256d x = _mm256_loadu_pd(a + n), y = _mm256_loadu_pd(b + n);
+        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
+        // guessed_position.
+        const __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
+        const __m256d t = _mm256_div_pd(_mm256_min_pd(ax, ay), _mm256_max_pd(ax, ay));
+        const __m256d t2 = _mm256_mul_pd(t, t);
+        __m256d u = _mm256_add_pd(c4, _mm256_mul_pd(t2, c5));
+        u = _mm256_add_pd(c3, _mm256_mul_pd(t2, u));
+        u = _mm256_add_pd(c2, _mm256_mul_pd(t2, u));
+        u = _mm256_add_pd(c1, _mm256_mul_pd(t2, u));
+        u = _mm256_add_pd(c0, _mm256_mul_pd(t2, u));
+        u = _mm256_mul_pd(t, u);
+        u = choose(_mm256_cmp_pd(ay, ax, _CMP_GT_OQ), _mm256_sub_pd(_mm256_set1_pd(pi / 2), u), u);
+        u = choose(_mm256_cmp_pd(x, zero, _CMP_LT_OQ), _mm256_sub_pd(_mm256_set1_pd(pi), u), u);
+        u = _mm256_or_pd(_mm256_andnot_pd(sign, u), _mm256_and_pd(sign, y));
+        const __m256d guess = _mm256_mul_pd(_mm256_set1_pd(angular_steps_per_pi / pi), u);
+        // quick_radial_index's two quick answers.
+        const __m256d position = _mm256_mul_pd(r, per_extent);
+        const __m256d radial_nearest = nearest_integers(position);
+        const __m256d at_last = _mm256_cmp_pd(position, beyond_last, _CMP_GT_OQ);
+        const __m256d rounded = _mm256_and_pd(
+            _mm256_cmp_pd(position, before_last, _CMP_LT_OQ),
+            _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(position, radial_nearest)),
+                          inside_half, _CMP_LT_OQ));
+        const __m256d radial_known = _mm256_or_pd(at_last, rounded);
+        // angular_entry's quick answer; the clamp keeps every lane's entries inside the table.
+        const __m256d size = _mm256_add_pd(ax, ay);
+        const __m256d angular_position =
+            _mm256_min_pd(_mm256_max_pd(nearest_integers(guess), first_entry), last_entry);
+        const __m128i j = _mm256_cvttpd_epi32(_mm256_add_pd(angular_position, last_entry));
+        const __m128i j_next = _mm_add_epi32(j, _mm_set1_epi32(1));
+        const __m256d bound = _mm256_mul_pd(_mm256_set1_pd(angular_margin), size);
+        const __m256d below = _mm256_sub_pd(_mm256_mul_pd(y, gather(cos_phi, j)),
+                                            _mm256_mul_pd(x, gather(sin_phi, j)));
+        const __m256d above = _mm256_sub_pd(_mm256_mul_pd(y, gather(cos_phi, j_next)),
+                                            _mm256_mul_pd(x, gather(sin_phi, j_next)));
+        __m256d known =
+            _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(y, zero, _CMP_NEQ_UQ));
+        known = _mm256_and_pd(known, _mm256_cmp_pd(size, _mm256_set1_pd(1e-140), _CMP_GT_OQ));
+        known = _mm256_and_pd(known, _mm256_cmp_pd(size, _mm256_set1_pd(1e300), _CMP_LT_OQ));
+        known = _mm256_and_pd(known, _mm256_cmp_pd(below, bound, _CMP_GT_OQ));
+        known = _mm256_and_pd(known, _mm256_cmp_pd(above, _mm256_xor_pd(bound, sign), _CMP_LT_OQ));
+        known = _mm256_and_pd(known, radial_known);
+        if (!radial_quick || _mm256_movemask_pd(known) != 0xF) {
+            alignas(32) double r_lanes[4], guess_lanes[4];
+            _mm256_store_pd(r_lanes, r);
+            _mm256_store_pd(guess_lanes, guess);
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                values[n + lane] =
+                    reader.value(a[n + lane], b[n + lane], r_lanes[lane], guess_lanes[lane]);
+            continue;
+        }
+        const __m128i i = _mm256_cvttpd_epi32(choose(at_last, last, radial_nearest));
+        __m256d psi = zero;
+        for (std::size_t k = 0; k < reader.count; ++k) {
+            const __m256d radial = _mm256_cvtps_pd(_mm_i32gather_ps(reader.radial[k], i, 4));
+            const __m256d angular = _mm256_cvtps_pd(_mm_i32gather_ps(reader.angular[k], j, 4));
+            psi = _mm256_add_pd(psi, _mm256_mul_pd(radial, angular));
+        }
+        switch (reader.darstellung) {
+            case Darstellung::psi:
+                break;
+            case Darstellung::psi_squared:
+                psi = _mm256_mul_pd(psi, psi);
+                break;
+            case Darstellung::r_psi_squared:
+                psi = _mm256_mul_pd(r, _mm256_mul_pd(psi, psi));
+                break;
+            case Darstellung::r_squared_psi_squared:
+                psi = _mm256_mul_pd(_mm256_mul_pd(r, psi), _mm256_mul_pd(r, psi));
+                break;
+        }
+        _mm256_storeu_pd(values + n, psi);
+    }
+    for (; n < count; ++n) values[n] = reader.value(a[n], b[n]);
+}
+
+}  // namespace
+#endif
+
+bool function_values_avx2(const FunctionTables& tables, const double* a, const double* b,
+                          std::size_t count, double* values) {
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx2")) return false;
+    four_at_a_time(TableReader(tables), a, b, count, values);
+    return true;
+#else
+    (void)tables, (void)a, (void)b, (void)count, (void)values;
+    return false;
+#endif
+}
+
+}  // namespace detail
+
+void function_values(const FunctionTables& tables, const double* a, const double* b,
+                     std::size_t count, double* values) {
+    if (!detail::function_values_avx2(tables, a, b, count, values))
+        detail::function_values_portable(tables, a, b, count, values);
 }
 
 Wertebereich scan_wertebereich(const FunctionTables& tables) {
