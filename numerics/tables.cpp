@@ -398,11 +398,13 @@ __attribute__((target("avx2"))) inline __m256d nearest_integers(__m256d x) {
     const __m256d shift = _mm256_set1_pd(6755399441055744.0);
     return _mm256_sub_pd(_mm256_add_pd(x, shift), shift);
 }
-// A gather of four doubles; the library's plain form leaves its unused source undefined, which
-// the compiler then warns of.
-__attribute__((target("avx2"))) inline __m256d gather(const double* from, __m128i at) {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), from, at, all, 8);
+// Four entries of a table by four indices: single loads, which this processor family runs faster
+// than a gather instruction.
+__attribute__((target("avx2"))) inline __m256d gather(const double* from, const int* at) {
+    return _mm256_set_pd(from[at[3]], from[at[2]], from[at[1]], from[at[0]]);
+}
+__attribute__((target("avx2"))) inline __m256d gather(const float* from, const int* at) {
+    return _mm256_cvtps_pd(_mm_set_ps(from[at[3]], from[at[2]], from[at[1]], from[at[0]]));
 }
 __attribute__((target("avx2"))) inline __m256d choose(__m256d mask, __m256d yes, __m256d no) {
     return _mm256_blendv_pd(no, yes, mask);
@@ -466,8 +468,10 @@ __attribute__((target("avx2"))) void four_at_a_time(const TableReader& reader, c
         const __m256d size = _mm256_add_pd(ax, ay);
         const __m256d angular_position =
             _mm256_min_pd(_mm256_max_pd(nearest_integers(guess), first_entry), last_entry);
-        const __m128i j = _mm256_cvttpd_epi32(_mm256_add_pd(angular_position, last_entry));
-        const __m128i j_next = _mm_add_epi32(j, _mm_set1_epi32(1));
+        alignas(16) int j[4], j_next[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(j),
+                        _mm256_cvttpd_epi32(_mm256_add_pd(angular_position, last_entry)));
+        for (int lane = 0; lane < 4; ++lane) j_next[lane] = j[lane] + 1;
         const __m256d bound = _mm256_mul_pd(_mm256_set1_pd(angular_margin), size);
         const __m256d below = _mm256_sub_pd(_mm256_mul_pd(y, gather(cos_phi, j)),
                                             _mm256_mul_pd(x, gather(sin_phi, j)));
@@ -489,11 +493,13 @@ __attribute__((target("avx2"))) void four_at_a_time(const TableReader& reader, c
                     reader.value(a[n + lane], b[n + lane], r_lanes[lane], guess_lanes[lane]);
             continue;
         }
-        const __m128i i = _mm256_cvttpd_epi32(choose(at_last, last, radial_nearest));
+        alignas(16) int i[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i),
+                        _mm256_cvttpd_epi32(choose(at_last, last, radial_nearest)));
         __m256d psi = zero;
         for (std::size_t k = 0; k < reader.count; ++k) {
-            const __m256d radial = _mm256_cvtps_pd(_mm_i32gather_ps(reader.radial[k], i, 4));
-            const __m256d angular = _mm256_cvtps_pd(_mm_i32gather_ps(reader.angular[k], j, 4));
+            const __m256d radial = gather(reader.radial[k], i);
+            const __m256d angular = gather(reader.angular[k], j);
             psi = _mm256_add_pd(psi, _mm256_mul_pd(radial, angular));
         }
         switch (reader.darstellung) {
