@@ -74,7 +74,8 @@ TEST(ValueClass, ClassesFromFminToFmaxAndBlackOutside) {
 
 // value_classes multiplies where value_class divides; values on and a hair beside every class
 // boundary and the limits of the range, for ranges of many sizes and both directions, degenerate
-// ranges and values without a class, get value_class's classes all the same.
+// ranges and values without a class, get value_class's classes all the same, both ways the
+// classes are computed (one value at a time, and four at a time where the processor has AVX2).
 TEST(ValueClasses, AreTheClassesOfValueClass) {
     const std::pair<double, double> ranges[] = {{0, 12},          {-0.05, 0.05},   {12, 0},
                                                 {1e-300, 3e-300}, {-7e250, 1e300}, {0.5, 0.5},
@@ -87,11 +88,18 @@ TEST(ValueClasses, AreTheClassesOfValueClass) {
                 const double v = fmin + (k * 0.5 + offset) * width;
                 values.insert(values.end(), {std::nextafter(v, -inf), v, std::nextafter(v, inf)});
             }
-        std::vector<std::int16_t> classes(values.size());
-        pictures::value_classes(values.data(), values.size(), fmin, fmax, classes.data());
-        for (std::size_t n = 0; n < values.size(); ++n)
+        std::vector<std::int16_t> classes(values.size()), four(values.size(), -1);
+        pictures::detail::value_classes_portable(values.data(), values.size(), fmin, fmax,
+                                                 classes.data());
+        const bool four_at_a_time = pictures::detail::value_classes_avx2(
+            values.data(), values.size(), fmin, fmax, four.data());
+        for (std::size_t n = 0; n < values.size(); ++n) {
             ASSERT_EQ(classes[n], pictures::value_class(values[n], fmin, fmax))
                 << "value " << values[n] << ", fmin " << fmin << ", fmax " << fmax;
+            if (four_at_a_time) {
+                ASSERT_EQ(four[n], classes[n]) << "four at a time: value " << values[n];
+            }
+        }
     }
 }
 
