@@ -61,6 +61,16 @@ std::int16_t value_class(double value, double fmin, double fmax);
 void value_classes(const double* values, std::size_t count, double fmin, double fmax,
                    std::int16_t* classes);
 
+namespace detail {
+// The two ways value_classes takes, which give the same classes: a portable loop, and four values
+// at a time in 256-bit vectors, which computes nothing and returns false where the processor or
+// the build has no AVX2.
+void value_classes_portable(const double* values, std::size_t count, double fmin, double fmax,
+                            std::int16_t* classes);
+bool value_classes_avx2(const double* values, std::size_t count, double fmin, double fmax,
+                        std::int16_t* classes);
+}  // namespace detail
+
 // "n =", "l =" and "m =" with the quantum numbers of the term (term 1 of the list), beside the
 // legend.
 void draw_quantum_numbers(const numerics::Zustand& term);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -73,7 +74,8 @@ TEST(ValueClass, ClassesFromFminToFmaxAndBlackOutside) {
 
 // value_classes multiplies where value_class divides; values on and a hair beside every class
 // boundary and the limits of the range, for ranges of many sizes and both directions, degenerate
-// ranges and values without a class, get value_class's classes all the same.
+// ranges and values without a class, get value_class's classes all the same, both ways the
+// classes are computed (one value at a time, and four at a time where the processor has AVX2).
 TEST(ValueClasses, AreTheClassesOfValueClass) {
     const std::pair<double, double> ranges[] = {{0, 12},          {-0.05, 0.05},   {12, 0},
                                                 {1e-300, 3e-300}, {-7e250, 1e300}, {0.5, 0.5},
@@ -86,11 +88,18 @@ TEST(ValueClasses, AreTheClassesOfValueClass) {
                 const double v = fmin + (k * 0.5 + offset) * width;
                 values.insert(values.end(), {std::nextafter(v, -inf), v, std::nextafter(v, inf)});
             }
-        std::vector<std::int16_t> classes(values.size());
-        pictures::value_classes(values.data(), values.size(), fmin, fmax, classes.data());
-        for (std::size_t n = 0; n < values.size(); ++n)
+        std::vector<std::int16_t> classes(values.size()), four(values.size(), -1);
+        pictures::detail::value_classes_portable(values.data(), values.size(), fmin, fmax,
+                                                 classes.data());
+        const bool four_at_a_time = pictures::detail::value_classes_avx2(
+            values.data(), values.size(), fmin, fmax, four.data());
+        for (std::size_t n = 0; n < values.size(); ++n) {
             ASSERT_EQ(classes[n], pictures::value_class(values[n], fmin, fmax))
                 << "value " << values[n] << ", fmin " << fmin << ", fmax " << fmax;
+            if (four_at_a_time) {
+                ASSERT_EQ(four[n], classes[n]) << "four at a time: value " << values[n];
+            }
+        }
     }
 }
 
@@ -346,6 +355,83 @@ TEST_F(DensityPicture, EveryPixelReadsTheAngularEntryOfItsPolarAngle) {
             ASSERT_EQ(numerics::function_value(entries, a, b), entry_of_polar_angle(a, b))
                 << "grid point (" << column << ", " << row << ")";
         }
+}
+
+// function_values takes four points at a time where the processor has AVX2. Over the pixels of
+// the test above, with four real terms in every Darstellung, and over points where the quick
+// entries fail (axes, the origin, NaN, infinities, tiny and huge coordinates, the last radial
+// entries), that way gives the portable loop's values bit for bit.
+TEST_F(DensityPicture, FourPointsAtATimeGiveThePortableValuesBitForBit) {
+    std::vector<double> a(2), b(2);
+    if (!numerics::detail::function_values_avx2(tables, a.data(), b.data(), 2, a.data()))
+        GTEST_SKIP() << "no AVX2 here";
+    numerics::Zustandsliste liste;
+    liste.count = 4;
+    liste.term(1) = numerics::Zustand{0.5, 50, 0, 0};
+    liste.term(2) = numerics::Zustand{0.5, 4, 2, 0};
+    liste.term(3) = numerics::Zustand{-0.5, 3, 1, 1};
+    liste.term(4) = numerics::Zustand{0.5, 2, 1, -1};
+    const auto same_values = [](const numerics::FunctionTables& t, const std::vector<double>& xs,
+                                const std::vector<double>& ys) {
+        std::vector<double> portable(xs.size()), four(xs.size());
+        numerics::detail::function_values_portable(t, xs.data(), ys.data(), xs.size(),
+                                                   portable.data());
+        numerics::detail::function_values_avx2(t, xs.data(), ys.data(), xs.size(), four.data());
+        for (std::size_t n = 0; n < xs.size(); ++n)
+            if (std::memcmp(&portable[n], &four[n], sizeof(double)) != 0)
+                return ::testing::AssertionFailure()
+                       << "point (" << xs[n] << ", " << ys[n] << "): " << four[n] << ", expected "
+                       << portable[n];
+        return ::testing::AssertionSuccess();
+    };
+    std::vector<double> radii = {0.1, 0.5, 2.5, 75, 100, 150, 250, 500, 1000, 1234.56, 8000, 10000};
+    for (int r = 1; r <= 60; ++r) radii.push_back(r);
+    int darstellung = 0;
+    for (const bool vga : {false, true}) {
+        open_screen("VGA", vga);
+        for (const double r : radii) {
+            radius = r;
+            const numerics::FunctionTables real = numerics::compute_tables(
+                liste, r, static_cast<numerics::Darstellung>(darstellung++ % 4));
+            const Square q = square();
+            graphics::set_world_window(0, 420, 20, 329, -r, r, -r, r);
+            a.clear();
+            b.clear();
+            for (int py = q.y0; py <= q.y1; ++py)
+                for (int px = q.x0; px <= q.x1; ++px) {
+                    double x = 0, y = 0, unused = 0;
+                    graphics::pixel_to_world(px, q.y0, x, unused);
+                    graphics::pixel_to_world(q.x0, py, unused, y);
+                    a.push_back(x);
+                    b.push_back(y);
+                }
+            graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+            ASSERT_TRUE(same_values(real, a, b))
+                << "radius " << r << (vga ? " VGA" : " EGA") << ", " << a.size() << " pixels";
+        }
+    }
+    // Each odd point in every lane of a group of four, among ordinary ones, and a count that
+    // leaves points over.
+    const double odd[][2] = {{0, 0},         {0, 3},       {-2, 0},      {nan, 1},
+                             {1, nan},       {inf, 1},     {-inf, -inf}, {1e-150, 1e-150},
+                             {1e299, 1e299}, {-5e-324, 1}, {14.1, 14.1}, {14.2, -14.2},
+                             {10, 10},       {-0.0, -1}};
+    a.clear();
+    b.clear();
+    for (const auto& point : odd)
+        for (int lane = 0; lane < 4; ++lane) {
+            for (int other = 0; other < 4; ++other) {
+                a.push_back(other == lane ? point[0] : 0.3 * other - 0.7);
+                b.push_back(other == lane ? point[1] : 0.2 * other + 0.1);
+            }
+        }
+    a.push_back(1.5);
+    b.push_back(-2.5);
+    for (const double r : {10.0, 0.0, -10.0, 5e-324, inf})
+        for (int d = 0; d < 4; ++d)
+            ASSERT_TRUE(same_values(
+                numerics::compute_tables(liste, r, static_cast<numerics::Darstellung>(d)), a, b))
+                << "radius " << r << ", Darstellung " << d;
 }
 
 TEST_F(DensityPicture, FminEqualToFmaxColoursOnlyThatValue) {
