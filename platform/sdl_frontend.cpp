@@ -15,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/detail/dead_keys.h"
+#include "platform/detail/presented_screen.h"
 #include "platform/detail/sdl_keys.h"
 #include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
@@ -134,15 +135,8 @@ class SdlFrontend final : public Frontend {
     bool audio_tried_ = false;
     bool sdl_started_ = false;
 
-    bool presented_once_ = false;
+    detail::PresentedScreen presented_;
     bool window_dirty_ = true;
-    bool presented_graphics_ = false;
-    std::uint64_t presented_graphics_generation_ = 0;
-    std::uint64_t presented_generation_ = 0;
-    bool presented_blink_phase_ = true;
-    bool presented_cursor_phase_ = true;
-    std::uint64_t blink_checked_generation_ = 0;
-    bool screen_blinks_ = false;
     FramePacing pacing_{[] { return SDL_GetTicks64(); }};
     std::filesystem::path screenshot_folder_ = screenshot_folder();
     detail::DeadKeys dead_keys_;
@@ -318,30 +312,15 @@ Picture SdlFrontend::current_picture(std::uint64_t now_ms) const {
 }
 
 bool SdlFrontend::picture_changed(std::uint64_t now_ms) {
-    if (!presented_once_ || window_dirty_ || graph::graphics_open() != presented_graphics_)
-        return true;
-    if (presented_graphics_) return graph::graphics_generation() != presented_graphics_generation_;
-    if (text_screen.generation != presented_generation_) return true;
-    if (blink_checked_generation_ != text_screen.generation) {
-        blink_checked_generation_ = text_screen.generation;
-        screen_blinks_ = screen_has_blinking_cells(text_screen);
-    }
-    if (screen_blinks_ && blink_visible_at(now_ms) != presented_blink_phase_) return true;
-    bool cursor_shown = text_screen.cursor_shape != CursorShape::hidden;
-    return cursor_shown && cursor_visible_at(now_ms) != presented_cursor_phase_;
+    return window_dirty_ || presented_.changed(blink_visible_at(now_ms), cursor_visible_at(now_ms));
 }
 
 void SdlFrontend::present_if_changed() {
     std::uint64_t now = SDL_GetTicks64();
     if (!picture_changed(now)) return;
     present(current_picture(now));
-    presented_once_ = true;
     window_dirty_ = false;
-    presented_generation_ = text_screen.generation;
-    presented_graphics_ = graph::graphics_open();
-    presented_graphics_generation_ = graph::graphics_generation();
-    presented_blink_phase_ = blink_visible_at(now);
-    presented_cursor_phase_ = cursor_visible_at(now);
+    presented_.presented(blink_visible_at(now), cursor_visible_at(now));
     pacing_.frame_presented(now);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/detail/dom_keys.h"
+#include "platform/detail/presented_screen.h"
 #include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
@@ -98,29 +99,13 @@ class WebFrontend final : public Frontend {
     void present_if_changed();
 
     bool test_mode_ = false;
-    bool presented_once_ = false;
-    bool presented_graphics_ = false;
-    std::uint64_t presented_graphics_generation_ = 0;
-    std::uint64_t presented_generation_ = 0;
-    bool presented_blink_phase_ = true;
-    bool presented_cursor_phase_ = true;
-    std::uint64_t blink_checked_generation_ = 0;
-    bool screen_blinks_ = false;
+    detail::PresentedScreen presented_;
     std::vector<std::uint8_t> rgba_;
     FramePacing pacing_{now_ms};
 };
 
 bool WebFrontend::picture_changed(std::uint64_t now) {
-    if (!presented_once_ || graph::graphics_open() != presented_graphics_) return true;
-    if (presented_graphics_) return graph::graphics_generation() != presented_graphics_generation_;
-    if (text_screen.generation != presented_generation_) return true;
-    if (blink_checked_generation_ != text_screen.generation) {
-        blink_checked_generation_ = text_screen.generation;
-        screen_blinks_ = screen_has_blinking_cells(text_screen);
-    }
-    if (screen_blinks_ && blink_phase(now) != presented_blink_phase_) return true;
-    bool cursor_shown = text_screen.cursor_shape != CursorShape::hidden;
-    return cursor_shown && cursor_phase(now) != presented_cursor_phase_;
+    return presented_.changed(blink_phase(now), cursor_phase(now));
 }
 
 // The canvas gets the text screen as a VGA draws it, or the framebuffer through the palette.
@@ -149,12 +134,7 @@ void WebFrontend::present_if_changed() {
         for (std::size_t i = 0; i < pixels.size(); ++i) put(i, pixels[i]);
     }
     page_present(rgba_.data(), width_px, height_px);
-    presented_once_ = true;
-    presented_generation_ = text_screen.generation;
-    presented_graphics_ = graph::graphics_open();
-    presented_graphics_generation_ = graph::graphics_generation();
-    presented_blink_phase_ = blink_phase(now);
-    presented_cursor_phase_ = cursor_phase(now);
+    presented_.presented(blink_phase(now), cursor_phase(now));
     pacing_.frame_presented(now);
 }
 
