@@ -62,7 +62,7 @@ PictureChoices menu_start_values(PictureKind kind) {
     c.kind = kind;
     switch (kind) {
         case PictureKind::density:
-        case PictureKind::relief:
+        case PictureKind::surface:
             c.liste = numerics::zustandsliste_of({{1.0, 4, 2, 0}});
             c.radius = 50;
             break;
@@ -70,7 +70,7 @@ PictureChoices menu_start_values(PictureKind kind) {
             c.liste = numerics::zustandsliste_of({{1.0, 2, 1, 0}});
             c.radius = 10;
             break;
-        case PictureKind::curves:
+        case PictureKind::radial_plots:
             c.liste = numerics::zustandsliste_of(
                 {{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 0, 0}, {1.0, 4, 0, 0}, {1.0, 5, 0, 0}});
             c.radius = 50;
@@ -90,11 +90,11 @@ std::string check_choices(const PictureChoices& c) {
     }
     switch (c.kind) {
         case PictureKind::density:
-        case PictureKind::relief:
+        case PictureKind::surface:
             if (c.liste.count != 1) return "--n, --l, --m: one state";
             if (std::string e = check_term("--n/--l/--m:", c.liste.term(1), true); !e.empty())
                 return e;
-            if (c.kind == PictureKind::relief && !relief_lines_bounds.holds(c.lines))
+            if (c.kind == PictureKind::surface && !relief_lines_bounds.holds(c.lines))
                 return outside("--lines", c.lines, relief_lines_bounds);
             return {};
         case PictureKind::superposition:
@@ -108,7 +108,7 @@ std::string check_choices(const PictureChoices& c) {
                 if (std::string e = check_term(option, term, true); !e.empty()) return e;
             }
             return {};
-        case PictureKind::curves:
+        case PictureKind::radial_plots:
             if (c.liste.count < 1 || c.liste.count > most_curves)
                 return "--pairs: 1 to " + std::to_string(most_curves) + " pairs n,l";
             for (int k = 1; k <= c.liste.count; ++k) {

@@ -8,10 +8,11 @@
 
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
+#include "pictures/picture_kind.h"
 
 namespace render {
 
-enum class PictureKind : std::uint8_t { density, superposition, relief, curves };
+using pictures::PictureKind;
 
 // A closed range a choice may take.
 struct Bounds {

@@ -111,14 +111,14 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     int width = 0, height = 0;
     fit_display(output.width_px, output.height_px, width, height);
     ProgressBar bar("rendering");
-    open_sized_screen(width, height, choices.kind != PictureKind::curves);
+    open_sized_screen(width, height, choices.kind != PictureKind::radial_plots);
     const std::optional<graphics::PixelRectangle> square = picture_square_pixels(choices);
     SceneRecorder recorder(width / base_width, height / base_height, square);
     const PictureRun run = draw_picture(choices);
     Scene scene = recorder.finish();
     // Axes and curves half as thick as a pixel of the program's screen; the relief's profiles lie
     // a few pixels apart whatever the size, so they stay about one pixel of a 1200-row page.
-    scene.line_width = choices.kind == PictureKind::relief
+    scene.line_width = choices.kind == PictureKind::surface
                            ? std::max(1.0, height / 1200.0)
                            : std::max(1.0, height / base_height / 2);
     tell_range(run);
@@ -134,7 +134,7 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
 int render_screen(const PictureChoices& choices, const OutputChoices& output) {
     OutputFormat format{};
     if (!known_format(output, format) || !usable_choices(choices)) return 2;
-    open_program_screen(output.adapter, choices.kind != PictureKind::curves);
+    open_program_screen(output.adapter, choices.kind != PictureKind::radial_plots);
     tell_range(draw_picture(choices));
     return write_program_screen(output, format);
 }

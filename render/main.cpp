@@ -76,7 +76,7 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
     if (kind == PictureKind::density && !o.terms.empty()) kind = PictureKind::superposition;
     c = render::menu_start_values(kind);
     if (command.count("--radius")) c.radius = o.radius;
-    if (kind == PictureKind::curves) {
+    if (kind == PictureKind::radial_plots) {
         if (!o.pairs.empty())
             if (std::string e = render::parse_pairs(o.pairs, c.liste); !e.empty()) return e;
         if (command.count("--fmax")) c.fmax = o.fmax;
@@ -93,7 +93,7 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
         if (command.count("--l")) term.l = o.l;
         if (command.count("--m")) term.m = o.m;
     }
-    if (kind == PictureKind::relief && command.count("--lines")) c.lines = o.lines;
+    if (kind == PictureKind::surface && command.count("--lines")) c.lines = o.lines;
     if (!o.range.empty()) {
         numerics::Wertebereich range;
         if (std::string e = render::parse_range(o.range, range); !e.empty()) return e;
@@ -209,12 +209,12 @@ int run(int argc, char** argv) {
                         : relief->parsed() ? relief
                         : curves->parsed() ? curves
                                            : screen;
-    PictureKind kind = command == relief   ? PictureKind::relief
-                       : command == curves ? PictureKind::curves
+    PictureKind kind = command == relief   ? PictureKind::surface
+                       : command == curves ? PictureKind::radial_plots
                                            : PictureKind::density;
     if (command == screen) {
-        kind = o.picture == "relief"          ? PictureKind::relief
-               : o.picture == "curves"        ? PictureKind::curves
+        kind = o.picture == "relief"          ? PictureKind::surface
+               : o.picture == "curves"        ? PictureKind::radial_plots
                : o.picture == "superposition" ? PictureKind::superposition
                                               : PictureKind::density;
         if (kind == PictureKind::superposition && o.terms.empty())

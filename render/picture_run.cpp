@@ -2,16 +2,16 @@
 #include "render/picture_run.h"
 
 #include "pictures/density_picture.h"
+#include "pictures/picture_kind.h"
 #include "pictures/radial_plots.h"
 #include "pictures/superposition.h"
-#include "pictures/surface_picture.h"
 #include "platform/cp437.h"
 
 namespace render {
 
 PictureRun draw_picture(const PictureChoices& choices) {
     PictureRun run;
-    if (choices.kind == PictureKind::curves) {
+    if (choices.kind == PictureKind::radial_plots) {
         pictures::draw_radial_plot_frame(choices.liste, choices.radius, choices.liste.count);
         pictures::draw_radial_curves(choices.liste, choices.radius, choices.fmax,
                                      choices.liste.count);
@@ -20,8 +20,8 @@ PictureRun draw_picture(const PictureChoices& choices) {
     }
     numerics::Zustandsliste liste = choices.liste;
     if (choices.kind == PictureKind::superposition) pictures::normalise_coefficients(liste);
-    const numerics::FunctionTables tables =
-        numerics::compute_tables(liste, choices.radius, choices.darstellung);
+    const numerics::FunctionTables tables = numerics::compute_tables(
+        liste, choices.radius, choices.darstellung, pictures::picture_threads());
     if (choices.range) {
         run.range = *choices.range;
     } else {
@@ -30,22 +30,8 @@ PictureRun draw_picture(const PictureChoices& choices) {
         run.range = widened.range;
         run.all_values_identical = widened.all_values_identical;
     }
-    switch (choices.kind) {
-        case PictureKind::density:
-            pictures::draw_density_picture(tables, choices.radius, run.range);
-            pictures::draw_quantum_numbers(liste.term(1));
-            break;
-        case PictureKind::superposition:
-            pictures::draw_density_picture(tables, choices.radius, run.range);
-            pictures::draw_term_list(liste);
-            break;
-        case PictureKind::relief:
-            pictures::draw_surface_picture(tables, choices.radius, run.range, choices.lines);
-            pictures::draw_surface_legend(liste.term(1), choices.radius, run.range);
-            break;
-        case PictureKind::curves:
-            break;
-    }
+    pictures::draw_table_picture(choices.kind, tables, liste, choices.radius, run.range,
+                                 choices.lines);
     return run;
 }
 

@@ -5,10 +5,8 @@
 #include "graphics/graphics_mode.h"
 #include "masks/messages.h"
 #include "numerics/tables.h"
-#include "pictures/density_picture.h"
 #include "pictures/radial_plots.h"
 #include "pictures/superposition.h"
-#include "pictures/surface_picture.h"
 #include "shell/computation.h"
 #include "shell/picture_archive.h"
 #include "shell/picture_menus.h"
@@ -29,27 +27,6 @@ numerics::FunctionTables compute_tables_and_range() {
         s.fmax = range.fmax;
     }
     return tables;
-}
-
-void draw_picture(PictureKind kind, const numerics::FunctionTables& tables) {
-    const SharedState& s = shared_state;
-    const numerics::Wertebereich range{s.fmin, s.fmax};
-    switch (kind) {
-        case PictureKind::density:
-            pictures::draw_density_picture(tables, s.radius, range);
-            pictures::draw_quantum_numbers(s.zustandsliste.term(1));
-            break;
-        case PictureKind::surface:
-            pictures::draw_surface_picture(tables, s.radius, range, menu_values.surface_lines);
-            pictures::draw_surface_legend(s.zustandsliste.term(1), s.radius, range);
-            break;
-        case PictureKind::superposition:
-            pictures::draw_density_picture(tables, s.radius, range);
-            pictures::draw_term_list(s.zustandsliste);
-            break;
-        case PictureKind::radial_plots:
-            break;
-    }
 }
 
 // The radial plots need no tables and keep the library's standard colours.
@@ -80,7 +57,9 @@ void run_picture(PictureKind kind) {
     // the first drawing operation ending the program.
     if (graphics::graphics_state.text_mode) return;
     graphics::load_picture_palette();
-    draw_picture(kind, tables);
+    const SharedState& s = shared_state;
+    pictures::draw_table_picture(kind, tables, s.zustandsliste, s.radius, {s.fmin, s.fmax},
+                                 menu_values.surface_lines);
     const std::string print_problem = ask_print(kind == PictureKind::surface);
     std::string problem;
     if (shared_state.save_picture || kind == PictureKind::superposition) {

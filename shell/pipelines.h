@@ -1,9 +1,11 @@
 // The computation run behind each picture menu's compute field.
 #pragma once
 
+#include "pictures/picture_kind.h"
+
 namespace shell {
 
-enum class PictureKind { density, surface, radial_plots, superposition };
+using pictures::PictureKind;
 
 // Computes and draws the picture from what the menus hold, asks to print and save, and returns in
 // text mode.

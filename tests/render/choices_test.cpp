@@ -93,9 +93,9 @@ TEST(CheckChoices, NamesTheOptionAndTheRangeItMustKeepTo) {
          "--radius 0.05 is outside 0.1 to 10000"},
         {PictureKind::density, [](render::PictureChoices& c) { c.liste.term(1).l = 4; },
          "--n/--l/--m: l 4 is outside 0 to n - 1 = 3"},
-        {PictureKind::relief, [](render::PictureChoices& c) { c.liste.term(1).m = -3; },
+        {PictureKind::surface, [](render::PictureChoices& c) { c.liste.term(1).m = -3; },
          "--n/--l/--m: m -3 is outside -l to l = -2 to 2"},
-        {PictureKind::relief, [](render::PictureChoices& c) { c.lines = 1; },
+        {PictureKind::surface, [](render::PictureChoices& c) { c.lines = 1; },
          "--lines 1 is outside 2 to 400"},
         {PictureKind::density,
          [](render::PictureChoices& c) {
@@ -105,9 +105,9 @@ TEST(CheckChoices, NamesTheOptionAndTheRangeItMustKeepTo) {
         {PictureKind::superposition,
          [](render::PictureChoices& c) { c.liste.term(1).coefficient = 1001; },
          "--terms term 1 coefficient 1001 is outside -1000 to 1000"},
-        {PictureKind::curves, [](render::PictureChoices& c) { c.liste.term(3).l = 3; },
+        {PictureKind::radial_plots, [](render::PictureChoices& c) { c.liste.term(3).l = 3; },
          "--pairs pair 3 l 3 is outside 0 to n - 1 = 2"},
-        {PictureKind::curves, [](render::PictureChoices& c) { c.fmax = 0; },
+        {PictureKind::radial_plots, [](render::PictureChoices& c) { c.fmax = 0; },
          "--fmax 0 is outside 0.001 to 1000"},
     };
     for (const Case& c : cases) {

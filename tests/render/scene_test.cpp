@@ -26,7 +26,7 @@ class SceneTest : public testing::Test {
 
     // The picture's pixels when drawn without a recorder.
     static std::vector<std::uint8_t> unrecorded(const render::PictureChoices& choices) {
-        render::open_sized_screen(width_px, height_px, choices.kind != PictureKind::curves);
+        render::open_sized_screen(width_px, height_px, choices.kind != PictureKind::radial_plots);
         render::draw_picture(choices);
         return graph::framebuffer();
     }
@@ -78,7 +78,7 @@ TEST_F(SceneTest, DensitySquareIsOneImageOfItsPixelsUnderTheAxes) {
 }
 
 TEST_F(SceneTest, CurvesAreOnePolylineEachAndTextsScaleWithTheScreen) {
-    const render::PictureChoices choices = render::menu_start_values(PictureKind::curves);
+    const render::PictureChoices choices = render::menu_start_values(PictureKind::radial_plots);
     const std::vector<std::uint8_t> pixels = unrecorded(choices);
     render::open_sized_screen(width_px, height_px, false);
     render::SceneRecorder recorder(2, 2);

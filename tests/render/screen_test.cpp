@@ -28,11 +28,12 @@ struct SnapshotCase {
 // superposition's one term 1·(2, 1, 0).
 const SnapshotCase snapshot_cases[] = {
     {"pictures/density_with_print_question.png", PictureKind::density, render::Adapter::ega},
-    {"pictures/relief_with_print_question.png", PictureKind::relief, render::Adapter::ega},
-    {"pictures/radial_plots_with_print_question.png", PictureKind::curves, render::Adapter::ega},
+    {"pictures/relief_with_print_question.png", PictureKind::surface, render::Adapter::ega},
+    {"pictures/radial_plots_with_print_question.png", PictureKind::radial_plots,
+     render::Adapter::ega},
     {"pictures/superposition_with_print_question.png", PictureKind::superposition,
      render::Adapter::ega},
-    {"vga_and_cga/relief_640x480.png", PictureKind::relief, render::Adapter::vga},
+    {"vga_and_cga/relief_640x480.png", PictureKind::surface, render::Adapter::vga},
 };
 
 class ProgramScreen : public testing::TestWithParam<SnapshotCase> {};
@@ -47,7 +48,7 @@ TEST_P(ProgramScreen, EqualsTheProgramsSnapshotOutsideTheQuestionBox) {
 
     test_support::TempDirectory drive;
     render::start_headless_pc(drive.path());
-    render::open_program_screen(c.adapter, c.kind != PictureKind::curves);
+    render::open_program_screen(c.adapter, c.kind != PictureKind::radial_plots);
     render::draw_picture(render::menu_start_values(c.kind));
     ASSERT_EQ(graph::screen_width_px(), snapshot.width);
     ASSERT_EQ(graph::screen_height_px(), snapshot.height);
