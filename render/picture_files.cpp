@@ -57,9 +57,12 @@ LoadedPicture load_picture_file(const std::string& path, Adapter fallback) {
         loaded.adapter = fallback;
         return loaded;
     }
-    for (Adapter adapter : {Adapter::vga, Adapter::ega}) {
-        loaded.result = read_on(adapter);
-        loaded.adapter = adapter;
+    // The rows the file holds tell the screen it was saved from, as the program's loading tells.
+    open_program_screen(fallback);
+    const int rows = graphics::bilddatei_rows(0, picture_right, dos_name);
+    if (rows == 480 || rows == 350) {
+        loaded.adapter = rows == 480 ? Adapter::vga : Adapter::ega;
+        loaded.result = read_on(loaded.adapter);
         if (loaded.result == graphics::BilddateiResult::ok) return loaded;
     }
     loaded.result = read_on(fallback);
