@@ -140,21 +140,15 @@ TEST(RadialValue, IsNormalisedForEveryValidTerm) {
 
 namespace {
 
+// The (n, l) of the curve tests: the lowest states, nodes, l = n - 1, and n up to 50.
+constexpr std::pair<int, int> curve_terms[] = {{1, 0},  {2, 0},   {2, 1},  {3, 1},  {5, 0},  {7, 3},
+                                               {12, 0}, {20, 19}, {33, 5}, {50, 0}, {50, 49}};
+
 // Over many terms and radii, on and off the nodes and out to where the cut at 1e-32 and the
 // exponent's range matter, the curve value is within 1e-14 of radial_value or NaN; and on the radii
 // of an ordinary curve it is NaN nowhere but at a few points.
 TEST(RadialCurveValue, IsWithin1e14OfRadialValueOrUndecided) {
-    for (const auto& [n, l] : {std::pair{1, 0},
-                               {2, 0},
-                               {2, 1},
-                               {3, 1},
-                               {5, 0},
-                               {7, 3},
-                               {12, 0},
-                               {20, 19},
-                               {33, 5},
-                               {50, 0},
-                               {50, 49}}) {
+    for (const auto& [n, l] : curve_terms) {
         const numerics::RadialCurve curve = numerics::prepare_radial_curve(
             static_cast<std::int16_t>(n), static_cast<std::int16_t>(l));
         int undecided = 0;
@@ -188,17 +182,7 @@ TEST(RadialCurveValue, IsUndecidedForNoValidTermAndOffTheFiniteRadii) {
 // exponent's range matter, radial_value lies within the estimate's bound, the estimate is NaN only
 // beyond r/n = 600, and for the low states the bound is far below the curve's largest value.
 TEST(RadialCurveEstimate, BoundsRadialValueTightly) {
-    for (const auto& [n, l] : {std::pair{1, 0},
-                               {2, 0},
-                               {2, 1},
-                               {3, 1},
-                               {5, 0},
-                               {7, 3},
-                               {12, 0},
-                               {20, 19},
-                               {33, 5},
-                               {50, 0},
-                               {50, 49}}) {
+    for (const auto& [n, l] : curve_terms) {
         const numerics::RadialCurve curve = numerics::prepare_radial_curve(
             static_cast<std::int16_t>(n), static_cast<std::int16_t>(l));
         double largest = 0, largest_error = 0;
