@@ -98,6 +98,17 @@ void tell_range(const PictureRun& run) {
     if (run.all_values_identical) complain(identical_values_note() + " (range 0 to 1)");
 }
 
+// The scene at the output's size, with square pixels; 1 once it has said why it failed.
+int write_output_scene(const Scene& scene, const OutputChoices& output, OutputFormat format) {
+    std::string error;
+    if (!write_scene(scene, output.path, format, output.width_px, output.height_px, {1, 1, false},
+                     error)) {
+        complain(error);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 platform::PngPixelSize screen_pixel_size(int rows) {
@@ -122,13 +133,7 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
                            ? std::max(1.0, height / 1200.0)
                            : std::max(1.0, height / base_height / 2);
     tell_range(run);
-    std::string error;
-    if (!write_scene(scene, output.path, format, output.width_px, output.height_px, {1, 1, false},
-                     error)) {
-        complain(error);
-        return 1;
-    }
-    return 0;
+    return write_output_scene(scene, output, format);
 }
 
 int render_screen(const PictureChoices& choices, const OutputChoices& output) {
@@ -166,13 +171,7 @@ int render_sheet(const SheetChoices& choices, const OutputChoices& output) {
     const Scene scene = sheet_scene(choices, output.width_px, output.height_px,
                                     format == OutputFormat::png ? 1 : vector_detail,
                                     [&bar](int done, int total) { bar.set(done, total); });
-    std::string error;
-    if (!write_scene(scene, output.path, format, output.width_px, output.height_px, {1, 1, false},
-                     error)) {
-        complain(error);
-        return 1;
-    }
-    return 0;
+    return write_output_scene(scene, output, format);
 }
 
 }  // namespace render
