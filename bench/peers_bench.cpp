@@ -31,7 +31,9 @@ const numerics::Zustandsliste five_curves = numerics::zustandsliste_of(
     {{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 0, 0}, {1.0, 4, 0, 0}, {1.0, 5, 0, 0}});
 
 numerics::Wertebereich range_of(const numerics::FunctionTables& tables) {
-    return numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
+    return numerics::widen_wertebereich(
+               numerics::scan_wertebereich(tables, pictures::picture_threads()))
+        .range;
 }
 
 // Tables, range and the whole picture with every refinement level, of ψ².

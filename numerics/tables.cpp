@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -559,25 +560,45 @@ void function_values(const FunctionTables& tables, const double* a, const double
 }
 
 Wertebereich scan_wertebereich(const FunctionTables& tables) {
+    return scan_wertebereich(tables,
+                             [](std::size_t count, const std::function<void(std::size_t)>& task) {
+                                 for (std::size_t n = 0; n < count; ++n) task(n);
+                             });
+}
+
+Wertebereich scan_wertebereich(const FunctionTables& tables, const ParallelFor& parallel_for) {
+    // The coordinates as the scan steps through them, by repeated addition, each axis the same.
     const double extent = extent_of(tables.radius);
     const double step = extent / range_grid_steps;
-    const TableReader reader(tables);
-    Wertebereich range;
-    double b = -extent;
-    int rows = 0;
+    std::vector<double> as, bs;
+    double a = -extent;
     do {
-        double a = -extent;
-        int columns = 0;
-        do {
-            const double value = reader.value(a, b);
-            if (value > range.fmax) range.fmax = value;
-            if (value < range.fmin) range.fmin = value;
-            a += step;
-            ++columns;
-        } while (a <= extent && columns < range_grid_max_points);
+        as.push_back(a);
+        a += step;
+    } while (a <= extent && as.size() < std::size_t{range_grid_max_points});
+    double b = -extent;
+    do {
+        bs.push_back(b);
         b += step;
-        ++rows;
-    } while (b <= extent && rows < range_grid_max_points);
+    } while (b <= extent && bs.size() < std::size_t{range_grid_max_points});
+    // Each row's smallest and largest value, both starting at 0, then the rows' in their order:
+    // the comparisons keep the first value of the extreme, as one pass over the grid does.
+    std::vector<Wertebereich> rows(bs.size());
+    parallel_for(bs.size(), [&](std::size_t row) {
+        std::array<double, range_grid_max_points> row_bs, values;
+        row_bs.fill(bs[row]);
+        function_values(tables, as.data(), row_bs.data(), as.size(), values.data());
+        Wertebereich& range = rows[row];
+        for (std::size_t n = 0; n < as.size(); ++n) {
+            if (values[n] > range.fmax) range.fmax = values[n];
+            if (values[n] < range.fmin) range.fmin = values[n];
+        }
+    });
+    Wertebereich range;
+    for (const Wertebereich& row : rows) {
+        if (row.fmax > range.fmax) range.fmax = row.fmax;
+        if (row.fmin < range.fmin) range.fmin = row.fmin;
+    }
     return range;
 }
 

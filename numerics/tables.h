@@ -110,6 +110,8 @@ bool function_values_avx2(const FunctionTables& tables, const double* a, const d
 // The smallest and largest function_value over the grid of steps radius/30 from -radius to radius
 // on both axes, both starting at 0.
 Wertebereich scan_wertebereich(const FunctionTables& tables);
+// The same, its rows computed through parallel_for.
+Wertebereich scan_wertebereich(const FunctionTables& tables, const ParallelFor& parallel_for);
 
 // The Wertebereich a picture uses for a scanned range: widened by 2 % away from 0, or 0 to 1 when
 // the range is empty, which the user is told of.

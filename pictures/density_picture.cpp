@@ -98,7 +98,8 @@ struct LevelValues {
     int s = 1;                                      // the block size of the level
     int columns = 0;
     int rows = 0;
-    std::unique_ptr<std::int16_t[]> classes;  // [column · rows + row]
+    // [column · rows + row], a byte each, as they pass from the workers to the painting thread.
+    std::unique_ptr<std::uint8_t[]> classes;
     std::unique_ptr<std::atomic<bool>[]> ready;
 
     bool coarse(int column) const { return column % 2 == 0; }
@@ -123,9 +124,9 @@ struct LevelValues {
         computed.resize(static_cast<std::size_t>(rows));
         value_classes(values.data(), static_cast<std::size_t>(count), range.fmin, range.fmax,
                       computed.data());
-        std::int16_t* out = &classes[static_cast<std::size_t>(column * rows)];
+        std::uint8_t* out = &classes[static_cast<std::size_t>(column * rows)];
         for (int n = 0, row = first; n < count; ++n, row += step)
-            out[row] = computed[static_cast<std::size_t>(n)];
+            out[row] = static_cast<std::uint8_t>(computed[static_cast<std::size_t>(n)]);
         ready[static_cast<std::size_t>(column)].store(true, std::memory_order_release);
     }
 };
@@ -137,7 +138,8 @@ struct Refinement {
     std::vector<std::unique_ptr<LevelValues>> levels;
     std::vector<int> first_item;  // the number of each level's column 0
     int items = 0;
-    std::atomic<int> next_item{0};
+    // On a cache line of its own, so that a claim does not take the others' lines away from them.
+    alignas(64) std::atomic<int> next_item{0};
 
     void compute(int item) {
         const auto level = static_cast<std::size_t>(
@@ -155,7 +157,10 @@ struct Refinement {
     void await(std::size_t level, int column) {
         const std::atomic<bool>& ready = levels[level]->ready[static_cast<std::size_t>(column)];
         while (!ready.load(std::memory_order_acquire)) {
-            const int claimed = next_item.fetch_add(1);
+            // Claims only while there is something to claim: an idle claim would still take the
+            // counter's cache line away from the workers.
+            const int claimed =
+                next_item.load(std::memory_order_relaxed) < items ? next_item.fetch_add(1) : items;
             if (claimed < items)
                 compute(claimed);
             else
@@ -168,23 +173,44 @@ struct Refinement {
 };
 
 // The fill of each class, as set_colour chooses it on this screen.
-using ClassFills = std::array<graph::FillStyle, colour_class_count + 1>;
-
-ClassFills class_fills() {
-    ClassFills fills;
+graph::BlockFills class_fills() {
+    std::array<graph::FillStyle, colour_class_count + 1> fills;
     for (std::size_t c = 0; c < fills.size(); ++c)
         fills[c] = graphics::colour_fill(static_cast<std::uint16_t>(c));
-    return fills;
+    return graph::BlockFills(fills);
+}
+
+// Sets the rows of a coarse column that the level does not compute to the classes their blocks
+// show now: those of the coarser level's column, or the first fill's class at the first level.
+void fill_shown_classes(LevelValues& level, const LevelValues* coarser, int column,
+                        std::int16_t first_fill_class) {
+    std::uint8_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
+    const std::uint8_t* shown =
+        coarser ? &coarser->classes[static_cast<std::size_t>(column / 2 * coarser->rows)] : nullptr;
+    for (int row = 0; row < level.rows; row += 2)
+        classes[row] = shown ? shown[row / 2] : static_cast<std::uint8_t>(first_fill_class);
 }
 
 // Paints a column's blocks in one call; the colour ends as the last block's, as if each block had
-// been painted on its own with its colour set.
+// been painted on its own with its colour set. A block whose class is the one it shows already,
+// that of the block of twice the size around it, keeps its pixels, which are those it would get.
 void paint_column(const LevelValues& level, int column, const Square& square,
-                  const ClassFills& fills, int& painted_class) {
+                  const graph::BlockFills& fills, int& painted_class) {
     const int s = level.s;
     const int first = level.coarse(column) ? 1 : 0, step = level.coarse(column) ? 2 : 1;
     if (first >= level.rows) return;
-    const std::int16_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
+    const std::uint8_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
+    // The classes shown now, at the top-left block of each 2 x 2.
+    const std::uint8_t* shown =
+        &level.classes[static_cast<std::size_t>(column / 2 * 2 * level.rows)];
+    thread_local std::vector<std::int16_t> changed;
+    changed.resize(static_cast<std::size_t>(level.rows));
+    std::size_t count = 0;
+    for (int row = first; row < level.rows; row += step, ++count) {
+        // -1 where the class is the one shown, without a branch that the picture cannot predict.
+        const int c = classes[row];
+        changed[count] = static_cast<std::int16_t>(c | -static_cast<int>(c == shown[row / 2 * 2]));
+    }
     graph::BlockColumn blocks;
     blocks.x1 = square.x0 + column * s;
     blocks.x2 = std::min(blocks.x1 + s - 1, square.x1);
@@ -192,9 +218,8 @@ void paint_column(const LevelValues& level, int column, const Square& square,
     blocks.pitch = step * s;
     blocks.height = s;
     blocks.bottom = square.y1;
-    blocks.kinds = classes + first;
-    blocks.kind_step = static_cast<std::size_t>(step);
-    blocks.count = static_cast<std::size_t>((level.rows - first + step - 1) / step);
+    blocks.kinds = changed.data();
+    blocks.count = count;
     graph::bar_blocks(blocks, fills);
     density_statistics.evaluations += blocks.count;
     const int last_class = classes[first + static_cast<int>(blocks.count - 1) * step];
@@ -210,7 +235,7 @@ void paint_column_paced(const LevelValues& level, int column, const Square& squa
                         int& painted_class) {
     const int s = level.s;
     const int x1 = square.x0 + column * s, x2 = std::min(x1 + s - 1, square.x1);
-    const std::int16_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
+    const std::uint8_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
     for (int row = level.coarse(column) ? 1 : 0; row < level.rows;
          row += level.coarse(column) ? 2 : 1) {
         const int y1 = square.y0 + row * s, y2 = std::min(y1 + s - 1, square.y1);
@@ -228,7 +253,7 @@ void paint_column_paced(const LevelValues& level, int column, const Square& squa
 // its top-left pixel; a key stops it at the start of a level or of a column. The classes of all
 // levels are computed ahead of painting by the workers; only this thread paints and tests for keys.
 void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range,
-            const Square& square, unsigned threads) {
+            const Square& square, std::int16_t first_fill_class, unsigned threads) {
     std::vector<double> column_a(static_cast<std::size_t>(square.x1 - square.x0 + 1));
     std::vector<double> row_b(static_cast<std::size_t>(square.y1 - square.y0 + 1));
     for (std::size_t i = 0; i < column_a.size(); ++i) {
@@ -250,8 +275,8 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
         level->columns = (square.x1 - square.x0) / s + 1;
         level->rows = (square.y1 - square.y0) / s + 1;
         // Left unset: every class is written before it is read.
-        level->classes = std::unique_ptr<std::int16_t[]>(
-            new std::int16_t[static_cast<std::size_t>(level->columns * level->rows)]);
+        level->classes = std::unique_ptr<std::uint8_t[]>(
+            new std::uint8_t[static_cast<std::size_t>(level->columns * level->rows)]);
         level->ready =
             std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level->columns));
         refinement.first_item.push_back(refinement.items);
@@ -262,13 +287,15 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
     const std::function<void()> task = [&refinement] { refinement.work(); };
     if (pool) pool->start(task);
     int painted_class = -1;
-    const ClassFills fills = class_fills();
+    const graph::BlockFills fills = class_fills();
     for (std::size_t l = 0; l < refinement.levels.size(); ++l) {
         if (input::key_waiting()) break;
-        const LevelValues& level = *refinement.levels[l];
+        LevelValues& level = *refinement.levels[l];
+        const LevelValues* coarser = l > 0 ? refinement.levels[l - 1].get() : nullptr;
         for (int column = 0; column < level.columns; ++column) {
             if (input::key_waiting()) break;
             refinement.await(l, column);
+            if (level.coarse(column)) fill_shown_classes(level, coarser, column, first_fill_class);
             if (platform::pace().values_per_s() > 0)
                 paint_column_paced(level, column, square, painted_class);
             else
@@ -434,15 +461,17 @@ void draw_density_picture(const numerics::FunctionTables& tables, double radius,
     graphics::set_world_window(square_left, square_right, square_top, square_bottom, -radius,
                                radius, -radius, radius);
     const Square square = picture_square(radius);
+    std::int16_t first_fill_class = 0;
     if (square.usable) {
         // The first block takes the class of the corner with both coordinates rounded.
         const double corner = std::nearbyint(-radius);
-        set_class_colour(colour_class(tables, range, corner, corner));
+        first_fill_class = colour_class(tables, range, corner, corner);
+        set_class_colour(first_fill_class);
         graph::bar(square.x0, square.y0, square.x1, square.y1);
     }
     input::discard_waiting_keys();
     if (square.usable) {
-        refine(tables, range, square, threads);
+        refine(tables, range, square, first_fill_class, threads);
         graphics::draw_line(-radius, 0, radius, 0, legend_colour);
         graphics::draw_line(0, -radius, 0, radius, legend_colour);
     }

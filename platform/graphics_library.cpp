@@ -600,100 +600,105 @@ void bar(int x1, int y1, int x2, int y2) {
                                 colour);
 }
 
+BlockFills::BlockFills(std::span<const FillStyle> fills) {
+    require_open();
+    constexpr std::size_t most_fills = 32;
+    kinds_.resize(std::min(fills.size(), most_fills));
+    const int mask = colour_mask();
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        const FillStyle& fill = fills[k];
+        Kind& kind = kinds_[k];
+        kind.paints = fill.pattern >= empty_fill && fill.pattern <= close_dot_fill;
+        if (!kind.paints) continue;
+        const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
+        const auto colour = static_cast<std::uint8_t>(fill.colour & mask);
+        for (std::size_t row = 0; row < 8; ++row)
+            for (std::size_t x = 0; x < 8; ++x)
+                kind.pixel[row][x] = (pattern[row] & (0x80 >> x)) ? colour : std::uint8_t{0};
+        for (std::size_t row = 0; row < 8; ++row) {
+            for (std::size_t x = 0; x < 8; ++x) {
+                std::array<std::uint8_t, 8> eight{};
+                for (std::size_t i = 0; i < 8; ++i) eight[i] = kind.pixel[row][(x + i) % 8];
+                std::memcpy(&kind.eight_from[row][x], eight.data(), 8);
+            }
+        }
+    }
+}
+
 namespace {
 
-// Sets a short row of pixels without a library call: a picture's columns are 1 to 512 pixels wide,
-// most of them 1, 2, 4 or 8.
-void fill_row(std::uint8_t* pixels, std::size_t count, std::uint8_t value) {
-    const std::uint64_t eight = 0x0101010101010101u * value;
-    switch (count) {
-        case 1:
-            *pixels = value;
-            return;
-        case 2:
-            std::memcpy(pixels, &eight, 2);
-            return;
-        case 4:
-            std::memcpy(pixels, &eight, 4);
-            return;
-        case 8:
-            std::memcpy(pixels, &eight, 8);
-            return;
-        default:
-            std::fill_n(pixels, count, value);
+// Sets count pixels from eight that repeat, in one store where count is a constant up to 8.
+template <std::size_t count>
+void store_row(std::uint8_t* pixels, std::uint64_t eight, std::size_t) {
+    std::memcpy(pixels, &eight, count);
+}
+
+template <>
+void store_row<0>(std::uint8_t* pixels, std::uint64_t eight, std::size_t count) {
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) std::memcpy(pixels + x, &eight, 8);
+    std::memcpy(pixels + x, &eight, count - x);
+}
+
+// The blocks of a column `width` pixels wide from `left` on, or of any width where it is 0.
+template <std::size_t width>
+void paint_blocks(const BlockColumn& column, const std::vector<BlockFills::Kind>& kinds, int left,
+                  std::size_t columns, int last_row) {
+    const auto screen_width = static_cast<std::size_t>(lib().width_px);
+    std::uint8_t* const origin = lib().framebuffer.data() + static_cast<std::size_t>(left);
+    const auto phase = static_cast<std::size_t>(left % 8);
+    // The column's fields are copied, as the pixel stores could otherwise alias them.
+    const std::int16_t* const kind_of = column.kinds;
+    const std::size_t kind_step = column.kind_step, count = column.count;
+    const int pitch = column.pitch, height = column.height, first = column.top;
+    for (std::size_t n = 0; n < count; ++n) {
+        const auto k = static_cast<std::size_t>(static_cast<std::uint16_t>(kind_of[n * kind_step]));
+        if (kind_of[n * kind_step] < 0 || k >= kinds.size() || !kinds[k].paints) continue;
+        const BlockFills::Kind& kind = kinds[k];
+        const int start = first + static_cast<int>(n) * pitch;
+        if (start > last_row && pitch > 0) break;
+        const int top = std::max(start, 0);
+        const int bottom = std::min(start + height - 1, last_row);
+        std::uint8_t* pixels = origin + static_cast<std::size_t>(top) * screen_width;
+        for (int y = top; y <= bottom; ++y, pixels += screen_width) {
+            const auto row = static_cast<std::size_t>(y & 7);
+            if constexpr (width == 1)
+                *pixels = kind.pixel[row][phase];
+            else
+                store_row<width>(pixels, kind.eight_from[row][phase], columns);
+        }
     }
 }
 
 }  // namespace
 
 void bar_blocks(const BlockColumn& column, std::span<const FillStyle> fills) {
+    bar_blocks(column, BlockFills(fills));
+}
+
+void bar_blocks(const BlockColumn& column, const BlockFills& fills) {
     require_open();
-    const auto width = static_cast<std::size_t>(lib().width_px);
-    const int height = lib().height_px, mask = colour_mask();
     const int left = std::max(std::min(column.x1, column.x2), 0);
     const int right = std::min(std::max(column.x1, column.x2), lib().width_px - 1);
+    const int last_row = std::min(column.bottom, lib().height_px - 1);
     if (left <= right) {
         const auto columns = static_cast<std::size_t>(right - left + 1);
-        // Each fill's pixel value in the eight rows of the pattern cell, for a strip one pixel
-        // wide.
-        constexpr std::size_t most_fills = 32;
-        std::array<std::array<std::uint8_t, 8>, most_fills> one_pixel{};
-        std::array<bool, most_fills> usable{};
-        const std::size_t kinds = std::min(fills.size(), most_fills);
-        for (std::size_t k = 0; k < kinds; ++k) {
-            const FillStyle& fill = fills[k];
-            usable[k] = fill.pattern >= empty_fill && fill.pattern <= close_dot_fill;
-            if (!usable[k]) continue;
-            const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
-            for (std::size_t row = 0; row < 8; ++row)
-                one_pixel[k][row] = (pattern[row] & (0x80 >> (left % 8)))
-                                        ? static_cast<std::uint8_t>(fill.colour & mask)
-                                        : std::uint8_t{0};
-        }
-        std::uint8_t* origin = lib().framebuffer.data() + static_cast<std::size_t>(left);
-        const int last_row = std::min(column.bottom, height - 1);
-        if (columns == 1 && column.height == 1 && column.pitch > 0) {
-            // Single pixels, a picture's finest level: the blocks that reach the screen only. The
-            // column's fields are copied, as the pixel stores could otherwise alias them.
-            const std::int16_t* kind_of = column.kinds;
-            const std::size_t kind_step = column.kind_step, count = column.count;
-            const int pitch = column.pitch;
-            std::size_t n =
-                column.top >= 0 ? 0 : static_cast<std::size_t>((-column.top + pitch - 1) / pitch);
-            for (int y = column.top + static_cast<int>(n) * pitch; n < count && y <= last_row;
-                 ++n, y += pitch) {
-                const auto kind = static_cast<std::size_t>(kind_of[n * kind_step]);
-                if (kind < kinds && usable[kind])
-                    origin[static_cast<std::size_t>(y) * width] =
-                        one_pixel[kind][static_cast<std::size_t>(y & 7)];
-            }
-        } else {
-            for (std::size_t n = 0; n < column.count; ++n) {
-                const auto kind = static_cast<std::size_t>(column.kinds[n * column.kind_step]);
-                if (kind >= kinds || !usable[kind]) continue;
-                const int start = column.top + static_cast<int>(n) * column.pitch;
-                const int top = std::max(start, 0);
-                const int bottom = std::min(start + column.height - 1, last_row);
-                std::uint8_t* pixels = origin + static_cast<std::size_t>(top) * width;
-                if (columns == 1) {
-                    for (int y = top; y <= bottom; ++y, pixels += width)
-                        *pixels = one_pixel[kind][static_cast<std::size_t>(y & 7)];
-                    continue;
-                }
-                const FillStyle& fill = fills[kind];
-                const FillPattern& pattern = fill_patterns[static_cast<std::size_t>(fill.pattern)];
-                const auto colour = static_cast<std::uint8_t>(fill.colour & mask);
-                for (int y = top; y <= bottom; ++y, pixels += width) {
-                    const std::uint8_t row = pattern[static_cast<std::size_t>(y % 8)];
-                    if (row == 0xFF || row == 0) {
-                        fill_row(pixels, columns, row ? colour : std::uint8_t{0});
-                        continue;
-                    }
-                    std::uint8_t* pixel = pixels;
-                    for (int x = left; x <= right; ++x)
-                        *pixel++ = (row & (0x80 >> (x % 8))) ? colour : 0;
-                }
-            }
+        const std::vector<BlockFills::Kind>& kinds = fills.kinds_;
+        switch (columns) {
+            case 1:
+                paint_blocks<1>(column, kinds, left, columns, last_row);
+                break;
+            case 2:
+                paint_blocks<2>(column, kinds, left, columns, last_row);
+                break;
+            case 4:
+                paint_blocks<4>(column, kinds, left, columns, last_row);
+                break;
+            case 8:
+                paint_blocks<8>(column, kinds, left, columns, last_row);
+                break;
+            default:
+                paint_blocks<0>(column, kinds, left, columns, last_row);
         }
     }
     changed();

@@ -182,10 +182,30 @@ struct BlockColumn {
     std::size_t kind_step = 1;
     std::size_t count = 0;
 };
+// Fills prepared for many bar_blocks calls on the screen open when they were made: per fill the
+// pixel values its pattern gives, eight at a time from each column of the pattern cell.
+class BlockFills {
+  public:
+    BlockFills() = default;
+    explicit BlockFills(std::span<const FillStyle> fills);
+
+    struct Kind {
+        bool paints = false;
+        // The bytes of pattern row y % 8 from column x % 8 on, as [y % 8][x % 8].
+        std::array<std::array<std::uint64_t, 8>, 8> eight_from{};
+        // The pixel value at [y % 8][x % 8].
+        std::array<std::array<std::uint8_t, 8>, 8> pixel{};
+    };
+
+  private:
+    friend void bar_blocks(const BlockColumn& column, const BlockFills& fills);
+    std::vector<Kind> kinds_;
+};
 // The pixels that set_fill_style and bar give for each block in turn, in one call; a kind outside
 // the first 32 fills, or a fill with a pattern set_fill_style refuses, paints nothing. The fill
 // style stays as it was.
 void bar_blocks(const BlockColumn& column, std::span<const FillStyle> fills);
+void bar_blocks(const BlockColumn& column, const BlockFills& fills);
 // Outside the screen get_pixel gives 0 and put_pixel does nothing.
 int get_pixel(int x, int y);
 void put_pixel(int x, int y, int colour);

@@ -25,8 +25,8 @@ PictureRun draw_picture(const PictureChoices& choices) {
     if (choices.range) {
         run.range = *choices.range;
     } else {
-        const numerics::WidenedWertebereich widened =
-            numerics::widen_wertebereich(numerics::scan_wertebereich(tables));
+        const numerics::WidenedWertebereich widened = numerics::widen_wertebereich(
+            numerics::scan_wertebereich(tables, pictures::picture_threads()));
         run.range = widened.range;
         run.all_values_identical = widened.all_values_identical;
     }

@@ -32,7 +32,8 @@ numerics::FunctionTables compute_tables(const numerics::Zustandsliste& liste, do
 
 numerics::Wertebereich compute_wertebereich(const numerics::FunctionTables& tables) {
     masks::show_message_box(range_progress_text);
-    const numerics::Wertebereich scanned = numerics::scan_wertebereich(tables);
+    const numerics::Wertebereich scanned =
+        numerics::scan_wertebereich(tables, pictures::picture_threads());
     masks::pop_screen();
     input::discard_waiting_keys();
     const numerics::WidenedWertebereich widened = numerics::widen_wertebereich(scanned);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -223,6 +224,57 @@ TEST_F(Tables, WertebereichGridReachesTheBorderAndWidensBothSides) {
     EXPECT_DOUBLE_EQ(range.fmax, 1.02 * function_value(1.875, 0.0));
     EXPECT_DOUBLE_EQ(range.fmin, 1.02 * function_value(-1.875, 0.0));
     EXPECT_LT(range.fmin, 0.0);
+}
+
+// The scan, and its rows shared out and run in reverse order, give bit for bit what one pass over
+// the grid with function_value gives, down to the sign of a zero limit.
+TEST_F(Tables, TheScanInRowsIsOnePassOverTheGrid) {
+    const auto one_pass = [this](double radius) {
+        const double extent = std::fabs(radius), step = extent / 30;
+        numerics::Wertebereich range;
+        double b = -extent;
+        int rows = 0;
+        do {
+            double a = -extent;
+            int columns = 0;
+            do {
+                const double value = function_value(a, b);
+                if (value > range.fmax) range.fmax = value;
+                if (value < range.fmin) range.fmin = value;
+                a += step;
+            } while (a <= extent && ++columns < 61);
+            b += step;
+        } while (b <= extent && ++rows < 61);
+        return range;
+    };
+    const numerics::ParallelFor backwards = [](std::size_t count,
+                                               const std::function<void(std::size_t)>& task) {
+        for (std::size_t n = count; n-- > 0;) task(n);
+    };
+    struct Case {
+        std::vector<numerics::Zustand> terms;
+        double radius;
+        int darstellung;
+    };
+    const Case cases[] = {
+        {{{1.0, 2, 1, 0}}, 1.875, 0},
+        {{{-1.0, 1, 0, 0}}, 10.0, 0},  // below 0 everywhere: the largest value stays +0
+        {{{0.5, 4, 2, 0}, {0.5, 3, 1, 1}, {0.5, 2, 1, -1}}, 50.0, 1},
+        {{{1.0, 3, 2, 1}}, 17.3, 3},
+        {{{1.0, 3, 1, 0}}, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        compute(c.terms, c.radius, c.darstellung);
+        const numerics::Wertebereich expected = one_pass(c.radius);
+        for (const numerics::Wertebereich& scanned :
+             {numerics::scan_wertebereich(function_tables),
+              numerics::scan_wertebereich(function_tables, backwards)}) {
+            EXPECT_EQ(std::memcmp(&scanned.fmin, &expected.fmin, sizeof(double)), 0)
+                << "radius " << c.radius << ": " << scanned.fmin << " " << expected.fmin;
+            EXPECT_EQ(std::memcmp(&scanned.fmax, &expected.fmax, sizeof(double)), 0)
+                << "radius " << c.radius << ": " << scanned.fmax << " " << expected.fmax;
+        }
+    }
 }
 
 TEST_F(Tables, EmptyRangeGivesZeroToOneAndSaysSo) {

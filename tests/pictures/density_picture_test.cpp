@@ -178,8 +178,9 @@ class DensityPicture : public ::testing::Test {
     }
 
     // Every pixel of the square off the axes shows the class of the top-left pixel of its block of
-    // size s; the first block shows the class of the rounded corner point.
-    static ::testing::AssertionResult shows_blocks(int s) {
+    // size s, or of 2·s from the column of blocks `columns` on; the first block shows the class of
+    // the rounded corner point.
+    static ::testing::AssertionResult shows_blocks(int s, int columns = -1) {
         const Square q = square();
         const double corner = std::nearbyint(-radius);
         const int corner_class = pictures::value_class(
@@ -187,12 +188,14 @@ class DensityPicture : public ::testing::Test {
         for (int y = q.y0; y <= q.y1; ++y) {
             for (int x = q.x0; x <= q.x1; ++x) {
                 if (x == q.axis_x || y == q.axis_y) continue;
-                const int bx = q.x0 + (x - q.x0) / s * s, by = q.y0 + (y - q.y0) / s * s;
+                const int size = columns >= 0 && x - q.x0 >= columns * s ? 2 * s : s;
+                const int bx = q.x0 + (x - q.x0) / size * size;
+                const int by = q.y0 + (y - q.y0) / size * size;
                 const int expected =
                     bx == q.x0 && by == q.y0 ? corner_class : class_at_pixel(bx, by);
                 if (graph::get_pixel(x, y) != expected) {
                     return ::testing::AssertionFailure()
-                           << "blocks of " << s << ": pixel (" << x << ", " << y << ") is "
+                           << "blocks of " << size << ": pixel (" << x << ", " << y << ") is "
                            << graph::get_pixel(x, y) << ", expected " << expected << " from (" << bx
                            << ", " << by << ")";
                 }
@@ -296,6 +299,40 @@ TEST_F(DensityPicture, ThreadsComputingAheadChangeNeitherThePixelsNorWhereAKeySt
         } else {
             EXPECT_LT(one_thread_evaluations, 421u * 426u) << "the key stopped the picture";
         }
+    }
+}
+
+// Wherever a key stops a detailed picture, the columns a level has finished show its blocks and
+// the others those of the level before, pixel for pixel, although a block that keeps the class it
+// shows is not painted again.
+TEST_F(DensityPicture, WhereAKeyStopsEveryPixelShowsTheClassOfItsBlock) {
+    open_screen("VGA", true);
+    tables = numerics::compute_tables(
+        numerics::zustandsliste_of(
+            {{0.5, 50, 0, 0}, {0.5, 4, 2, 0}, {0.5, 3, 1, 1}, {0.5, 2, 1, -1}}),
+        50, numerics::Darstellung::psi_squared);
+    const numerics::Wertebereich scanned =
+        numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
+    set_range(50, scanned.fmin, scanned.fmax);
+    const Square q = square();
+    // The level and the number of its finished columns at a key test: the tests count from the
+    // emptying of the buffer, then one at the start of each level and of each of its columns.
+    const auto stop_at = [&q](int key_test) {
+        int test = 1;
+        for (int s = 512; s >= 1; s /= 2) {
+            const int columns = (q.x1 - q.x0) / s + 1;
+            if (key_test <= test + 1 + columns)
+                return std::pair{s, std::max(key_test - test - 2, 0)};
+            test += 1 + columns;
+        }
+        return std::pair{1, -1};
+    };
+    for (const int key_test : {9, 60, 140, 250, 330, 420, 500, 700, 850, 0}) {
+        SCOPED_TRACE("key at test " + std::to_string(key_test));
+        graph::clear_device();
+        draw(key_test);
+        const auto [s, columns] = key_test > 0 ? stop_at(key_test) : std::pair{1, -1};
+        EXPECT_TRUE(shows_blocks(s, columns)) << "level " << s << ", " << columns << " columns";
     }
 }
 

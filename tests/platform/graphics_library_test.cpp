@@ -386,7 +386,7 @@ TEST_F(GraphicsTest, BarBlocksPaintWhatABarPerBlockPaints) {
                 kind = static_cast<std::int16_t>(draw(-1, static_cast<int>(fills.size())));
             BlockColumn column;
             column.x1 = draw(-20, get_max_x() + 20);
-            column.x2 = column.x1 + (trial % 3 == 0 ? 0 : draw(-3, 12));
+            column.x2 = column.x1 + (trial % 3 == 0 ? 0 : draw(-3, 40));
             column.top = draw(-40, get_max_y());
             column.pitch = draw(1, 9);
             column.height = draw(1, 9);
