@@ -89,20 +89,32 @@ void set_class_colour(std::int16_t colour_class) {
 }
 
 // One level's classes, computed column by column ahead of painting by the workers and the painting
-// thread alike.
+// thread alike, with the blocks whose class differs from the one they show when their turn comes:
+// that of the block of twice the size around them, painted by the level before.
 struct LevelValues {
     const numerics::FunctionTables* tables = nullptr;
     numerics::Wertebereich range{};
     const std::vector<double>* column_a = nullptr;  // a of every pixel column of the square
     const std::vector<double>* row_b = nullptr;     // b of every pixel row of the square
+    const LevelValues* coarser = nullptr;           // the level before, or none for the first
+    std::uint8_t first_fill_class = 0;              // what the first level's blocks show
     int s = 1;                                      // the block size of the level
     int columns = 0;
     int rows = 0;
-    // [column · rows + row], a byte each, as they pass from the workers to the painting thread.
+    // The class of every block of the level, [column · rows + row], a byte each: the computed
+    // ones, and in the coarse columns' even rows those of the level before.
     std::unique_ptr<std::uint8_t[]> classes;
+    // The rows of a column's blocks that change, [column · rows + n] for n below changing[column].
+    std::unique_ptr<std::uint32_t[]> changes;
+    std::unique_ptr<std::uint32_t[]> changing;
     std::unique_ptr<std::atomic<bool>[]> ready;
 
     bool coarse(int column) const { return column % 2 == 0; }
+    int first_row(int column) const { return coarse(column) ? 1 : 0; }
+    int row_step(int column) const { return coarse(column) ? 2 : 1; }
+    bool is_ready(int column) const {
+        return ready[static_cast<std::size_t>(column)].load(std::memory_order_acquire);
+    }
 
     void compute(int column) {
         // The points of the column that this level computes, then their classes; each thread keeps
@@ -113,7 +125,7 @@ struct LevelValues {
         values.resize(static_cast<std::size_t>(rows));
         int count = 0;
         const double column_a_value = (*column_a)[static_cast<std::size_t>(column * s)];
-        const int first = coarse(column) ? 1 : 0, step = coarse(column) ? 2 : 1;
+        const int first = first_row(column), step = row_step(column);
         for (int row = first; row < rows; row += step) {
             a[static_cast<std::size_t>(count)] = column_a_value;
             b[static_cast<std::size_t>(count++)] = (*row_b)[static_cast<std::size_t>(row * s)];
@@ -127,13 +139,31 @@ struct LevelValues {
         std::uint8_t* out = &classes[static_cast<std::size_t>(column * rows)];
         for (int n = 0, row = first; n < count; ++n, row += step)
             out[row] = static_cast<std::uint8_t>(computed[static_cast<std::size_t>(n)]);
+        // The classes shown now: those of the level before's column, which was claimed before this
+        // one and is finished or nearly so.
+        const std::uint8_t* shown = nullptr;
+        if (coarser) {
+            while (!coarser->is_ready(column / 2)) std::this_thread::yield();
+            shown = &coarser->classes[static_cast<std::size_t>(column / 2 * coarser->rows)];
+        }
+        const auto shown_at = [&](int row) { return shown ? shown[row / 2] : first_fill_class; };
+        if (coarse(column))
+            for (int row = 0; row < rows; row += 2) out[row] = shown_at(row);
+        std::uint32_t* changed = &changes[static_cast<std::size_t>(column * rows)];
+        std::uint32_t changed_count = 0;
+        for (int row = first; row < rows; row += step) {
+            changed[changed_count] = static_cast<std::uint32_t>(row);
+            changed_count += out[row] != shown_at(row);
+        }
+        changing[static_cast<std::size_t>(column)] = changed_count;
         ready[static_cast<std::size_t>(column)].store(true, std::memory_order_release);
     }
 };
 
 // Every level's columns, numbered in the order they are painted and claimed in that order by the
 // workers and the painting thread, so that the painter's next column is always claimed already or
-// the next one to claim, and the workers run ahead across levels.
+// the next one to claim, and the workers run ahead across levels. A column claimed waits at most
+// for the level before's column, claimed before it.
 struct Refinement {
     std::vector<std::unique_ptr<LevelValues>> levels;
     std::vector<int> first_item;  // the number of each level's column 0
@@ -155,8 +185,7 @@ struct Refinement {
 
     // Waits for a column of a level, computing unclaimed ones meanwhile.
     void await(std::size_t level, int column) {
-        const std::atomic<bool>& ready = levels[level]->ready[static_cast<std::size_t>(column)];
-        while (!ready.load(std::memory_order_acquire)) {
+        while (!levels[level]->is_ready(column)) {
             // Claims only while there is something to claim: an idle claim would still take the
             // counter's cache line away from the workers.
             const int claimed =
@@ -180,49 +209,40 @@ graph::BlockFills class_fills() {
     return graph::BlockFills(fills);
 }
 
-// Sets the rows of a coarse column that the level does not compute to the classes their blocks
-// show now: those of the coarser level's column, or the first fill's class at the first level.
-void fill_shown_classes(LevelValues& level, const LevelValues* coarser, int column,
-                        std::int16_t first_fill_class) {
-    std::uint8_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
-    const std::uint8_t* shown =
-        coarser ? &coarser->classes[static_cast<std::size_t>(column / 2 * coarser->rows)] : nullptr;
-    for (int row = 0; row < level.rows; row += 2)
-        classes[row] = shown ? shown[row / 2] : static_cast<std::uint8_t>(first_fill_class);
-}
-
-// Paints a column's blocks in one call; the colour ends as the last block's, as if each block had
-// been painted on its own with its colour set. A block whose class is the one it shows already,
-// that of the block of twice the size around it, keeps its pixels, which are those it would get.
+// Paints the blocks of a column whose class changes; the others keep their pixels, which are those
+// they would get. The colour ends as the last block's, as if each block had been painted on its own
+// with its colour set.
 void paint_column(const LevelValues& level, int column, const Square& square,
                   const graph::BlockFills& fills, int& painted_class) {
     const int s = level.s;
-    const int first = level.coarse(column) ? 1 : 0, step = level.coarse(column) ? 2 : 1;
+    const int first = level.first_row(column), step = level.row_step(column);
     if (first >= level.rows) return;
     const std::uint8_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
-    // The classes shown now, at the top-left block of each 2 x 2.
-    const std::uint8_t* shown =
-        &level.classes[static_cast<std::size_t>(column / 2 * 2 * level.rows)];
-    thread_local std::vector<std::int16_t> changed;
-    changed.resize(static_cast<std::size_t>(level.rows));
-    std::size_t count = 0;
-    for (int row = first; row < level.rows; row += step, ++count) {
-        // -1 where the class is the one shown, without a branch that the picture cannot predict.
-        const int c = classes[row];
-        changed[count] = static_cast<std::int16_t>(c | -static_cast<int>(c == shown[row / 2 * 2]));
+    const std::uint32_t* changes = &level.changes[static_cast<std::size_t>(column * level.rows)];
+    // The changing blocks in runs of neighbours, each run in one call.
+    thread_local std::vector<std::int16_t> kinds;
+    kinds.resize(static_cast<std::size_t>(level.rows));
+    graph::BlockColumn run;
+    run.x1 = square.x0 + column * s;
+    run.x2 = std::min(run.x1 + s - 1, square.x1);
+    run.pitch = step * s;
+    run.height = s;
+    run.bottom = square.y1;
+    run.kinds = kinds.data();
+    const std::uint32_t count = level.changing[static_cast<std::size_t>(column)];
+    for (std::uint32_t n = 0; n < count;) {
+        const std::uint32_t start_row = changes[n];
+        std::size_t length = 0;
+        for (; n < count && changes[n] == start_row + length * static_cast<std::uint32_t>(step);
+             ++n, ++length)
+            kinds[length] = classes[changes[n]];
+        run.top = square.y0 + static_cast<int>(start_row) * s;
+        run.count = length;
+        graph::bar_blocks(run, fills);
     }
-    graph::BlockColumn blocks;
-    blocks.x1 = square.x0 + column * s;
-    blocks.x2 = std::min(blocks.x1 + s - 1, square.x1);
-    blocks.top = square.y0 + first * s;
-    blocks.pitch = step * s;
-    blocks.height = s;
-    blocks.bottom = square.y1;
-    blocks.kinds = changed.data();
-    blocks.count = count;
-    graph::bar_blocks(blocks, fills);
-    density_statistics.evaluations += blocks.count;
-    const int last_class = classes[first + static_cast<int>(blocks.count - 1) * step];
+    const int computed = (level.rows - first + step - 1) / step;
+    density_statistics.evaluations += static_cast<std::uint64_t>(computed);
+    const int last_class = classes[first + (computed - 1) * step];
     if (last_class != painted_class) {
         painted_class = last_class;
         set_class_colour(static_cast<std::int16_t>(last_class));
@@ -274,9 +294,14 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
         level->s = s;
         level->columns = (square.x1 - square.x0) / s + 1;
         level->rows = (square.y1 - square.y0) / s + 1;
-        // Left unset: every class is written before it is read.
-        level->classes = std::unique_ptr<std::uint8_t[]>(
-            new std::uint8_t[static_cast<std::size_t>(level->columns * level->rows)]);
+        // Left unset: every class, change and count is written before it is read.
+        const auto blocks = static_cast<std::size_t>(level->columns * level->rows);
+        level->classes = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[blocks]);
+        level->changes = std::unique_ptr<std::uint32_t[]>(new std::uint32_t[blocks]);
+        level->changing = std::unique_ptr<std::uint32_t[]>(
+            new std::uint32_t[static_cast<std::size_t>(level->columns)]);
+        level->coarser = refinement.levels.empty() ? nullptr : refinement.levels.back().get();
+        level->first_fill_class = static_cast<std::uint8_t>(first_fill_class);
         level->ready =
             std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level->columns));
         refinement.first_item.push_back(refinement.items);
@@ -290,12 +315,10 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
     const graph::BlockFills fills = class_fills();
     for (std::size_t l = 0; l < refinement.levels.size(); ++l) {
         if (input::key_waiting()) break;
-        LevelValues& level = *refinement.levels[l];
-        const LevelValues* coarser = l > 0 ? refinement.levels[l - 1].get() : nullptr;
+        const LevelValues& level = *refinement.levels[l];
         for (int column = 0; column < level.columns; ++column) {
             if (input::key_waiting()) break;
             refinement.await(l, column);
-            if (level.coarse(column)) fill_shown_classes(level, coarser, column, first_fill_class);
             if (platform::pace().values_per_s() > 0)
                 paint_column_paced(level, column, square, painted_class);
             else

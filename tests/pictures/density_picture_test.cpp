@@ -305,19 +305,16 @@ TEST_F(DensityPicture, ThreadsComputingAheadChangeNeitherThePixelsNorWhereAKeySt
 // Wherever a key stops a detailed picture, the columns a level has finished show its blocks and
 // the others those of the level before, pixel for pixel, although a block that keeps the class it
 // shows is not painted again.
+// Wherever a key stops a detailed picture, the columns a level has finished show its blocks and
+// the others those of the level before, pixel for pixel, although a block that keeps the class it
+// shows is not painted again: in a smooth picture, where few blocks change, and in one of narrow
+// sectors, where most do.
 TEST_F(DensityPicture, WhereAKeyStopsEveryPixelShowsTheClassOfItsBlock) {
     open_screen("VGA", true);
-    tables = numerics::compute_tables(
-        numerics::zustandsliste_of(
-            {{0.5, 50, 0, 0}, {0.5, 4, 2, 0}, {0.5, 3, 1, 1}, {0.5, 2, 1, -1}}),
-        50, numerics::Darstellung::psi_squared);
-    const numerics::Wertebereich scanned =
-        numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
-    set_range(50, scanned.fmin, scanned.fmax);
-    const Square q = square();
     // The level and the number of its finished columns at a key test: the tests count from the
     // emptying of the buffer, then one at the start of each level and of each of its columns.
-    const auto stop_at = [&q](int key_test) {
+    const auto stop_at = [](int key_test) {
+        const Square q = square();
         int test = 1;
         for (int s = 512; s >= 1; s /= 2) {
             const int columns = (q.x1 - q.x0) / s + 1;
@@ -327,12 +324,27 @@ TEST_F(DensityPicture, WhereAKeyStopsEveryPixelShowsTheClassOfItsBlock) {
         }
         return std::pair{1, -1};
     };
-    for (const int key_test : {9, 60, 140, 250, 330, 420, 500, 700, 850, 0}) {
-        SCOPED_TRACE("key at test " + std::to_string(key_test));
-        graph::clear_device();
-        draw(key_test);
-        const auto [s, columns] = key_test > 0 ? stop_at(key_test) : std::pair{1, -1};
-        EXPECT_TRUE(shows_blocks(s, columns)) << "level " << s << ", " << columns << " columns";
+    for (const bool sectors : {false, true}) {
+        SCOPED_TRACE(sectors ? "narrow sectors" : "smooth");
+        if (sectors) {
+            hand_made_tables(50, [](int j) { return static_cast<float>(j % 13); });
+            set_range(50, -12, 12);
+        } else {
+            tables = numerics::compute_tables(
+                numerics::zustandsliste_of(
+                    {{0.5, 50, 0, 0}, {0.5, 4, 2, 0}, {0.5, 3, 1, 1}, {0.5, 2, 1, -1}}),
+                50, numerics::Darstellung::psi_squared);
+            const numerics::Wertebereich scanned =
+                numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
+            set_range(50, scanned.fmin, scanned.fmax);
+        }
+        for (const int key_test : {9, 60, 140, 250, 330, 420, 500, 700, 850, 0}) {
+            SCOPED_TRACE("key at test " + std::to_string(key_test));
+            graph::clear_device();
+            draw(key_test);
+            const auto [s, columns] = key_test > 0 ? stop_at(key_test) : std::pair{1, -1};
+            EXPECT_TRUE(shows_blocks(s, columns)) << "level " << s << ", " << columns << " columns";
+        }
     }
 }
 
