@@ -1,15 +1,24 @@
 // The relief of profile lines with its floating horizon, and the legend above it.
 #include "pictures/surface_picture.h"
 
+// The heights' template takes four lanes too, always inlined into code with AVX2 only, so the
+// warning about passing those without AVX does not apply.
+#if defined(__GNUC__) && defined(__x86_64__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "graphics/world.h"
 #include "input/taste.h"
+#include "numerics/lanes.h"
 #include "numerics/tables.h"
 #include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
@@ -42,9 +51,66 @@ long nearest(double value) {
     return static_cast<long>(detail::rounded_to_integer(std::clamp(value, -limit, limit)));
 }
 
-int height_of(long offset_px, double value, double fz) {
-    return static_cast<int>(
-        std::clamp(offset_px + nearest(value * fz), -long{height_limit}, long{height_limit}));
+// A point's height: the line's offset plus the nearest integer to value·fz, held to ±height_limit,
+// with nearest's answer for NaN and far-off values. The steps are in double so that several points
+// go side by side; the integers stay far below 2^53, so that every sum is exact.
+template <typename Number>
+[[gnu::always_inline]] inline Number height_in_lanes(Number value, double fz, double offset_px) {
+    using numerics::lanes::select;
+    constexpr double limit = 1e9;
+    constexpr double highest = height_limit;
+    const Number zero{};
+    Number scaled = value * fz;
+    scaled = select(scaled == scaled, scaled, zero);
+    scaled = select(scaled < -limit, zero - limit, scaled);
+    scaled = select(limit < scaled, zero + limit, scaled);
+    Number height = offset_px + detail::rounded_to_integer(scaled);
+    height = select(height < -highest, zero - highest, height);
+    return select(highest < height, zero + highest, height);
+}
+
+// The heights of the whole groups of width points from the start; returns where the groups end.
+template <typename Doubles, std::size_t width>
+[[gnu::always_inline]] inline std::size_t heights_in_lanes(std::span<const double> values,
+                                                           double offset_px, double fz,
+                                                           std::int16_t* heights) {
+    static_assert(sizeof(Doubles) == width * sizeof(double));
+    std::size_t k = 0;
+    for (; k + width <= values.size(); k += width) {
+        Doubles value;
+        std::memcpy(&value, &values[k], sizeof value);
+        const Doubles height = height_in_lanes(value, fz, offset_px);
+        for (std::size_t at = 0; at < width; ++at)
+            heights[k + at] =
+                static_cast<std::int16_t>(static_cast<int>(numerics::lanes::lane(height, at)));
+    }
+    return k;
+}
+
+#if defined(ORBITA_LANES4)
+// Four points at a time, compiled for AVX2 and chosen only where the processor has it.
+__attribute__((target("avx2"))) std::size_t heights_in_four_lanes(std::span<const double> values,
+                                                                  double offset_px, double fz,
+                                                                  std::int16_t* heights) {
+    return heights_in_lanes<numerics::lanes::Doubles4, numerics::lanes::width4>(values, offset_px,
+                                                                                fz, heights);
+}
+#endif
+
+// The heights of a line's values.
+void heights_of_line(std::span<const double> values, double offset_px, double fz,
+                     std::int16_t* heights) {
+    std::size_t k = 0;
+#if defined(ORBITA_LANES4)
+    if (numerics::lanes::four_lanes())
+        k = heights_in_four_lanes(values, offset_px, fz, heights);
+    else
+#endif
+        k = heights_in_lanes<numerics::lanes::Doubles, numerics::lanes::width>(values, offset_px,
+                                                                               fz, heights);
+    for (; k < values.size(); ++k)
+        heights[k] =
+            static_cast<std::int16_t>(static_cast<int>(height_in_lanes(values[k], fz, offset_px)));
 }
 
 // The heights of every point of the relief's lines, computed by the pictures' workers while the
@@ -100,9 +166,8 @@ class ReliefHeights {
         const std::size_t line = next_line_.fetch_add(1, std::memory_order_relaxed);
         if (line >= ys_.size()) return false;
         line_values_.on_line(ys_[line], values);
-        std::int16_t* heights = &heights_[line * xs_.size()];
-        for (std::size_t k = 0; k < xs_.size(); ++k)
-            heights[k] = static_cast<std::int16_t>(height_of(offsets_px_[line], values[k], fz_));
+        heights_of_line(values, static_cast<double>(offsets_px_[line]), fz_,
+                        &heights_[line * xs_.size()]);
         ready_[line].store(true, std::memory_order_release);
         ready_[line].notify_all();
         return true;

@@ -28,10 +28,13 @@ class LineValues {
     // holds at least as many entries as xs.
     void on_line(double b, std::span<double> values) const;
 
-  private:
-    template <numerics::Darstellung darstellung>
-    void on_line_as(double b, std::span<double> values) const;
+    // The two ways on_line takes, which give the same values bit for bit: a portable loop, and
+    // four points at a time in 256-bit vectors, which computes nothing and returns false where the
+    // processor or the build has no AVX2.
+    void on_line_portable(double b, std::span<double> values) const;
+    bool on_line_avx2(double b, std::span<double> values) const;
 
+  private:
     const numerics::FunctionTables& tables_;
     std::span<const double> xs_;
     double extent_ = 0;
