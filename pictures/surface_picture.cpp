@@ -14,6 +14,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "graphics/world.h"
@@ -69,6 +70,14 @@ template <typename Number>
     return select(highest < height, zero + highest, height);
 }
 
+#if defined(__GNUC__)
+// The heights as integers side by side, for two and four lanes.
+using Ints2 = int __attribute__((vector_size(8)));
+using Ints4 = int __attribute__((vector_size(16)));
+using Shorts2 = std::int16_t __attribute__((vector_size(4)));
+using Shorts4 = std::int16_t __attribute__((vector_size(8)));
+#endif
+
 // The heights of the whole groups of width points from the start; returns where the groups end.
 template <typename Doubles, std::size_t width>
 [[gnu::always_inline]] inline std::size_t heights_in_lanes(std::span<const double> values,
@@ -80,9 +89,16 @@ template <typename Doubles, std::size_t width>
         Doubles value;
         std::memcpy(&value, &values[k], sizeof value);
         const Doubles height = height_in_lanes(value, fz, offset_px);
-        for (std::size_t at = 0; at < width; ++at)
-            heights[k + at] =
-                static_cast<std::int16_t>(static_cast<int>(numerics::lanes::lane(height, at)));
+        if constexpr (std::is_same_v<Doubles, double>) {
+            heights[k] = static_cast<std::int16_t>(static_cast<int>(height));
+        } else {
+            // Converted as whole vectors, which is one instruction each.
+            using Ints = std::conditional_t<width == 4, Ints4, Ints2>;
+            using Shorts = std::conditional_t<width == 4, Shorts4, Shorts2>;
+            const Shorts shorts =
+                __builtin_convertvector(__builtin_convertvector(height, Ints), Shorts);
+            std::memcpy(&heights[k], &shorts, sizeof shorts);
+        }
     }
     return k;
 }
