@@ -5,6 +5,7 @@
 // be sure, the point takes function_value's own way.
 #include "pictures/detail/line_values.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -48,38 +49,33 @@ bool within_quick_bounds(double x) {
     return magnitude > smallest_quick && magnitude < largest_quick;
 }
 
-// The angular position 1440·atan(t)/π for 0 <= t <= 1 as c0 + c1·d + c2·d² about the nearest of
-// the points k/1024, d = t - k/1024 at most 1/2048. The cubic term left out stays below 2e-8; the
-// estimate is taken only farther than this margin from a rounding boundary, and function_value's
-// own position lies within 1e-11 of the true one.
-constexpr int arctangent_points = 1024;
-constexpr double angular_margin = 1e-7;
+// The angular position 1440·atan(t)/π for 0 <= t <= 1 as t·P(t²), a near-minimax fit that stays
+// within 1.2e-4 of it (measured in long double on two million points of [0, 1]). The estimate is
+// taken only farther than this margin from a rounding boundary, and function_value's own position
+// lies within 1e-11 of the true one.
+constexpr std::array<double, 7> arctangent_coefficients = {
+    458.36445381862285, -152.71556630330525, 90.79233752048862, -60.657158403939434,
+    36.49676777659541,  -15.403003731972248, 3.1222826939252};
+constexpr double angular_margin = 2e-4;
 // The radial estimate and function_value's position both lie within 1e-12 of the true one.
 constexpr double radial_margin = 1e-9;
 
-struct Quadratic {
-    double c0 = 0, c1 = 0, c2 = 0;
-};
-using ArctangentQuadratics = std::array<Quadratic, arctangent_points + 1>;
-
-const ArctangentQuadratics& arctangent_quadratics() {
-    static const ArctangentQuadratics table = [] {
-        constexpr double to_position = angular_steps_per_pi / std::numbers::pi;
-        ArctangentQuadratics q;
-        for (std::size_t k = 0; k < q.size(); ++k) {
-            const double t = static_cast<double>(k) / arctangent_points;
-            const double slope = 1 / (1 + t * t);
-            q[k] = {to_position * std::atan(t), to_position * slope,
-                    -to_position * t * slope * slope};
-        }
-        return q;
-    }();
-    return table;
+// The polynomial in u = t², its terms paired as c0 + c1·u + (c2 + c3·u)·u² + (c4 + c5·u +
+// c6·u²)·u⁴, which needs fewer steps one after the other than Horner's rule. Number is a double or
+// a vector of them.
+template <typename Number>
+[[gnu::always_inline]] inline Number arctangent_position(Number t) {
+    constexpr auto& c = arctangent_coefficients;
+    const Number u = t * t;
+    const Number u2 = u * u;
+    const Number u4 = u2 * u2;
+    const Number low = (c[0] + c[1] * u) + (c[2] + c[3] * u) * u2;
+    const Number high = (c[4] + c[5] * u) + c[6] * u2;
+    return t * (low + high * u4);
 }
 
 // What the points of one line share, gathered once for the line.
 struct Line {
-    const ArctangentQuadratics& q;
     std::array<const float*, numerics::max_table_terms> radial{}, angular{};
     std::size_t terms = 0;
     const double* xs = nullptr;
@@ -92,7 +88,7 @@ struct Line {
 
 Line line_of(const numerics::FunctionTables& tables, const double* xs, const double* inverse_abs_xs,
              double extent, double radial_scale, double b) {
-    Line line{.q = arctangent_quadratics()};
+    Line line;
     line.terms = static_cast<std::size_t>(tables.count);
     for (std::size_t t = 0; t < line.terms; ++t) {
         line.radial[t] = tables.radial[t].data();
@@ -143,10 +139,7 @@ template <numerics::Darstellung darstellung>
     // Beyond 1 only by rounding, or NaN for points that take the exact way anyway.
     const double ratio = near_a_axis ? y * line.inverse_abs_xs[k] : x * line.inverse_y;
     const double t = ratio < 1.0 ? ratio : 1.0;
-    const double point = rounded_to_integer(t * arctangent_points);
-    const double d = t - point * (1.0 / arctangent_points);
-    const Quadratic& q = line.q[static_cast<std::size_t>(point)];
-    const double arctangent = q.c0 + d * (q.c1 + d * q.c2);
+    const double arctangent = arctangent_position(t);
     const double phi = near_a_axis ? arctangent : quarter_turn - arctangent;
     const double angular =
         a > 0 ? (b > 0 ? phi : -phi) : (b > 0 ? half_turn - phi : phi - half_turn);
@@ -212,69 +205,97 @@ __attribute__((target("avx2"))) void four_at_a_time(const Line& line, std::size_
         const __m256d last = _mm256_set1_pd(radial_last_index);
         const __m256d radial_inside = _mm256_set1_pd(0.5 - radial_margin);
         const __m256d angular_inside = _mm256_set1_pd(0.5 - angular_margin);
-        const __m256d points = _mm256_set1_pd(arctangent_points);
-        const __m256d point_step = _mm256_set1_pd(1.0 / arctangent_points);
         const __m256d quarter = _mm256_set1_pd(quarter_turn);
         const __m256d half = _mm256_set1_pd(half_turn);
         const __m256d first_entry = _mm256_set1_pd(angular_steps_per_pi);
         const bool b_positive = line.b > 0;
-        const Quadratic* const q = line.q.data();
-        for (; k + 4 <= count; k += 4) {
-            const __m256d a = _mm256_loadu_pd(line.xs + k);
-            const __m256d inverse_x = _mm256_loadu_pd(line.inverse_abs_xs + k);
-            const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(a, a), b_squared));
-            const __m256d radial = _mm256_min_pd(_mm256_mul_pd(r, radial_scale), radial_cap);
-            const __m256d i_estimate = nearest_integers(radial);
-            const __m256d x = _mm256_andnot_pd(sign, a);
-            const __m256d near_a_axis = _mm256_cmp_pd(y, x, _CMP_LE_OQ);
-            const __m256d ratio =
-                choose(near_a_axis, _mm256_mul_pd(y, inverse_x), _mm256_mul_pd(x, inverse_y));
-            const __m256d t = _mm256_min_pd(ratio, one);
-            const __m256d point = nearest_integers(_mm256_mul_pd(t, points));
-            const __m256d d = _mm256_sub_pd(t, _mm256_mul_pd(point, point_step));
-            alignas(16) int at[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(point));
-            const __m256d c0 = _mm256_set_pd(q[at[3]].c0, q[at[2]].c0, q[at[1]].c0, q[at[0]].c0);
-            const __m256d c1 = _mm256_set_pd(q[at[3]].c1, q[at[2]].c1, q[at[1]].c1, q[at[0]].c1);
-            const __m256d c2 = _mm256_set_pd(q[at[3]].c2, q[at[2]].c2, q[at[1]].c2, q[at[0]].c2);
-            const __m256d arctangent =
-                _mm256_add_pd(c0, _mm256_mul_pd(d, _mm256_add_pd(c1, _mm256_mul_pd(d, c2))));
-            const __m256d phi = choose(near_a_axis, arctangent, _mm256_sub_pd(quarter, arctangent));
-            const __m256d a_positive = _mm256_cmp_pd(a, zero, _CMP_GT_OQ);
-            const __m256d angular =
-                b_positive ? choose(a_positive, phi, _mm256_sub_pd(half, phi))
-                           : choose(a_positive, _mm256_xor_pd(phi, sign), _mm256_sub_pd(phi, half));
-            const __m256d j_estimate = nearest_integers(angular);
-            __m256d decided = _mm256_cmp_pd(inverse_x, zero, _CMP_GT_OQ);
-            decided = _mm256_and_pd(
-                decided, _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(angular, j_estimate)),
-                                       angular_inside, _CMP_LT_OQ));
-            decided = _mm256_and_pd(
-                decided, _mm256_or_pd(_mm256_cmp_pd(radial, past_last, _CMP_GT_OQ),
-                                      _mm256_cmp_pd(
-                                          _mm256_andnot_pd(sign, _mm256_sub_pd(radial, i_estimate)),
-                                          radial_inside, _CMP_LT_OQ)));
-            if (_mm256_movemask_pd(decided) != 0xF) {
-                for (std::size_t lane = k; lane < k + 4; ++lane)
-                    values[lane] = value_at<darstellung>(line, lane);
-                continue;
+        __m256d c[arctangent_coefficients.size()];
+        for (std::size_t power = 0; power < arctangent_coefficients.size(); ++power)
+            c[power] = _mm256_set1_pd(arctangent_coefficients[power]);
+        // The points go in chunks, first their indices for the whole chunk, then its values: two
+        // short chains of dependent steps in place of one long one, which lets the processor
+        // work on more points at once.
+        constexpr std::size_t chunk = 128;
+        constexpr bool needs_r = darstellung == numerics::Darstellung::r_psi_squared ||
+                                 darstellung == numerics::Darstellung::r_squared_psi_squared;
+        alignas(32) int is[chunk], js[chunk];
+        alignas(32) double rs[needs_r ? chunk : 1];
+        bool undecided[chunk / 4];
+        for (; k + 4 <= count;) {
+            const std::size_t start = k;
+            const std::size_t groups = std::min(chunk, count - start) / 4;
+            for (std::size_t g = 0; g < groups; ++g, k += 4) {
+                const __m256d a = _mm256_loadu_pd(line.xs + k);
+                const __m256d inverse_x = _mm256_loadu_pd(line.inverse_abs_xs + k);
+                const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(a, a), b_squared));
+                const __m256d radial = _mm256_min_pd(_mm256_mul_pd(r, radial_scale), radial_cap);
+                const __m256d i_estimate = nearest_integers(radial);
+                const __m256d x = _mm256_andnot_pd(sign, a);
+                const __m256d near_a_axis = _mm256_cmp_pd(y, x, _CMP_LE_OQ);
+                const __m256d ratio =
+                    choose(near_a_axis, _mm256_mul_pd(y, inverse_x), _mm256_mul_pd(x, inverse_y));
+                const __m256d t = _mm256_min_pd(ratio, one);
+                // arctangent_position's steps.
+                const __m256d u = _mm256_mul_pd(t, t);
+                const __m256d u2 = _mm256_mul_pd(u, u);
+                const __m256d u4 = _mm256_mul_pd(u2, u2);
+                const __m256d low =
+                    _mm256_add_pd(_mm256_add_pd(c[0], _mm256_mul_pd(c[1], u)),
+                                  _mm256_mul_pd(_mm256_add_pd(c[2], _mm256_mul_pd(c[3], u)), u2));
+                const __m256d high = _mm256_add_pd(_mm256_add_pd(c[4], _mm256_mul_pd(c[5], u)),
+                                                   _mm256_mul_pd(c[6], u2));
+                const __m256d arctangent =
+                    _mm256_mul_pd(t, _mm256_add_pd(low, _mm256_mul_pd(high, u4)));
+                const __m256d phi =
+                    choose(near_a_axis, arctangent, _mm256_sub_pd(quarter, arctangent));
+                const __m256d a_positive = _mm256_cmp_pd(a, zero, _CMP_GT_OQ);
+                const __m256d angular =
+                    b_positive
+                        ? choose(a_positive, phi, _mm256_sub_pd(half, phi))
+                        : choose(a_positive, _mm256_xor_pd(phi, sign), _mm256_sub_pd(phi, half));
+                const __m256d j_estimate = nearest_integers(angular);
+                __m256d decided = _mm256_cmp_pd(inverse_x, zero, _CMP_GT_OQ);
+                decided = _mm256_and_pd(
+                    decided,
+                    _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(angular, j_estimate)),
+                                  angular_inside, _CMP_LT_OQ));
+                decided = _mm256_and_pd(
+                    decided,
+                    _mm256_or_pd(
+                        _mm256_cmp_pd(radial, past_last, _CMP_GT_OQ),
+                        _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(radial, i_estimate)),
+                                      radial_inside, _CMP_LT_OQ)));
+                undecided[g] = _mm256_movemask_pd(decided) != 0xF;
+                // The indices of an undecided group are never read.
+                _mm_store_si128(reinterpret_cast<__m128i*>(is + 4 * g),
+                                _mm256_cvttpd_epi32(_mm256_min_pd(i_estimate, last)));
+                _mm_store_si128(reinterpret_cast<__m128i*>(js + 4 * g),
+                                _mm256_cvttpd_epi32(_mm256_add_pd(j_estimate, first_entry)));
+                if constexpr (needs_r) _mm256_store_pd(rs + 4 * g, r);
             }
-            alignas(16) int i[4], j[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(i),
-                            _mm256_cvttpd_epi32(_mm256_min_pd(i_estimate, last)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(j),
-                            _mm256_cvttpd_epi32(_mm256_add_pd(j_estimate, first_entry)));
-            __m256d psi = zero;
-            for (std::size_t term = 0; term < line.terms; ++term)
-                psi = _mm256_add_pd(psi, _mm256_mul_pd(entries(line.radial[term], i),
-                                                       entries(line.angular[term], j)));
-            if constexpr (darstellung == numerics::Darstellung::psi_squared)
-                psi = _mm256_mul_pd(psi, psi);
-            if constexpr (darstellung == numerics::Darstellung::r_psi_squared)
-                psi = _mm256_mul_pd(r, _mm256_mul_pd(psi, psi));
-            if constexpr (darstellung == numerics::Darstellung::r_squared_psi_squared)
-                psi = _mm256_mul_pd(_mm256_mul_pd(r, psi), _mm256_mul_pd(r, psi));
-            _mm256_storeu_pd(values + k, psi);
+            for (std::size_t g = 0; g < groups; ++g) {
+                const std::size_t at = start + 4 * g;
+                if (undecided[g]) {
+                    for (std::size_t lane = at; lane < at + 4; ++lane)
+                        values[lane] = value_at<darstellung>(line, lane);
+                    continue;
+                }
+                __m256d psi = zero;
+                for (std::size_t term = 0; term < line.terms; ++term)
+                    psi =
+                        _mm256_add_pd(psi, _mm256_mul_pd(entries(line.radial[term], is + 4 * g),
+                                                         entries(line.angular[term], js + 4 * g)));
+                if constexpr (darstellung == numerics::Darstellung::psi_squared)
+                    psi = _mm256_mul_pd(psi, psi);
+                if constexpr (needs_r) {
+                    const __m256d r = _mm256_load_pd(rs + 4 * g);
+                    if constexpr (darstellung == numerics::Darstellung::r_psi_squared)
+                        psi = _mm256_mul_pd(r, _mm256_mul_pd(psi, psi));
+                    else
+                        psi = _mm256_mul_pd(_mm256_mul_pd(r, psi), _mm256_mul_pd(r, psi));
+                }
+                _mm256_storeu_pd(values + at, psi);
+            }
         }
     }
     for (; k < count; ++k) values[k] = value_at<darstellung>(line, k);
