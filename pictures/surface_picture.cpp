@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -127,6 +128,21 @@ void heights_of_line(std::span<const double> values, double offset_px, double fz
     for (; k < values.size(); ++k)
         heights[k] =
             static_cast<std::int16_t>(static_cast<int>(height_in_lanes(values[k], fz, offset_px)));
+}
+
+// Pieces are marked by bits, a word for 64 of them.
+constexpr std::size_t word_bits = 64;
+
+// The marks of 0 or 1 in 64 bytes as the bits of a word, the first the lowest: multiplied by the
+// constant, the marks of eight bytes gather in the top byte of the product.
+std::uint64_t marks_of(const std::uint8_t* bytes) {
+    std::uint64_t marks = 0;
+    for (std::size_t byte = 0; byte < word_bits / 8; ++byte) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + 8 * byte, sizeof eight);
+        marks |= ((eight * 0x0102040810204080) >> 56) << (8 * byte);
+    }
+    return marks;
 }
 
 // The heights of every point of the relief's lines, computed by the pictures' workers while the
@@ -252,21 +268,19 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     // In copy mode the level pieces that follow each other on one row are drawn as one line, which
     // sets the same pixels; in XOR mode their shared ends must be toggled twice, piece by piece.
     const bool join_level_pieces = graph::graphics_library.write_mode == graph::copy_put;
-    std::vector<std::uint8_t> visible(columns);
+    // A byte for each piece, whether it is drawn and whether it is level (in copy mode only), with
+    // room for a word more past the last; and the pieces' bits, a word for 64.
+    std::vector<std::uint8_t> visible(columns + word_bits), level(columns + word_bits);
+    const std::uint8_t join = join_level_pieces ? 1 : 0;
+    std::vector<std::uint64_t> breaks(columns / word_bits + 2), events(columns / word_bits + 2);
+    // A line's segments, drawn together once the line is through: at most one for each piece and
+    // the last run.
+    std::vector<graph::LineSegment> segments(columns + 1);
     for (std::size_t line = 0; line < ys.size(); ++line) {
         const std::int16_t* line_heights = heights.line(line);
         long col = first_columns[line];
         const auto steps =
             std::min<std::size_t>(xs.size() - 1, columns - 1 - static_cast<std::size_t>(col));
-        // The level run waiting to be drawn: columns run_from to run_to at height run_h.
-        long run_from = 0, run_to = -1;
-        int run_h = 0;
-        auto draw_run = [&] {
-            if (run_to >= run_from)
-                graph::line(static_cast<int>(run_from), max_y - run_h, static_cast<int>(run_to),
-                            max_y - run_h);
-            run_to = -1;
-        };
         // Both ends of a piece must lie on the same side of the horizon, above the upper or below
         // the lower. The horizon at the piece's left end has taken in that end by then, which
         // only leaves the test as it was against the horizon before this line; so the whole
@@ -278,30 +292,66 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
             visible[k] = static_cast<std::uint8_t>(
                 ((line_heights[k] >= line_upper[k]) & (line_heights[k - 1] >= line_upper[k - 1])) |
                 ((line_heights[k] <= line_lower[k]) & (line_heights[k - 1] <= line_lower[k - 1])));
+        for (std::size_t k = 1; k <= steps; ++k)
+            level[k] = static_cast<std::uint8_t>(join & (line_heights[k] == line_heights[k - 1]));
         for (std::size_t k = 1; k <= steps; ++k) {
             line_upper[k] = std::max(line_upper[k], line_heights[k]);
             line_lower[k] = std::min(line_lower[k], line_heights[k]);
         }
-        for (std::size_t k = 1; k <= steps; ++k) {
-            ++col;
-            if (!visible[k]) continue;
-            const int h_prev = line_heights[k - 1];
-            const int h = line_heights[k];
-            if (join_level_pieces && h == h_prev) {
-                if (run_to == col - 1 && run_h == h) {
-                    run_to = col;
-                } else {
-                    draw_run();
-                    run_from = col - 1;
-                    run_to = col;
-                    run_h = h;
-                }
-            } else {
-                graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
-                            max_y - h);
+        std::fill_n(&visible[steps + 1], word_bits, std::uint8_t{0});
+        std::fill_n(&level[steps + 1], word_bits, std::uint8_t{0});
+        // The pieces as bits, piece k at bit k - 1: a visible level piece whose piece before is
+        // visible and level too only lengthens the run that one belongs to, since both lie at
+        // the same height. The others are the events: sloping pieces, and level pieces that start
+        // a run. breaks marks every piece that lengthens no run; the last word has all its bits.
+        const std::size_t words = steps / word_bits + 1;
+        std::uint64_t carry = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            const std::uint64_t shown = marks_of(&visible[1 + w * word_bits]);
+            const std::uint64_t flat = shown & marks_of(&level[1 + w * word_bits]);
+            const std::uint64_t lengthens = flat & ((flat << 1) | carry);
+            carry = flat >> (word_bits - 1);
+            breaks[w] = ~lengthens;
+            events[w] = shown & ~lengthens;
+        }
+        breaks[words] = ~std::uint64_t{0};
+        // The piece after p where the run through p ends, from the breaks.
+        auto next_break = [&](std::size_t p) {
+            std::size_t w = (p + 1) / word_bits;
+            std::uint64_t rest = breaks[w] & (~std::uint64_t{0} << ((p + 1) % word_bits));
+            while (rest == 0) rest = breaks[++w];
+            return w * word_bits + static_cast<std::size_t>(std::countr_zero(rest));
+        };
+        // The segments in the order line() took them piece by piece: a sloping piece at once, a
+        // level run (in copy mode) when the next run starts or the line ends. A segment slot is
+        // written for every event and kept only where a segment goes out, so that no branch
+        // depends on the heights.
+        int run_from = 0, run_to = 0, run_h = 0;
+        bool run_waiting = false;
+        std::size_t count = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            for (std::uint64_t marks = events[w]; marks != 0; marks &= marks - 1) {
+                const std::size_t p =
+                    w * word_bits + static_cast<std::size_t>(std::countr_zero(marks));
+                const std::size_t k = p + 1;
+                const int to = static_cast<int>(col) + static_cast<int>(k);
+                const int h_prev = line_heights[k - 1];
+                const int h = line_heights[k];
+                const bool starts = level[k] != 0;
+                graph::LineSegment& out = segments[count];
+                out.x1 = starts ? run_from : to - 1;
+                out.y1 = max_y - (starts ? run_h : h_prev);
+                out.x2 = starts ? run_to : to;
+                out.y2 = max_y - (starts ? run_h : h);
+                count += static_cast<std::size_t>((!starts) | run_waiting);
+                run_waiting |= starts;
+                run_from = starts ? to - 1 : run_from;
+                run_to = starts ? static_cast<int>(col) + static_cast<int>(next_break(p)) : run_to;
+                run_h = starts ? h : run_h;
             }
         }
-        draw_run();
+        if (run_waiting) segments[count++] = {run_from, max_y - run_h, run_to, max_y - run_h};
+        graph::lines(std::span(segments.data(), count));
         platform::pace_spend({.function_values = double(xs.size()), .line_pieces = double(steps)});
         if (input::key_waiting()) {
             input::discard_waiting_keys();
