@@ -1,12 +1,6 @@
 // The relief of profile lines with its floating horizon, and the legend above it.
 #include "pictures/surface_picture.h"
 
-// The heights' template takes four lanes too, always inlined into code with AVX2 only, so the
-// warning about passing those without AVX does not apply.
-#if defined(__GNUC__) && defined(__x86_64__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -17,6 +11,10 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/world.h"
 #include "input/taste.h"
@@ -72,11 +70,9 @@ template <typename Number>
 }
 
 #if defined(__GNUC__)
-// The heights as integers side by side, for two and four lanes.
+// Two heights as integers side by side.
 using Ints2 = int __attribute__((vector_size(8)));
-using Ints4 = int __attribute__((vector_size(16)));
 using Shorts2 = std::int16_t __attribute__((vector_size(4)));
-using Shorts4 = std::int16_t __attribute__((vector_size(8)));
 #endif
 
 // The heights of the whole groups of width points from the start; returns where the groups end.
@@ -94,10 +90,9 @@ template <typename Doubles, std::size_t width>
             heights[k] = static_cast<std::int16_t>(static_cast<int>(height));
         } else {
             // Converted as whole vectors, which is one instruction each.
-            using Ints = std::conditional_t<width == 4, Ints4, Ints2>;
-            using Shorts = std::conditional_t<width == 4, Shorts4, Shorts2>;
-            const Shorts shorts =
-                __builtin_convertvector(__builtin_convertvector(height, Ints), Shorts);
+            static_assert(width == 2);
+            const Shorts2 shorts =
+                __builtin_convertvector(__builtin_convertvector(height, Ints2), Shorts2);
             std::memcpy(&heights[k], &shorts, sizeof shorts);
         }
     }
@@ -105,12 +100,27 @@ template <typename Doubles, std::size_t width>
 }
 
 #if defined(ORBITA_LANES4)
-// Four points at a time, compiled for AVX2 and chosen only where the processor has it.
+// Four points at a time, compiled for AVX2 and chosen only where the processor has it. The clamps
+// are the maximum and minimum instructions, which answer as height_in_lanes's selections do once
+// NaN is gone, and the rounding instruction gives the same integers as the shift.
 __attribute__((target("avx2"))) std::size_t heights_in_four_lanes(std::span<const double> values,
                                                                   double offset_px, double fz,
                                                                   std::int16_t* heights) {
-    return heights_in_lanes<numerics::lanes::Doubles4, numerics::lanes::width4>(values, offset_px,
-                                                                                fz, heights);
+    const __m256d scale = _mm256_set1_pd(fz), offset = _mm256_set1_pd(offset_px);
+    const __m256d low = _mm256_set1_pd(-1e9), high = _mm256_set1_pd(1e9);
+    const __m256d lowest = _mm256_set1_pd(-height_limit), highest = _mm256_set1_pd(height_limit);
+    std::size_t k = 0;
+    for (; k + 4 <= values.size(); k += 4) {
+        __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(&values[k]), scale);
+        scaled = _mm256_and_pd(scaled, _mm256_cmp_pd(scaled, scaled, _CMP_ORD_Q));
+        scaled = _mm256_min_pd(_mm256_max_pd(scaled, low), high);
+        __m256d height = _mm256_add_pd(
+            offset, _mm256_round_pd(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        height = _mm256_min_pd(_mm256_max_pd(height, lowest), highest);
+        const __m128i ints = _mm256_cvttpd_epi32(height);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&heights[k]), _mm_packs_epi32(ints, ints));
+    }
+    return k;
 }
 #endif
 

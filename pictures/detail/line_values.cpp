@@ -16,6 +16,7 @@
 #endif
 
 #include "numerics/angular.h"
+#include "numerics/lanes.h"
 
 namespace pictures::detail {
 
@@ -80,6 +81,7 @@ struct Line {
     std::size_t terms = 0;
     const double* xs = nullptr;
     const double* inverse_abs_xs = nullptr;
+    const std::uint8_t* quick_groups = nullptr;
     double extent = 0, radial_scale = 0;
     double b = 0, y = 0, inverse_y = 0, b_squared = 0;
     // false where no point of the line takes the quick way.
@@ -87,7 +89,7 @@ struct Line {
 };
 
 Line line_of(const numerics::FunctionTables& tables, const double* xs, const double* inverse_abs_xs,
-             double extent, double radial_scale, double b) {
+             const std::uint8_t* quick_groups, double extent, double radial_scale, double b) {
     Line line;
     line.terms = static_cast<std::size_t>(tables.count);
     for (std::size_t t = 0; t < line.terms; ++t) {
@@ -96,6 +98,7 @@ Line line_of(const numerics::FunctionTables& tables, const double* xs, const dou
     }
     line.xs = xs;
     line.inverse_abs_xs = inverse_abs_xs;
+    line.quick_groups = quick_groups;
     line.extent = extent;
     line.radial_scale = radial_scale;
     line.b = b;
@@ -129,7 +132,8 @@ template <numerics::Darstellung darstellung>
     const double b = line.b;
     const double y = line.y;
     const double r = std::sqrt(a * a + line.b_squared);
-    // The radial position, held below 1417 where any larger one gives the last entry too.
+    // The radial position, held at 1417 where any larger one gives the last entry too; that one
+    // rounds to itself.
     const double scaled = r * line.radial_scale;
     const double radial = scaled < radial_last_index + 1.0 ? scaled : radial_last_index + 1.0;
     const double i_estimate = rounded_to_integer(radial);
@@ -148,8 +152,7 @@ template <numerics::Darstellung darstellung>
     // coordinate fails it.
     const bool decided = line.quick & (line.inverse_abs_xs[k] > 0) &
                          (std::fabs(angular - j_estimate) < 0.5 - angular_margin) &
-                         ((radial > radial_last_index + 0.5) |
-                          (std::fabs(radial - i_estimate) < 0.5 - radial_margin));
+                         (std::fabs(radial - i_estimate) < 0.5 - radial_margin);
     std::size_t i, j;
     if (decided) {
         i = static_cast<std::size_t>(
@@ -172,9 +175,10 @@ void portable_loop(const Line& line, std::size_t count, double* values) {
 
 #if defined(__x86_64__)
 
+// rounded_to_integer lane by lane: the rounding instruction gives the same integers for the
+// magnitudes the estimates have, in one step.
 __attribute__((target("avx2"))) inline __m256d nearest_integers(__m256d x) {
-    const __m256d shift = _mm256_set1_pd(0x1.8p52);
-    return _mm256_sub_pd(_mm256_add_pd(x, shift), shift);
+    return _mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
 // yes where the mask holds, no elsewhere.
 __attribute__((target("avx2"))) inline __m256d choose(__m256d mask, __m256d yes, __m256d no) {
@@ -201,7 +205,6 @@ __attribute__((target("avx2"))) void four_at_a_time(const Line& line, std::size_
         const __m256d inverse_y = _mm256_set1_pd(line.inverse_y);
         const __m256d radial_scale = _mm256_set1_pd(line.radial_scale);
         const __m256d radial_cap = _mm256_set1_pd(radial_last_index + 1.0);
-        const __m256d past_last = _mm256_set1_pd(radial_last_index + 0.5);
         const __m256d last = _mm256_set1_pd(radial_last_index);
         const __m256d radial_inside = _mm256_set1_pd(0.5 - radial_margin);
         const __m256d angular_inside = _mm256_set1_pd(0.5 - angular_margin);
@@ -254,18 +257,13 @@ __attribute__((target("avx2"))) void four_at_a_time(const Line& line, std::size_
                         ? choose(a_positive, phi, _mm256_sub_pd(half, phi))
                         : choose(a_positive, _mm256_xor_pd(phi, sign), _mm256_sub_pd(phi, half));
                 const __m256d j_estimate = nearest_integers(angular);
-                __m256d decided = _mm256_cmp_pd(inverse_x, zero, _CMP_GT_OQ);
-                decided = _mm256_and_pd(
-                    decided,
+                const __m256d decided = _mm256_and_pd(
                     _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(angular, j_estimate)),
-                                  angular_inside, _CMP_LT_OQ));
-                decided = _mm256_and_pd(
-                    decided,
-                    _mm256_or_pd(
-                        _mm256_cmp_pd(radial, past_last, _CMP_GT_OQ),
-                        _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(radial, i_estimate)),
-                                      radial_inside, _CMP_LT_OQ)));
-                undecided[g] = _mm256_movemask_pd(decided) != 0xF;
+                                  angular_inside, _CMP_LT_OQ),
+                    _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(radial, i_estimate)),
+                                  radial_inside, _CMP_LT_OQ));
+                // The lanes whose a has a reciprocal come from the constructor.
+                undecided[g] = (_mm256_movemask_pd(decided) & line.quick_groups[k / 4]) != 0xF;
                 // The indices of an undecided group are never read.
                 _mm_store_si128(reinterpret_cast<__m128i*>(is + 4 * g),
                                 _mm256_cvttpd_epi32(_mm256_min_pd(i_estimate, last)));
@@ -346,23 +344,26 @@ LineValues::LineValues(const numerics::FunctionTables& tables, std::span<const d
     if (within_quick_bounds(extent_)) radial_scale_ = radial_steps_per_radius / extent_;
     for (std::size_t k = 0; k < xs.size(); ++k)
         inverse_abs_xs_[k] = within_quick_bounds(xs[k]) ? 1 / std::fabs(xs[k]) : 0.0;
+    quick_groups_.resize(xs.size() / 4);
+    for (std::size_t k = 0; k < 4 * quick_groups_.size(); ++k)
+        quick_groups_[k / 4] |= static_cast<std::uint8_t>((inverse_abs_xs_[k] > 0) << (k % 4));
 }
 
 void LineValues::on_line(double b, std::span<double> values) const {
-    if (!on_line_avx2(b, values)) on_line_portable(b, values);
+    if (!numerics::lanes::four_lanes() || !on_line_avx2(b, values)) on_line_portable(b, values);
 }
 
 void LineValues::on_line_portable(double b, std::span<double> values) const {
-    const Line line =
-        line_of(tables_, xs_.data(), inverse_abs_xs_.data(), extent_, radial_scale_, b);
+    const Line line = line_of(tables_, xs_.data(), inverse_abs_xs_.data(), quick_groups_.data(),
+                              extent_, radial_scale_, b);
     by_darstellung<PortableLoop>(tables_.darstellung, line, xs_.size(), values.data());
 }
 
 bool LineValues::on_line_avx2(double b, std::span<double> values) const {
 #if defined(__x86_64__)
     if (!__builtin_cpu_supports("avx2")) return false;
-    const Line line =
-        line_of(tables_, xs_.data(), inverse_abs_xs_.data(), extent_, radial_scale_, b);
+    const Line line = line_of(tables_, xs_.data(), inverse_abs_xs_.data(), quick_groups_.data(),
+                              extent_, radial_scale_, b);
     by_darstellung<FourLaneLoop>(tables_.darstellung, line, xs_.size(), values.data());
     return true;
 #else

@@ -2,6 +2,7 @@
 // numerics::function_value gives point by point, at a fraction of its cost.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -25,7 +26,8 @@ class LineValues {
     LineValues(const numerics::FunctionTables& tables, std::span<const double> xs);
 
     // values[k] = numerics::function_value(tables, xs[k], b) for every k, bit for bit. values
-    // holds at least as many entries as xs.
+    // holds at least as many entries as xs. It takes the four-lane way where
+    // numerics::lanes::four_lanes() allows it.
     void on_line(double b, std::span<double> values) const;
 
     // The two ways on_line takes, which give the same values bit for bit: a portable loop, and
@@ -41,6 +43,8 @@ class LineValues {
     // 1000/extent, or 0 where the quick way is not taken for the radius.
     double radial_scale_ = 0;
     std::vector<double> inverse_abs_xs_;
+    // For each group of four points from the first, a bit for each whose reciprocal is there.
+    std::vector<std::uint8_t> quick_groups_;
 };
 
 }  // namespace pictures::detail

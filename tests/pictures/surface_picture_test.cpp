@@ -25,6 +25,7 @@
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
 #include "tests/pictures/hand_made_tables.h"
+#include "tests/support/four_lanes.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {
@@ -319,7 +320,7 @@ void draw_relief_piece_by_piece(const numerics::FunctionTables& tables, double r
 }
 
 // Real orbitals at several radii and line counts, over a screen of random colours, in both write
-// modes: the relief is the one drawn piece by piece.
+// modes and with four lanes or two: the relief is the one drawn piece by piece.
 TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
     struct Case {
         numerics::Zustand term;
@@ -336,7 +337,11 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
             numerics::compute_tables(liste, c.radius, numerics::Darstellung::psi);
         const numerics::Wertebereich real_range =
             numerics::widen_wertebereich(numerics::scan_wertebereich(real)).range;
-        for (int mode : {graph::copy_put, graph::xor_put}) {
+        for (auto [mode, four_lanes] : {std::pair{graph::copy_put, true},
+                                        {graph::xor_put, true},
+                                        {graph::copy_put, false},
+                                        {graph::xor_put, false}}) {
+            const test_support::FourLanes lanes(four_lanes);
             std::mt19937 random(static_cast<unsigned>(c.lines + mode));
             std::vector<std::uint8_t> start(graph::framebuffer().size());
             for (std::uint8_t& pixel : start) pixel = static_cast<std::uint8_t>(random() % 16);
@@ -360,7 +365,7 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
             draw_relief_piece_by_piece(real, c.radius, real_range, c.lines, &joined);
             ASSERT_EQ(drawn, graph::framebuffer())
                 << "n " << c.term.n << " l " << c.term.l << " radius " << c.radius << " lines "
-                << c.lines << " write mode " << mode;
+                << c.lines << " write mode " << mode << (four_lanes ? "" : ", two lanes");
             // A picture made from what the library heard has the same lines in the same order.
             if (mode == graph::copy_put) {
                 ASSERT_EQ(recorder.lines, joined) << "n " << c.term.n << " lines " << c.lines;
