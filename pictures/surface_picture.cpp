@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -140,6 +141,48 @@ void heights_of_line(std::span<const double> values, double offset_px, double fz
             static_cast<std::int16_t>(static_cast<int>(height_in_lanes(values[k], fz, offset_px)));
 }
 
+// Marks the pieces 1 to steps of a line, from point k - 1 to point k, as visible or hidden and,
+// with join 1, as level or not; then the horizons from the line's first column on take in its
+// points. Both ends of a piece must lie on the same side of the horizon, above the upper or below
+// the lower. The horizon at the piece's left end has taken in that end by then, which only leaves
+// the test as it was against the horizon before this line; so the whole line is tested first, and
+// the horizons take in its points after, each in a loop the compiler runs several columns at a
+// time.
+[[gnu::always_inline]] inline void mark_pieces_in_lanes(const std::int16_t* heights,
+                                                        std::int16_t* upper, std::int16_t* lower,
+                                                        std::size_t steps, std::uint8_t join,
+                                                        std::uint8_t* visible,
+                                                        std::uint8_t* level) {
+    for (std::size_t k = 1; k <= steps; ++k)
+        visible[k] = static_cast<std::uint8_t>(
+            ((heights[k] >= upper[k]) & (heights[k - 1] >= upper[k - 1])) |
+            ((heights[k] <= lower[k]) & (heights[k - 1] <= lower[k - 1])));
+    for (std::size_t k = 1; k <= steps; ++k)
+        level[k] = static_cast<std::uint8_t>(join & (heights[k] == heights[k - 1]));
+    for (std::size_t k = 1; k <= steps; ++k) {
+        upper[k] = std::max(upper[k], heights[k]);
+        lower[k] = std::min(lower[k], heights[k]);
+    }
+}
+
+#if defined(ORBITA_LANES4)
+// The same loops compiled for AVX2, twice as many columns at a time.
+__attribute__((target("avx2"))) void mark_pieces_in_four_lanes(
+    const std::int16_t* heights, std::int16_t* upper, std::int16_t* lower, std::size_t steps,
+    std::uint8_t join, std::uint8_t* visible, std::uint8_t* level) {
+    mark_pieces_in_lanes(heights, upper, lower, steps, join, visible, level);
+}
+#endif
+
+void mark_pieces(const std::int16_t* heights, std::int16_t* upper, std::int16_t* lower,
+                 std::size_t steps, std::uint8_t join, std::uint8_t* visible, std::uint8_t* level) {
+#if defined(ORBITA_LANES4)
+    if (numerics::lanes::four_lanes())
+        return mark_pieces_in_four_lanes(heights, upper, lower, steps, join, visible, level);
+#endif
+    mark_pieces_in_lanes(heights, upper, lower, steps, join, visible, level);
+}
+
 // Pieces are marked by bits, a word for 64 of them.
 constexpr std::size_t word_bits = 64;
 
@@ -169,7 +212,7 @@ class ReliefHeights {
           ys_(ys),
           offsets_px_(offsets_px),
           fz_(fz),
-          heights_(ys.size() * xs.size()),
+          heights_(std::make_unique_for_overwrite<std::int16_t[]>(ys.size() * xs.size())),
           caller_values_(xs.size()),
           ready_(ys.size()),
           work_([this] {
@@ -220,8 +263,9 @@ class ReliefHeights {
     const std::vector<double>& ys_;
     const std::vector<long>& offsets_px_;
     double fz_ = 0;
-    // Heights stay within ±32766, so that 16 bits hold them.
-    std::vector<std::int16_t> heights_;
+    // Heights stay within ±32766, so that 16 bits hold them. They are left unset until their line
+    // is computed, which saves clearing them first.
+    std::unique_ptr<std::int16_t[]> heights_;
     std::vector<double> caller_values_;
     std::vector<std::atomic<bool>> ready_;
     std::atomic<std::size_t> next_line_{0};
@@ -291,23 +335,9 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
         long col = first_columns[line];
         const auto steps =
             std::min<std::size_t>(xs.size() - 1, columns - 1 - static_cast<std::size_t>(col));
-        // Both ends of a piece must lie on the same side of the horizon, above the upper or below
-        // the lower. The horizon at the piece's left end has taken in that end by then, which
-        // only leaves the test as it was against the horizon before this line; so the whole
-        // line is tested first, and the horizons take in its points after, each in a loop the
-        // compiler can run several columns at a time.
-        std::int16_t* const line_upper = &upper[static_cast<std::size_t>(col)];
-        std::int16_t* const line_lower = &lower[static_cast<std::size_t>(col)];
-        for (std::size_t k = 1; k <= steps; ++k)
-            visible[k] = static_cast<std::uint8_t>(
-                ((line_heights[k] >= line_upper[k]) & (line_heights[k - 1] >= line_upper[k - 1])) |
-                ((line_heights[k] <= line_lower[k]) & (line_heights[k - 1] <= line_lower[k - 1])));
-        for (std::size_t k = 1; k <= steps; ++k)
-            level[k] = static_cast<std::uint8_t>(join & (line_heights[k] == line_heights[k - 1]));
-        for (std::size_t k = 1; k <= steps; ++k) {
-            line_upper[k] = std::max(line_upper[k], line_heights[k]);
-            line_lower[k] = std::min(line_lower[k], line_heights[k]);
-        }
+        mark_pieces(line_heights, &upper[static_cast<std::size_t>(col)],
+                    &lower[static_cast<std::size_t>(col)], steps, join, visible.data(),
+                    level.data());
         std::fill_n(&visible[steps + 1], word_bits, std::uint8_t{0});
         std::fill_n(&level[steps + 1], word_bits, std::uint8_t{0});
         // The pieces as bits, piece k at bit k - 1: a visible level piece whose piece before is
