@@ -132,10 +132,10 @@ template <numerics::Darstellung darstellung>
     const double b = line.b;
     const double y = line.y;
     const double r = std::sqrt(a * a + line.b_squared);
-    // The radial position, held at 1417 where any larger one gives the last entry too; that one
+    // The radial position, held at the last entry's, which any larger one gives too and which
     // rounds to itself.
     const double scaled = r * line.radial_scale;
-    const double radial = scaled < radial_last_index + 1.0 ? scaled : radial_last_index + 1.0;
+    const double radial = scaled < radial_last_index ? scaled : radial_last_index;
     const double i_estimate = rounded_to_integer(radial);
     // The angle to the nearer axis, then to the positive a axis, in angular positions.
     const double x = std::fabs(a);
@@ -155,8 +155,7 @@ template <numerics::Darstellung darstellung>
                          (std::fabs(radial - i_estimate) < 0.5 - radial_margin);
     std::size_t i, j;
     if (decided) {
-        i = static_cast<std::size_t>(
-            static_cast<int>(i_estimate < radial_last_index ? i_estimate : radial_last_index));
+        i = static_cast<std::size_t>(static_cast<int>(i_estimate));
         j = static_cast<std::size_t>(static_cast<int>(j_estimate) + angular_steps_per_pi);
     } else if (std::isnan(a) || std::isnan(b)) {
         return 0.0;
@@ -204,13 +203,11 @@ __attribute__((target("avx2"))) void four_at_a_time(const Line& line, std::size_
         const __m256d y = _mm256_set1_pd(line.y);
         const __m256d inverse_y = _mm256_set1_pd(line.inverse_y);
         const __m256d radial_scale = _mm256_set1_pd(line.radial_scale);
-        const __m256d radial_cap = _mm256_set1_pd(radial_last_index + 1.0);
-        const __m256d last = _mm256_set1_pd(radial_last_index);
+        const __m256d radial_cap = _mm256_set1_pd(radial_last_index);
         const __m256d radial_inside = _mm256_set1_pd(0.5 - radial_margin);
         const __m256d angular_inside = _mm256_set1_pd(0.5 - angular_margin);
         const __m256d quarter = _mm256_set1_pd(quarter_turn);
         const __m256d half = _mm256_set1_pd(half_turn);
-        const __m256d first_entry = _mm256_set1_pd(angular_steps_per_pi);
         const bool b_positive = line.b > 0;
         __m256d c[arctangent_coefficients.size()];
         for (std::size_t power = 0; power < arctangent_coefficients.size(); ++power)
@@ -221,6 +218,7 @@ __attribute__((target("avx2"))) void four_at_a_time(const Line& line, std::size_
         constexpr std::size_t chunk = 128;
         constexpr bool needs_r = darstellung == numerics::Darstellung::r_psi_squared ||
                                  darstellung == numerics::Darstellung::r_squared_psi_squared;
+        // The radial indices, and the angular ones counted from the middle entry, angle 0.
         alignas(32) int is[chunk], js[chunk];
         alignas(32) double rs[needs_r ? chunk : 1];
         bool undecided[chunk / 4];
@@ -266,9 +264,9 @@ __attribute__((target("avx2"))) void four_at_a_time(const Line& line, std::size_
                 undecided[g] = (_mm256_movemask_pd(decided) & line.quick_groups[k / 4]) != 0xF;
                 // The indices of an undecided group are never read.
                 _mm_store_si128(reinterpret_cast<__m128i*>(is + 4 * g),
-                                _mm256_cvttpd_epi32(_mm256_min_pd(i_estimate, last)));
+                                _mm256_cvttpd_epi32(i_estimate));
                 _mm_store_si128(reinterpret_cast<__m128i*>(js + 4 * g),
-                                _mm256_cvttpd_epi32(_mm256_add_pd(j_estimate, first_entry)));
+                                _mm256_cvttpd_epi32(j_estimate));
                 if constexpr (needs_r) _mm256_store_pd(rs + 4 * g, r);
             }
             for (std::size_t g = 0; g < groups; ++g) {
@@ -280,9 +278,10 @@ __attribute__((target("avx2"))) void four_at_a_time(const Line& line, std::size_
                 }
                 __m256d psi = zero;
                 for (std::size_t term = 0; term < line.terms; ++term)
-                    psi =
-                        _mm256_add_pd(psi, _mm256_mul_pd(entries(line.radial[term], is + 4 * g),
-                                                         entries(line.angular[term], js + 4 * g)));
+                    psi = _mm256_add_pd(
+                        psi, _mm256_mul_pd(
+                                 entries(line.radial[term], is + 4 * g),
+                                 entries(line.angular[term] + angular_steps_per_pi, js + 4 * g)));
                 if constexpr (darstellung == numerics::Darstellung::psi_squared)
                     psi = _mm256_mul_pd(psi, psi);
                 if constexpr (needs_r) {
