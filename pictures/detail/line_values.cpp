@@ -1,8 +1,8 @@
 // Function values along a line of the picture plane. Each point's table positions are first
 // estimated cheaply: the radial one with a product for the division, the angular one with a
-// quadratic from a table for the arctangent and with reciprocals of the coordinates shared by all
-// lines for its division. Where an estimate lies too close to a rounding boundary for its index to
-// be sure, the point takes function_value's own way.
+// polynomial for the arctangent and with reciprocals of the coordinates shared by all lines for its
+// division. Where an estimate lies too close to a rounding boundary for its index to be sure, the
+// point takes function_value's own way.
 #include "pictures/detail/line_values.h"
 
 #include <algorithm>

@@ -114,6 +114,21 @@ TEST(LineValues, AreFunctionValueOnTheBoundariesBetweenEntries) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST(LineValues, AreFunctionValueNearEveryAngularBoundary) {
+    // Points a little off each boundary between angular entries, from well inside the distance
+    // where the angle's estimate is trusted to beyond it, on both sides: an estimate trusted
+    // closer than its error allows gives some of them the neighbouring entry.
+    const auto tables = tables_of({{1.0, 4, 3, 2}}, 40, Darstellung::psi);
+    int wrong = 0;
+    for (int h = -1440; h < 1440; ++h)
+        for (double offset : {3e-5, 6e-5, 9e-5, 1.2e-4, 1.5e-4, 1.8e-4, 2.5e-4})
+            for (double side : {-1.0, 1.0}) {
+                const double angle = (h + 0.5 + side * offset) * std::numbers::pi / 1440;
+                wrong += mismatches(tables, {17 * std::cos(angle)}, 17 * std::sin(angle));
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(LineValues, AreFunctionValueAtDegenerateInputs) {
     const std::vector<double> xs{0.0,      -0.0,      1e-300, -1e-300, 5e-324, 1e300, -1e300,
                                  infinity, -infinity, nan,    3.0,     -3.0,   20.0,  1e-90};
