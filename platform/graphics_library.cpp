@@ -560,13 +560,24 @@ void polyline(std::span<const int> xs, std::span<const int> ys) {
 void lines(std::span<const LineSegment> segments) {
     require_open();
     if (segments.empty()) return;
-    // Most segments of a relief are at most a column wide and on the screen, as in polyline.
+    // Most segments of a relief are short rows, or at most a column wide and on the screen: rows
+    // go pixel by pixel between their ends cut to the screen's width, as draw_line takes them,
+    // which costs less than a call for a few pixels; narrow lines as in polyline.
     auto draw = [&](auto put) {
+        const int width = lib().width_px;
         for (const LineSegment& s : segments) {
-            if (on_screen(s.x1, s.y1) && on_screen(s.x2, s.y2) && std::abs(s.x2 - s.x1) <= 1)
+            if (s.y1 == s.y2 && s.y1 >= 0 && s.y1 < lib().height_px) {
+                const int left = std::max(std::min(s.x1, s.x2), 0);
+                const int right = std::min(std::max(s.x1, s.x2), width - 1);
+                std::uint8_t* const row =
+                    lib().framebuffer.data() + static_cast<std::ptrdiff_t>(s.y1) * width;
+                for (int x = left; x <= right; ++x) put(row[x]);
+            } else if (on_screen(s.x1, s.y1) && on_screen(s.x2, s.y2) &&
+                       std::abs(s.x2 - s.x1) <= 1) {
                 draw_narrow_line(s.x1, s.y1, s.x2, s.y2, put);
-            else
+            } else {
                 draw_line(s.x1, s.y1, s.x2, s.y2);
+            }
         }
     };
     const auto colour = static_cast<std::uint8_t>(lib().colour);
