@@ -212,7 +212,7 @@ class ReliefHeights {
           ys_(ys),
           offsets_px_(offsets_px),
           fz_(fz),
-          heights_(std::make_unique_for_overwrite<std::int16_t[]>(ys.size() * xs.size())),
+          heights_(new std::int16_t[ys.size() * xs.size()]),
           caller_values_(xs.size()),
           ready_(ys.size()),
           work_([this] {
