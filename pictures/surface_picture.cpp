@@ -3,13 +3,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/world.h"
 #include "input/taste.h"
+#include "numerics/lanes.h"
 #include "numerics/tables.h"
 #include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
@@ -42,9 +52,150 @@ long nearest(double value) {
     return static_cast<long>(detail::rounded_to_integer(std::clamp(value, -limit, limit)));
 }
 
-int height_of(long offset_px, double value, double fz) {
-    return static_cast<int>(
-        std::clamp(offset_px + nearest(value * fz), -long{height_limit}, long{height_limit}));
+// A point's height: the line's offset plus the nearest integer to value·fz, held to ±height_limit,
+// with nearest's answer for NaN and far-off values. The steps are in double so that several points
+// go side by side; the integers stay far below 2^53, so that every sum is exact.
+template <typename Number>
+[[gnu::always_inline]] inline Number height_in_lanes(Number value, double fz, double offset_px) {
+    using numerics::lanes::select;
+    constexpr double limit = 1e9;
+    constexpr double highest = height_limit;
+    const Number zero{};
+    Number scaled = value * fz;
+    scaled = select(scaled == scaled, scaled, zero);
+    scaled = select(scaled < -limit, zero - limit, scaled);
+    scaled = select(limit < scaled, zero + limit, scaled);
+    Number height = offset_px + detail::rounded_to_integer(scaled);
+    height = select(height < -highest, zero - highest, height);
+    return select(highest < height, zero + highest, height);
+}
+
+#if defined(__GNUC__)
+// Two heights as integers side by side.
+using Ints2 = int __attribute__((vector_size(8)));
+using Shorts2 = std::int16_t __attribute__((vector_size(4)));
+#endif
+
+// The heights of the whole groups of width points from the start; returns where the groups end.
+template <typename Doubles, std::size_t width>
+[[gnu::always_inline]] inline std::size_t heights_in_lanes(std::span<const double> values,
+                                                           double offset_px, double fz,
+                                                           std::int16_t* heights) {
+    static_assert(sizeof(Doubles) == width * sizeof(double));
+    std::size_t k = 0;
+    for (; k + width <= values.size(); k += width) {
+        Doubles value;
+        std::memcpy(&value, &values[k], sizeof value);
+        const Doubles height = height_in_lanes(value, fz, offset_px);
+        if constexpr (std::is_same_v<Doubles, double>) {
+            heights[k] = static_cast<std::int16_t>(static_cast<int>(height));
+        } else {
+            // Converted as whole vectors, which is one instruction each.
+            static_assert(width == 2);
+            const Shorts2 shorts =
+                __builtin_convertvector(__builtin_convertvector(height, Ints2), Shorts2);
+            std::memcpy(&heights[k], &shorts, sizeof shorts);
+        }
+    }
+    return k;
+}
+
+#if defined(ORBITA_LANES4)
+// Four points at a time, compiled for AVX2 and chosen only where the processor has it. The clamps
+// are the maximum and minimum instructions, which answer as height_in_lanes's selections do once
+// NaN is gone, and the rounding instruction gives the same integers as the shift.
+__attribute__((target("avx2"))) std::size_t heights_in_four_lanes(std::span<const double> values,
+                                                                  double offset_px, double fz,
+                                                                  std::int16_t* heights) {
+    const __m256d scale = _mm256_set1_pd(fz), offset = _mm256_set1_pd(offset_px);
+    const __m256d low = _mm256_set1_pd(-1e9), high = _mm256_set1_pd(1e9);
+    const __m256d lowest = _mm256_set1_pd(-height_limit), highest = _mm256_set1_pd(height_limit);
+    std::size_t k = 0;
+    for (; k + 4 <= values.size(); k += 4) {
+        __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(&values[k]), scale);
+        scaled = _mm256_and_pd(scaled, _mm256_cmp_pd(scaled, scaled, _CMP_ORD_Q));
+        scaled = _mm256_min_pd(_mm256_max_pd(scaled, low), high);
+        __m256d height = _mm256_add_pd(
+            offset, _mm256_round_pd(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        height = _mm256_min_pd(_mm256_max_pd(height, lowest), highest);
+        const __m128i ints = _mm256_cvttpd_epi32(height);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&heights[k]), _mm_packs_epi32(ints, ints));
+    }
+    return k;
+}
+#endif
+
+// The heights of a line's values.
+void heights_of_line(std::span<const double> values, double offset_px, double fz,
+                     std::int16_t* heights) {
+    std::size_t k = 0;
+#if defined(ORBITA_LANES4)
+    if (numerics::lanes::four_lanes())
+        k = heights_in_four_lanes(values, offset_px, fz, heights);
+    else
+#endif
+        k = heights_in_lanes<numerics::lanes::Doubles, numerics::lanes::width>(values, offset_px,
+                                                                               fz, heights);
+    for (; k < values.size(); ++k)
+        heights[k] =
+            static_cast<std::int16_t>(static_cast<int>(height_in_lanes(values[k], fz, offset_px)));
+}
+
+// Marks the pieces 1 to steps of a line, from point k - 1 to point k, as visible or hidden and,
+// with join 1, as level or not; then the horizons from the line's first column on take in its
+// points. Both ends of a piece must lie on the same side of the horizon, above the upper or below
+// the lower. The horizon at the piece's left end has taken in that end by then, which only leaves
+// the test as it was against the horizon before this line; so the whole line is tested first, and
+// the horizons take in its points after, each in a loop the compiler runs several columns at a
+// time.
+[[gnu::always_inline]] inline void mark_pieces_in_lanes(const std::int16_t* heights,
+                                                        std::int16_t* upper, std::int16_t* lower,
+                                                        std::size_t steps, std::uint8_t join,
+                                                        std::uint8_t* visible,
+                                                        std::uint8_t* level) {
+    for (std::size_t k = 1; k <= steps; ++k)
+        visible[k] = static_cast<std::uint8_t>(
+            ((heights[k] >= upper[k]) & (heights[k - 1] >= upper[k - 1])) |
+            ((heights[k] <= lower[k]) & (heights[k - 1] <= lower[k - 1])));
+    for (std::size_t k = 1; k <= steps; ++k)
+        level[k] = static_cast<std::uint8_t>(join & (heights[k] == heights[k - 1]));
+    for (std::size_t k = 1; k <= steps; ++k) {
+        upper[k] = std::max(upper[k], heights[k]);
+        lower[k] = std::min(lower[k], heights[k]);
+    }
+}
+
+#if defined(ORBITA_LANES4)
+// The same loops compiled for AVX2, twice as many columns at a time.
+__attribute__((target("avx2"))) void mark_pieces_in_four_lanes(
+    const std::int16_t* heights, std::int16_t* upper, std::int16_t* lower, std::size_t steps,
+    std::uint8_t join, std::uint8_t* visible, std::uint8_t* level) {
+    mark_pieces_in_lanes(heights, upper, lower, steps, join, visible, level);
+}
+#endif
+
+void mark_pieces(const std::int16_t* heights, std::int16_t* upper, std::int16_t* lower,
+                 std::size_t steps, std::uint8_t join, std::uint8_t* visible, std::uint8_t* level) {
+#if defined(ORBITA_LANES4)
+    if (numerics::lanes::four_lanes())
+        return mark_pieces_in_four_lanes(heights, upper, lower, steps, join, visible, level);
+#endif
+    mark_pieces_in_lanes(heights, upper, lower, steps, join, visible, level);
+}
+
+// Pieces are marked by bits, a word for 64 of them.
+constexpr std::size_t word_bits = 64;
+
+// The marks of 0 or 1 in 64 bytes as the bits of a word, the first the lowest: multiplied by the
+// constant, the marks of eight bytes gather in the top byte of the product.
+std::uint64_t marks_of(const std::uint8_t* bytes) {
+    std::uint64_t marks = 0;
+    for (std::size_t byte = 0; byte < word_bits / 8; ++byte) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + 8 * byte, sizeof eight);
+        marks |= ((eight * 0x0102040810204080) >> 56) << (8 * byte);
+    }
+    return marks;
 }
 
 // The heights of every point of the relief's lines, computed by the pictures' workers while the
@@ -61,7 +212,7 @@ class ReliefHeights {
           ys_(ys),
           offsets_px_(offsets_px),
           fz_(fz),
-          heights_(ys.size() * xs.size()),
+          heights_(new std::int16_t[ys.size() * xs.size()]),
           caller_values_(xs.size()),
           ready_(ys.size()),
           work_([this] {
@@ -100,9 +251,8 @@ class ReliefHeights {
         const std::size_t line = next_line_.fetch_add(1, std::memory_order_relaxed);
         if (line >= ys_.size()) return false;
         line_values_.on_line(ys_[line], values);
-        std::int16_t* heights = &heights_[line * xs_.size()];
-        for (std::size_t k = 0; k < xs_.size(); ++k)
-            heights[k] = static_cast<std::int16_t>(height_of(offsets_px_[line], values[k], fz_));
+        heights_of_line(values, static_cast<double>(offsets_px_[line]), fz_,
+                        &heights_[line * xs_.size()]);
         ready_[line].store(true, std::memory_order_release);
         ready_[line].notify_all();
         return true;
@@ -113,8 +263,9 @@ class ReliefHeights {
     const std::vector<double>& ys_;
     const std::vector<long>& offsets_px_;
     double fz_ = 0;
-    // Heights stay within ±32766, so that 16 bits hold them.
-    std::vector<std::int16_t> heights_;
+    // Heights stay within ±32766, so that 16 bits hold them. They are left unset until their line
+    // is computed, which saves clearing them first.
+    std::unique_ptr<std::int16_t[]> heights_;
     std::vector<double> caller_values_;
     std::vector<std::atomic<bool>> ready_;
     std::atomic<std::size_t> next_line_{0};
@@ -171,56 +322,76 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     // In copy mode the level pieces that follow each other on one row are drawn as one line, which
     // sets the same pixels; in XOR mode their shared ends must be toggled twice, piece by piece.
     const bool join_level_pieces = graph::graphics_library.write_mode == graph::copy_put;
-    std::vector<std::uint8_t> visible(columns);
+    // A byte for each piece, whether it is drawn and whether it is level (in copy mode only), with
+    // room for a word more past the last; and the pieces' bits, a word for 64.
+    std::vector<std::uint8_t> visible(columns + word_bits), level(columns + word_bits);
+    const std::uint8_t join = join_level_pieces ? 1 : 0;
+    std::vector<std::uint64_t> breaks(columns / word_bits + 2), events(columns / word_bits + 2);
+    // A line's segments, drawn together once the line is through: at most one for each piece and
+    // the last run.
+    std::vector<graph::LineSegment> segments(columns + 1);
     for (std::size_t line = 0; line < ys.size(); ++line) {
         const std::int16_t* line_heights = heights.line(line);
         long col = first_columns[line];
         const auto steps =
             std::min<std::size_t>(xs.size() - 1, columns - 1 - static_cast<std::size_t>(col));
-        // The level run waiting to be drawn: columns run_from to run_to at height run_h.
-        long run_from = 0, run_to = -1;
-        int run_h = 0;
-        auto draw_run = [&] {
-            if (run_to >= run_from)
-                graph::line(static_cast<int>(run_from), max_y - run_h, static_cast<int>(run_to),
-                            max_y - run_h);
-            run_to = -1;
-        };
-        // Both ends of a piece must lie on the same side of the horizon, above the upper or below
-        // the lower. The horizon at the piece's left end has taken in that end by then, which
-        // only leaves the test as it was against the horizon before this line; so the whole
-        // line is tested first, and the horizons take in its points after, each in a loop the
-        // compiler can run several columns at a time.
-        std::int16_t* const line_upper = &upper[static_cast<std::size_t>(col)];
-        std::int16_t* const line_lower = &lower[static_cast<std::size_t>(col)];
-        for (std::size_t k = 1; k <= steps; ++k)
-            visible[k] = static_cast<std::uint8_t>(
-                ((line_heights[k] >= line_upper[k]) & (line_heights[k - 1] >= line_upper[k - 1])) |
-                ((line_heights[k] <= line_lower[k]) & (line_heights[k - 1] <= line_lower[k - 1])));
-        for (std::size_t k = 1; k <= steps; ++k) {
-            line_upper[k] = std::max(line_upper[k], line_heights[k]);
-            line_lower[k] = std::min(line_lower[k], line_heights[k]);
+        mark_pieces(line_heights, &upper[static_cast<std::size_t>(col)],
+                    &lower[static_cast<std::size_t>(col)], steps, join, visible.data(),
+                    level.data());
+        std::fill_n(&visible[steps + 1], word_bits, std::uint8_t{0});
+        std::fill_n(&level[steps + 1], word_bits, std::uint8_t{0});
+        // The pieces as bits, piece k at bit k - 1: a visible level piece whose piece before is
+        // visible and level too only lengthens the run that one belongs to, since both lie at
+        // the same height. The others are the events: sloping pieces, and level pieces that start
+        // a run. breaks marks every piece that lengthens no run; the last word has all its bits.
+        const std::size_t words = steps / word_bits + 1;
+        std::uint64_t carry = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            const std::uint64_t shown = marks_of(&visible[1 + w * word_bits]);
+            const std::uint64_t flat = shown & marks_of(&level[1 + w * word_bits]);
+            const std::uint64_t lengthens = flat & ((flat << 1) | carry);
+            carry = flat >> (word_bits - 1);
+            breaks[w] = ~lengthens;
+            events[w] = shown & ~lengthens;
         }
-        for (std::size_t k = 1; k <= steps; ++k) {
-            ++col;
-            if (!visible[k]) continue;
-            const int h_prev = line_heights[k - 1];
-            const int h = line_heights[k];
-            if (join_level_pieces && h == h_prev) {
-                if (run_to == col - 1 && run_h == h) {
-                    run_to = col;
-                } else {
-                    draw_run();
-                    run_from = col - 1;
-                    run_to = col;
-                    run_h = h;
-                }
-            } else {
-                graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
-                            max_y - h);
+        breaks[words] = ~std::uint64_t{0};
+        // The piece after p where the run through p ends, from the breaks.
+        auto next_break = [&](std::size_t p) {
+            std::size_t w = (p + 1) / word_bits;
+            std::uint64_t rest = breaks[w] & (~std::uint64_t{0} << ((p + 1) % word_bits));
+            while (rest == 0) rest = breaks[++w];
+            return w * word_bits + static_cast<std::size_t>(std::countr_zero(rest));
+        };
+        // The segments in the order line() took them piece by piece: a sloping piece at once, a
+        // level run (in copy mode) when the next run starts or the line ends. A segment slot is
+        // written for every event and kept only where a segment goes out, so that no branch
+        // depends on the heights.
+        int run_from = 0, run_to = 0, run_h = 0;
+        bool run_waiting = false;
+        std::size_t count = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            for (std::uint64_t marks = events[w]; marks != 0; marks &= marks - 1) {
+                const std::size_t p =
+                    w * word_bits + static_cast<std::size_t>(std::countr_zero(marks));
+                const std::size_t k = p + 1;
+                const int to = static_cast<int>(col) + static_cast<int>(k);
+                const int h_prev = line_heights[k - 1];
+                const int h = line_heights[k];
+                const bool starts = level[k] != 0;
+                graph::LineSegment& out = segments[count];
+                out.x1 = starts ? run_from : to - 1;
+                out.y1 = max_y - (starts ? run_h : h_prev);
+                out.x2 = starts ? run_to : to;
+                out.y2 = max_y - (starts ? run_h : h);
+                count += static_cast<std::size_t>((!starts) | run_waiting);
+                run_waiting |= starts;
+                run_from = starts ? to - 1 : run_from;
+                run_to = starts ? static_cast<int>(col) + static_cast<int>(next_break(p)) : run_to;
+                run_h = starts ? h : run_h;
             }
         }
-        draw_run();
+        if (run_waiting) segments[count++] = {run_from, max_y - run_h, run_to, max_y - run_h};
+        graph::lines(std::span(segments.data(), count));
         platform::pace_spend({.function_values = double(xs.size()), .line_pieces = double(steps)});
         if (input::key_waiting()) {
             input::discard_waiting_keys();

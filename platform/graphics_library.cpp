@@ -557,6 +557,39 @@ void polyline(std::span<const int> xs, std::span<const int> ys) {
             sink->line(xs[k - 1], ys[k - 1], xs[k], ys[k], lib().colour);
 }
 
+void lines(std::span<const LineSegment> segments) {
+    require_open();
+    if (segments.empty()) return;
+    // Most segments of a relief are short rows, or at most a column wide and on the screen: rows
+    // go pixel by pixel between their ends cut to the screen's width, as draw_line takes them,
+    // which costs less than a call for a few pixels; narrow lines as in polyline.
+    auto draw = [&](auto put) {
+        const int width = lib().width_px;
+        for (const LineSegment& s : segments) {
+            if (s.y1 == s.y2 && s.y1 >= 0 && s.y1 < lib().height_px) {
+                const int left = std::max(std::min(s.x1, s.x2), 0);
+                const int right = std::min(std::max(s.x1, s.x2), width - 1);
+                std::uint8_t* const row =
+                    lib().framebuffer.data() + static_cast<std::ptrdiff_t>(s.y1) * width;
+                for (int x = left; x <= right; ++x) put(row[x]);
+            } else if (on_screen(s.x1, s.y1) && on_screen(s.x2, s.y2) &&
+                       std::abs(s.x2 - s.x1) <= 1) {
+                draw_narrow_line(s.x1, s.y1, s.x2, s.y2, put);
+            } else {
+                draw_line(s.x1, s.y1, s.x2, s.y2);
+            }
+        }
+    };
+    const auto colour = static_cast<std::uint8_t>(lib().colour);
+    if (lib().write_mode == xor_put)
+        draw([colour](std::uint8_t& pixel) { pixel ^= colour; });
+    else
+        draw([colour](std::uint8_t& pixel) { pixel = colour; });
+    changed();
+    if (DrawingSink* sink = lib().drawing_sink)
+        for (const LineSegment& s : segments) sink->line(s.x1, s.y1, s.x2, s.y2, lib().colour);
+}
+
 void rectangle(int x1, int y1, int x2, int y2) {
     require_open();
     Box box = ordered(x1, y1, x2, y2);

@@ -161,6 +161,12 @@ void line(int x1, int y1, int x2, int y2);
 // The lines from each point to the next, (xs[k - 1], ys[k - 1]) to (xs[k], ys[k]), drawn as line()
 // draws them one after the other, the sink's too; xs and ys hold a point each.
 void polyline(std::span<const int> xs, std::span<const int> ys);
+// The ends of a line, as line() takes them.
+struct LineSegment {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+// The segments drawn as line() draws them one after the other, the sink's too.
+void lines(std::span<const LineSegment> segments);
 void rectangle(int x1, int y1, int x2, int y2);
 // Filled with the fill style, both corners included; pixels the pattern leaves out become colour 0.
 void bar(int x1, int y1, int x2, int y2);

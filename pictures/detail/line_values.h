@@ -2,6 +2,7 @@
 // numerics::function_value gives point by point, at a fraction of its cost.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -25,19 +26,25 @@ class LineValues {
     LineValues(const numerics::FunctionTables& tables, std::span<const double> xs);
 
     // values[k] = numerics::function_value(tables, xs[k], b) for every k, bit for bit. values
-    // holds at least as many entries as xs.
+    // holds at least as many entries as xs. It takes the four-lane way where
+    // numerics::lanes::four_lanes() allows it.
     void on_line(double b, std::span<double> values) const;
 
-  private:
-    template <numerics::Darstellung darstellung>
-    void on_line_as(double b, std::span<double> values) const;
+    // The two ways on_line takes, which give the same values bit for bit: a portable loop, and
+    // four points at a time in 256-bit vectors, which computes nothing and returns false where the
+    // processor or the build has no AVX2.
+    void on_line_portable(double b, std::span<double> values) const;
+    bool on_line_avx2(double b, std::span<double> values) const;
 
+  private:
     const numerics::FunctionTables& tables_;
     std::span<const double> xs_;
     double extent_ = 0;
     // 1000/extent, or 0 where the quick way is not taken for the radius.
     double radial_scale_ = 0;
     std::vector<double> inverse_abs_xs_;
+    // For each group of four points from the first, a bit for each whose reciprocal is there.
+    std::vector<std::uint8_t> quick_groups_;
 };
 
 }  // namespace pictures::detail

@@ -23,18 +23,28 @@ using pictures::detail::LineValues;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// Counts the points of the line whose value differs from function_value's in any bit.
+// Counts the points of the line whose value differs from function_value's in any bit, on both of
+// on_line's ways; the four-lane way is also given each point four times over, so that the point
+// fills a whole group, as it does not when it stands alone.
 int mismatches(const numerics::FunctionTables& tables, const std::vector<double>& xs, double b) {
-    const LineValues line_values(tables, xs);
-    std::vector<double> values(xs.size());
-    line_values.on_line(b, values);
+    std::vector<double> grouped = xs;
+    for (double x : xs) grouped.insert(grouped.end(), 4, x);
+    const LineValues line_values(tables, grouped);
+    std::vector<double> portable(grouped.size()), four_lanes(grouped.size());
+    line_values.on_line_portable(b, portable);
+    const bool has_four_lanes = line_values.on_line_avx2(b, four_lanes);
     int wrong = 0;
-    for (std::size_t k = 0; k < xs.size(); ++k) {
-        const double expected = numerics::function_value(tables, xs[k], b);
-        if (std::bit_cast<std::uint64_t>(values[k]) != std::bit_cast<std::uint64_t>(expected)) {
+    for (std::size_t k = 0; k < grouped.size(); ++k) {
+        const double expected = numerics::function_value(tables, grouped[k], b);
+        const auto bits = std::bit_cast<std::uint64_t>(expected);
+        const bool portable_wrong = std::bit_cast<std::uint64_t>(portable[k]) != bits;
+        const bool four_lanes_wrong =
+            has_four_lanes && std::bit_cast<std::uint64_t>(four_lanes[k]) != bits;
+        if (portable_wrong || four_lanes_wrong) {
             if (++wrong <= 3)
-                ADD_FAILURE() << "a=" << xs[k] << " b=" << b << " radius=" << tables.radius
-                              << " expected " << expected << ", got " << values[k];
+                ADD_FAILURE() << "a=" << grouped[k] << " b=" << b << " radius=" << tables.radius
+                              << " expected " << expected << ", got " << portable[k]
+                              << " (portable), " << four_lanes[k] << " (four lanes)";
         }
     }
     return wrong;
@@ -101,6 +111,21 @@ TEST(LineValues, AreFunctionValueOnTheBoundariesBetweenEntries) {
             wrong += mismatches(tables, {std::nextafter(distance * std::cos(angle), 0.0)}, b);
         }
     }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(LineValues, AreFunctionValueNearEveryAngularBoundary) {
+    // Points a little off each boundary between angular entries, from well inside the distance
+    // where the angle's estimate is trusted to beyond it, on both sides: an estimate trusted
+    // closer than its error allows gives some of them the neighbouring entry.
+    const auto tables = tables_of({{1.0, 4, 3, 2}}, 40, Darstellung::psi);
+    int wrong = 0;
+    for (int h = -1440; h < 1440; ++h)
+        for (double offset : {3e-5, 6e-5, 9e-5, 1.2e-4, 1.5e-4, 1.8e-4, 2.5e-4})
+            for (double side : {-1.0, 1.0}) {
+                const double angle = (h + 0.5 + side * offset) * std::numbers::pi / 1440;
+                wrong += mismatches(tables, {17 * std::cos(angle)}, 17 * std::sin(angle));
+            }
     EXPECT_EQ(wrong, 0);
 }
 

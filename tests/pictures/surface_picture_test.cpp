@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
 #include "tests/pictures/hand_made_tables.h"
+#include "tests/support/four_lanes.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {
@@ -248,8 +252,24 @@ TEST_F(SurfacePicture, KeyStopsAfterTheCurrentLine) {
 
 // The relief as it was drawn before the heights were computed ahead: one point after the other,
 // each visible piece a line of its own. The picture must match it pixel for pixel.
+// The ends of a line as the library hears it.
+using LineEnds = std::array<int, 4>;
+
+// Records the lines the library draws.
+class LineRecorder : public graph::DrawingSink {
+  public:
+    std::vector<LineEnds> lines;
+    void line(int x1, int y1, int x2, int y2, int) override { lines.push_back({x1, y1, x2, y2}); }
+    void bar(int, int, int, int, int, int) override {}
+    void text(int, int, int, std::string_view, int) override {}
+};
+
+// The relief drawn piece by piece. joined receives the lines the relief gives the library in copy
+// mode: the sloping pieces as they come, each row of level pieces side by side as one line once
+// the next such row starts or the profile line ends.
 void draw_relief_piece_by_piece(const numerics::FunctionTables& tables, double radius,
-                                numerics::Wertebereich range, int lines) {
+                                numerics::Wertebereich range, int lines,
+                                std::vector<LineEnds>* joined = nullptr) {
     const int max_x = graph::get_max_x(), max_y = graph::get_max_y();
     auto nearest = [](double v) {
         return static_cast<long>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
@@ -264,6 +284,18 @@ void draw_relief_piece_by_piece(const numerics::FunctionTables& tables, double r
     graphics::set_colour(relief_colour);
     double y = radius;
     for (int line = 0; line < lines && y >= -radius; ++line, y -= dy) {
+        std::optional<LineEnds> run;
+        auto join = [&](int x1, int y1, int x2, int y2) {
+            if (!joined) return;
+            if (y1 != y2) {
+                joined->push_back({x1, y1, x2, y2});
+            } else if (run && (*run)[2] == x1 && (*run)[1] == y1) {
+                (*run)[2] = x2;
+            } else {
+                if (run) joined->push_back(*run);
+                run = LineEnds{x1, y1, x2, y2};
+            }
+        };
         double x = -radius;
         const long offset = -nearest(fmin_px + 150 * (y - radius) / width);
         long col = std::clamp(nearest(150 * (y + radius) / width), 0L, 150L);
@@ -275,17 +307,20 @@ void draw_relief_piece_by_piece(const numerics::FunctionTables& tables, double r
             h = height(offset, x, y);
             const auto c = static_cast<std::size_t>(col);
             if ((h >= upper[c] && h_prev >= upper[c - 1]) ||
-                (h <= lower[c] && h_prev <= lower[c - 1]))
+                (h <= lower[c] && h_prev <= lower[c - 1])) {
                 graph::line(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col),
                             max_y - h);
+                join(static_cast<int>(col - 1), max_y - h_prev, static_cast<int>(col), max_y - h);
+            }
             upper[c] = std::max(upper[c], h);
             lower[c] = std::min(lower[c], h);
         } while (x + dx <= radius && col + 1 < 800);
+        if (joined && run) joined->push_back(*run);
     }
 }
 
 // Real orbitals at several radii and line counts, over a screen of random colours, in both write
-// modes: the relief is the one drawn piece by piece.
+// modes and with four lanes or two: the relief is the one drawn piece by piece.
 TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
     struct Case {
         numerics::Zustand term;
@@ -302,7 +337,11 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
             numerics::compute_tables(liste, c.radius, numerics::Darstellung::psi);
         const numerics::Wertebereich real_range =
             numerics::widen_wertebereich(numerics::scan_wertebereich(real)).range;
-        for (int mode : {graph::copy_put, graph::xor_put}) {
+        for (auto [mode, four_lanes] : {std::pair{graph::copy_put, true},
+                                        {graph::xor_put, true},
+                                        {graph::copy_put, false},
+                                        {graph::xor_put, false}}) {
+            const test_support::FourLanes lanes(four_lanes);
             std::mt19937 random(static_cast<unsigned>(c.lines + mode));
             std::vector<std::uint8_t> start(graph::framebuffer().size());
             for (std::uint8_t& pixel : start) pixel = static_cast<std::uint8_t>(random() % 16);
@@ -315,14 +354,22 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
                 graph::set_write_mode(mode);
             };
             restart();
+            LineRecorder recorder;
+            graph::set_drawing_sink(&recorder);
             pictures::draw_surface_picture(real, c.radius, real_range,
                                            static_cast<std::int16_t>(c.lines));
+            graph::set_drawing_sink(nullptr);
             const std::vector<std::uint8_t> drawn = graph::framebuffer();
             restart();
-            draw_relief_piece_by_piece(real, c.radius, real_range, c.lines);
+            std::vector<LineEnds> joined;
+            draw_relief_piece_by_piece(real, c.radius, real_range, c.lines, &joined);
             ASSERT_EQ(drawn, graph::framebuffer())
                 << "n " << c.term.n << " l " << c.term.l << " radius " << c.radius << " lines "
-                << c.lines << " write mode " << mode;
+                << c.lines << " write mode " << mode << (four_lanes ? "" : ", two lanes");
+            // A picture made from what the library heard has the same lines in the same order.
+            if (mode == graph::copy_put) {
+                ASSERT_EQ(recorder.lines, joined) << "n " << c.term.n << " lines " << c.lines;
+            }
             graph::set_write_mode(graph::copy_put);
         }
     }

@@ -255,6 +255,38 @@ TEST_F(GraphicsTest, PolylineIsItsPiecesDrawnOneAfterTheOther) {
     }
 }
 
+// Segments drawn together are the same as drawn with line() one after the other, in both write
+// modes: relief-like pieces from one column to the next and level runs, with ends off the screen
+// and tall, wide, single-point and far-reaching rows among them.
+TEST_F(GraphicsTest, LinesAreTheirSegmentsDrawnOneAfterTheOther) {
+    open("VGA");
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> kind(0, 10), narrow(-1, 1), step(-6, 6), far(-900, 900),
+        column(-2, 641), row(-3, 482), run(0, 30);
+    for (int mode : {copy_put, xor_put}) {
+        set_write_mode(mode);
+        for (int round = 0; round < 40; ++round) {
+            std::vector<LineSegment> segments;
+            for (int n = 0; n < 400; ++n) {
+                LineSegment s{column(random), row(random), 0, 0};
+                const int k = kind(random);
+                s.x2 = s.x1 + (k < 6 ? narrow(random) : k < 8 ? run(random) : step(random));
+                s.y2 = k == 6 || k == 7 ? s.y1 : s.y1 + (k < 4 ? step(random) : far(random));
+                if (k == 9) s = {far(random), far(random), far(random), far(random)};
+                if (k == 10) s = {far(random), s.y1, far(random), s.y1};
+                segments.push_back(s);
+            }
+            set_color(round % 15 + 1);
+            fill_randomly(static_cast<unsigned>(round));
+            lines(segments);
+            const std::vector<std::uint8_t> drawn = framebuffer();
+            fill_randomly(static_cast<unsigned>(round));
+            for (const LineSegment& s : segments) line(s.x1, s.y1, s.x2, s.y2);
+            ASSERT_EQ(drawn, framebuffer()) << "mode " << mode << ", round " << round;
+        }
+    }
+}
+
 TEST_F(GraphicsTest, RectangleDrawnTwiceInXorLeavesTheScreenAsItWas) {
     open("VGA");
     fill_randomly(2);
