@@ -102,18 +102,27 @@ struct LevelValues {
     int columns = 0;
     int rows = 0;
     // The class of every block of the level, [column · rows + row], a byte each: the computed
-    // ones, and in the coarse columns' even rows those of the level before.
+    // ones, and in the coarse columns' even rows those of the level before. Only the next level
+    // reads them, so the last level keeps none.
+    bool keeps_classes = true;
     std::unique_ptr<std::uint8_t[]> classes;
-    // The rows of a column's blocks that change, [column · rows + n] for n below changing[column].
+    // The blocks of a column that change, row · 256 + class at [column · rows + n] for n below the
+    // column's count.
     std::unique_ptr<std::uint32_t[]> changes;
-    std::unique_ptr<std::uint32_t[]> changing;
-    std::unique_ptr<std::atomic<bool>[]> ready;
+    // What the painting thread reads of a finished column besides its changes, a cache line each,
+    // so that a worker finishing its column does not take the line of another's.
+    struct alignas(64) Finished {
+        std::atomic<bool> ready{false};
+        std::uint32_t changing = 0;
+        std::uint8_t last_class = 0;  // the class of its last computed block
+    };
+    std::unique_ptr<Finished[]> finished;
 
     bool coarse(int column) const { return column % 2 == 0; }
     int first_row(int column) const { return coarse(column) ? 1 : 0; }
     int row_step(int column) const { return coarse(column) ? 2 : 1; }
     bool is_ready(int column) const {
-        return ready[static_cast<std::size_t>(column)].load(std::memory_order_acquire);
+        return finished[static_cast<std::size_t>(column)].ready.load(std::memory_order_acquire);
     }
 
     void compute(int column) {
@@ -136,9 +145,6 @@ struct LevelValues {
         computed.resize(static_cast<std::size_t>(rows));
         value_classes(values.data(), static_cast<std::size_t>(count), range.fmin, range.fmax,
                       computed.data());
-        std::uint8_t* out = &classes[static_cast<std::size_t>(column * rows)];
-        for (int n = 0, row = first; n < count; ++n, row += step)
-            out[row] = static_cast<std::uint8_t>(computed[static_cast<std::size_t>(n)]);
         // The classes shown now: those of the level before's column, which was claimed before this
         // one and is finished or nearly so.
         const std::uint8_t* shown = nullptr;
@@ -147,16 +153,35 @@ struct LevelValues {
             shown = &coarser->classes[static_cast<std::size_t>(column / 2 * coarser->rows)];
         }
         const auto shown_at = [&](int row) { return shown ? shown[row / 2] : first_fill_class; };
-        if (coarse(column))
-            for (int row = 0; row < rows; row += 2) out[row] = shown_at(row);
         std::uint32_t* changed = &changes[static_cast<std::size_t>(column * rows)];
         std::uint32_t changed_count = 0;
-        for (int row = first; row < rows; row += step) {
-            changed[changed_count] = static_cast<std::uint32_t>(row);
-            changed_count += out[row] != shown_at(row);
+        for (int n = 0, row = first; n < count; ++n, row += step) {
+            const auto c = static_cast<std::uint8_t>(computed[static_cast<std::size_t>(n)]);
+            changed[changed_count] = static_cast<std::uint32_t>(row) << 8 | c;
+            changed_count += c != shown_at(row);
         }
-        changing[static_cast<std::size_t>(column)] = changed_count;
-        ready[static_cast<std::size_t>(column)].store(true, std::memory_order_release);
+        if (keeps_classes) {
+            std::uint8_t* out = &classes[static_cast<std::size_t>(column * rows)];
+            for (int n = 0, row = first; n < count; ++n, row += step)
+                out[row] = static_cast<std::uint8_t>(computed[static_cast<std::size_t>(n)]);
+            if (coarse(column))
+                for (int row = 0; row < rows; row += 2) out[row] = shown_at(row);
+        }
+        Finished& done = finished[static_cast<std::size_t>(column)];
+        done.changing = changed_count;
+        done.last_class =
+            count > 0 ? static_cast<std::uint8_t>(computed[static_cast<std::size_t>(count - 1)])
+                      : 0;
+        done.ready.store(true, std::memory_order_release);
+    }
+
+    // The class of a block of the column that this level computes.
+    std::uint8_t class_at(int column, int row) const {
+        if (keeps_classes) return classes[static_cast<std::size_t>(column * rows + row)];
+        return static_cast<std::uint8_t>(value_class(
+            numerics::function_value(*tables, (*column_a)[static_cast<std::size_t>(column * s)],
+                                     (*row_b)[static_cast<std::size_t>(row * s)]),
+            range.fmin, range.fmax));
     }
 };
 
@@ -217,8 +242,8 @@ void paint_column(const LevelValues& level, int column, const Square& square,
     const int s = level.s;
     const int first = level.first_row(column), step = level.row_step(column);
     if (first >= level.rows) return;
-    const std::uint8_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
     const std::uint32_t* changes = &level.changes[static_cast<std::size_t>(column * level.rows)];
+    const LevelValues::Finished& done = level.finished[static_cast<std::size_t>(column)];
     // The changing blocks in runs of neighbours, each run in one call.
     thread_local std::vector<std::int16_t> kinds;
     kinds.resize(static_cast<std::size_t>(level.rows));
@@ -229,20 +254,20 @@ void paint_column(const LevelValues& level, int column, const Square& square,
     run.height = s;
     run.bottom = square.y1;
     run.kinds = kinds.data();
-    const std::uint32_t count = level.changing[static_cast<std::size_t>(column)];
-    for (std::uint32_t n = 0; n < count;) {
-        const std::uint32_t start_row = changes[n];
+    for (std::uint32_t n = 0; n < done.changing;) {
+        const std::uint32_t start_row = changes[n] >> 8;
         std::size_t length = 0;
-        for (; n < count && changes[n] == start_row + length * static_cast<std::uint32_t>(step);
+        for (; n < done.changing &&
+               changes[n] >> 8 == start_row + length * static_cast<std::uint32_t>(step);
              ++n, ++length)
-            kinds[length] = classes[changes[n]];
+            kinds[length] = static_cast<std::int16_t>(changes[n] & 0xFF);
         run.top = square.y0 + static_cast<int>(start_row) * s;
         run.count = length;
         graph::bar_blocks(run, fills);
     }
     const int computed = (level.rows - first + step - 1) / step;
     density_statistics.evaluations += static_cast<std::uint64_t>(computed);
-    const int last_class = classes[first + (computed - 1) * step];
+    const int last_class = done.last_class;
     if (last_class != painted_class) {
         painted_class = last_class;
         set_class_colour(static_cast<std::int16_t>(last_class));
@@ -255,15 +280,14 @@ void paint_column_paced(const LevelValues& level, int column, const Square& squa
                         int& painted_class) {
     const int s = level.s;
     const int x1 = square.x0 + column * s, x2 = std::min(x1 + s - 1, square.x1);
-    const std::uint8_t* classes = &level.classes[static_cast<std::size_t>(column * level.rows)];
     for (int row = level.coarse(column) ? 1 : 0; row < level.rows;
          row += level.coarse(column) ? 2 : 1) {
         const int y1 = square.y0 + row * s, y2 = std::min(y1 + s - 1, square.y1);
         graphics::set_colour(busy_colour);
         graph::bar(x1, y1, x2, y2);
         platform::pace_spend({.function_values = 1});
-        painted_class = classes[row];
-        set_class_colour(classes[row]);
+        painted_class = level.class_at(column, row);
+        set_class_colour(static_cast<std::int16_t>(painted_class));
         graph::bar(x1, y1, x2, y2);
         ++density_statistics.evaluations;
     }
@@ -294,16 +318,16 @@ void refine(const numerics::FunctionTables& tables, numerics::Wertebereich range
         level->s = s;
         level->columns = (square.x1 - square.x0) / s + 1;
         level->rows = (square.y1 - square.y0) / s + 1;
-        // Left unset: every class, change and count is written before it is read.
+        // Left unset: every class and change is written before it is read.
         const auto blocks = static_cast<std::size_t>(level->columns * level->rows);
-        level->classes = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[blocks]);
+        level->keeps_classes = s > 1;
+        if (level->keeps_classes)
+            level->classes = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[blocks]);
         level->changes = std::unique_ptr<std::uint32_t[]>(new std::uint32_t[blocks]);
-        level->changing = std::unique_ptr<std::uint32_t[]>(
-            new std::uint32_t[static_cast<std::size_t>(level->columns)]);
         level->coarser = refinement.levels.empty() ? nullptr : refinement.levels.back().get();
         level->first_fill_class = static_cast<std::uint8_t>(first_fill_class);
-        level->ready =
-            std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(level->columns));
+        level->finished =
+            std::make_unique<LevelValues::Finished[]>(static_cast<std::size_t>(level->columns));
         refinement.first_item.push_back(refinement.items);
         refinement.items += level->columns;
         refinement.levels.push_back(std::move(level));
