@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/event_log.h"
 #include "platform/font.h"
@@ -217,6 +218,21 @@ void draw_narrow_line(int x1, int y1, int x2, int y2, Put put) {
     for (int i = 0; i < middle; ++i, pixel += width) put(*pixel);
     pixel += x2 - x1;
     for (int i = middle; i <= dy; ++i, pixel += width) put(*pixel);
+}
+
+// Whether every point lies on the screen and every step between two is at most a column wide, in
+// one pass without a branch per point.
+bool narrow_on_screen(std::span<const int> xs, std::span<const int> ys, int width, int height) {
+    // Unsigned, so that a point off the screen is a large number, and a step of any size neither
+    // overflows nor lands among the narrow ones while both its ends lie on the screen.
+    auto u = [](int v) { return static_cast<unsigned>(v); };
+    unsigned inside = 1;
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        inside &= static_cast<unsigned>(u(xs[k]) < u(width)) &
+                  static_cast<unsigned>(u(ys[k]) < u(height));
+    for (std::size_t k = 1; k < xs.size(); ++k)
+        inside &= static_cast<unsigned>(u(xs[k]) - u(xs[k - 1]) + 1u <= 2u);
+    return inside != 0;
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
@@ -534,23 +550,60 @@ void polyline(std::span<const int> xs, std::span<const int> ys) {
     const std::size_t points = std::min(xs.size(), ys.size());
     if (points < 2) return;
     // Most pieces of a curve are at most a column wide and on the screen: those go row by row
-    // without the rest of draw_line's cases.
-    auto draw = [&](auto put) {
+    // without the rest of draw_line's cases. Of those, the ones at most a row high are their two
+    // ends, the second put unless it is the first; they come unevenly between the taller ones, so
+    // they go without a branch on which it is: put_unless(pixel, same) puts nothing where same.
+    // In copy mode a pixel put twice is the same as put once, so there the first end is not put
+    // again: it is the last piece's second, or the first point, put before all pieces.
+    const int width = lib().width_px, height = lib().height_px;
+    auto draw = [&](auto put, auto put_unless, auto copy) {
+        std::uint8_t* const pixels = lib().framebuffer.data();
+        auto at = [&](std::size_t k) {
+            return pixels + static_cast<std::ptrdiff_t>(ys[k]) * width + xs[k];
+        };
+        if (narrow_on_screen(xs.first(points), ys.first(points), width, height)) {
+            if (copy) put(*at(0));
+            for (std::size_t k = 1; k < points; ++k) {
+                if (std::abs(ys[k] - ys[k - 1]) <= 1) {
+                    std::uint8_t* const first = at(k - 1);
+                    std::uint8_t* const second = at(k);
+                    if (!copy) put(*first);
+                    put_unless(*second, first == second);
+                } else {
+                    draw_narrow_line(xs[k - 1], ys[k - 1], xs[k], ys[k], put);
+                }
+            }
+            return;
+        }
         bool previous_on_screen = on_screen(xs[0], ys[0]);
         for (std::size_t k = 1; k < points; ++k) {
             const bool this_on_screen = on_screen(xs[k], ys[k]);
-            if (previous_on_screen && this_on_screen && std::abs(xs[k] - xs[k - 1]) <= 1)
-                draw_narrow_line(xs[k - 1], ys[k - 1], xs[k], ys[k], put);
-            else
+            if (previous_on_screen && this_on_screen && std::abs(xs[k] - xs[k - 1]) <= 1) {
+                if (std::abs(ys[k] - ys[k - 1]) <= 1) {
+                    std::uint8_t* const first = at(k - 1);
+                    std::uint8_t* const second = at(k);
+                    put(*first);
+                    put_unless(*second, first == second);
+                } else {
+                    draw_narrow_line(xs[k - 1], ys[k - 1], xs[k], ys[k], put);
+                }
+            } else {
                 draw_line(xs[k - 1], ys[k - 1], xs[k], ys[k]);
+            }
             previous_on_screen = this_on_screen;
         }
     };
     const auto colour = static_cast<std::uint8_t>(lib().colour);
-    if (lib().write_mode == xor_put)
-        draw([colour](std::uint8_t& pixel) { pixel ^= colour; });
-    else
-        draw([colour](std::uint8_t& pixel) { pixel = colour; });
+    if (lib().write_mode == xor_put) {
+        draw([colour](std::uint8_t& pixel) { pixel ^= colour; },
+             [colour](std::uint8_t& pixel, bool same) {
+                 pixel ^= static_cast<std::uint8_t>(colour & (0u - !same));
+             },
+             std::false_type{});
+    } else {
+        draw([colour](std::uint8_t& pixel) { pixel = colour; },
+             [colour](std::uint8_t& pixel, bool) { pixel = colour; }, std::true_type{});
+    }
     changed();
     if (DrawingSink* sink = lib().drawing_sink)
         for (std::size_t k = 1; k < points; ++k)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -227,18 +228,27 @@ TEST_F(GraphicsTest, LineMatchesTheClosedFormOverManyRandomLinesInBothWriteModes
 
 // A polyline is its pieces drawn with line() one after the other, in both write modes (in XOR the
 // shared ends are toggled twice): over random paths of mostly narrow steps, as curves make them,
-// with wide and tall steps and points off the screen among them.
+// with wide and tall steps and points off the screen among them; and curves on the screen, a column
+// a step, rising and falling by a row or none at random, with a few steeper steps among them.
 TEST_F(GraphicsTest, PolylineIsItsPiecesDrawnOneAfterTheOther) {
     open("EGA");
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> kind(0, 9), narrow(-1, 1), tall(-40, 40), far(-900, 900);
+    std::uniform_int_distribution<int> kind(0, 9), narrow(-1, 1), tall(-40, 40), far(-900, 900),
+        steep(-8, 8);
     for (int mode : {copy_put, xor_put}) {
         set_write_mode(mode);
-        for (int path = 0; path < 40; ++path) {
-            std::vector<int> xs{std::uniform_int_distribution<int>(0, 639)(random)};
+        for (int path = 0; path < 80; ++path) {
+            const bool curve = path % 2 == 1;
+            std::vector<int> xs{std::uniform_int_distribution<int>(0, curve ? 300 : 639)(random)};
             std::vector<int> ys{std::uniform_int_distribution<int>(0, 349)(random)};
             for (int k = 0; k < 300; ++k) {
                 const int step = kind(random);
+                if (curve) {
+                    xs.push_back(xs.back() + 1);
+                    ys.push_back(std::clamp(ys.back() + (step < 8 ? narrow(random) : steep(random)),
+                                            0, 349));
+                    continue;
+                }
                 xs.push_back(step == 0 ? far(random)
                                        : xs.back() + (step == 1 ? tall(random) : narrow(random)));
                 ys.push_back(step == 0 ? far(random)
