@@ -321,17 +321,23 @@ template <typename Doubles, std::size_t width, typename OneAtATime>
     std::span<const double> exponential_errors, std::span<double> values, std::span<double> errors,
     OneAtATime one_at_a_time) {
     static_assert(sizeof(Doubles) == width * sizeof(double));
+    // A copy of the curve, which the stores to values and errors cannot change, so that what the
+    // estimate takes from it is taken once for the whole loop.
+    const RadialCurve term = curve;
     std::size_t k = 0;
-    for (; curve.ready && k + width <= rs.size(); k += width) {
+    for (; term.ready && k + width <= rs.size(); k += width) {
         Doubles r, exponential, exponential_error;
         std::memcpy(&r, &rs[k], sizeof r);
         std::memcpy(&exponential, &exponentials[k], sizeof exponential);
         std::memcpy(&exponential_error, &exponential_errors[k], sizeof exponential_error);
-        const Estimated<Doubles> e = estimate(curve, r, exponential, exponential_error);
+        const Estimated<Doubles> e = estimate(term, r, exponential, exponential_error);
         auto plain = both(both(e.in_reach, e.bounded), e.largest_part >= below_cut);
-        if (curve.l > 0) plain = both(plain, e.rho > 0.0);
+        if (term.l > 0) plain = both(plain, e.rho > 0.0);
         std::memcpy(&values[k], &e.value, sizeof e.value);
         std::memcpy(&errors[k], &e.error, sizeof e.error);
+        bool all_plain = true;
+        for (std::size_t at = 0; at < width; ++at) all_plain &= lanes::lane(plain, at);
+        if (all_plain) continue;
         for (std::size_t at = 0; at < width; ++at)
             if (!lanes::lane(plain, at)) one_at_a_time(k + at);
     }

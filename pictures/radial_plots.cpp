@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "graphics/world.h"
@@ -182,6 +183,26 @@ template <typename Number>
                 both(magnitude(high_px - row) < 0.5, magnitude(row) < 1e5));
 }
 
+#if defined(__GNUC__)
+using Ints2 = int __attribute__((vector_size(2 * sizeof(int))));
+using Ints4 = int __attribute__((vector_size(4 * sizeof(int))));
+#endif
+
+// Whole numbers of width lanes, stored as ints side by side.
+template <std::size_t width, typename Doubles>
+[[gnu::always_inline]] inline void store_rows(Doubles rows, int* to) {
+#if defined(__GNUC__)
+    if constexpr (width == 2 || width == 4) {
+        using Ints = std::conditional_t<width == 2, Ints2, Ints4>;
+        const Ints ints = __builtin_convertvector(rows, Ints);
+        std::memcpy(to, &ints, sizeof ints);
+        return;
+    }
+#endif
+    for (std::size_t at = 0; at < width; ++at)
+        to[at] = static_cast<int>(numerics::lanes::lane(rows, at));
+}
+
 // The rows of the whole groups of width points from the start, as many as fit; returns where the
 // groups end.
 template <typename Doubles, std::size_t width>
@@ -199,6 +220,14 @@ template <typename Doubles, std::size_t width>
         std::memcpy(&estimate, &estimates[k], sizeof estimate);
         std::memcpy(&error, &errors[k], sizeof error);
         const auto decided = one_row(estimate, value_range(r, estimate, error), y0, y2, row);
+        bool all_decided = true;
+        for (std::size_t at = 0; at < width; ++at)
+            all_decided &= numerics::lanes::lane(decided, at);
+        // Where every lane's row is decided, each is a whole number far within the integers.
+        if (all_decided) {
+            store_rows<width>(row, &rows[k]);
+            continue;
+        }
         for (std::size_t at = 0; at < width; ++at)
             rows[k + at] =
                 numerics::lanes::lane(decided, at)
