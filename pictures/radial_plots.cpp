@@ -64,60 +64,66 @@ int row_of(double value) {
 // same on every curve, and at each e^(-|r|/n) for every curve's n with its relative error, carried
 // from point to point. Each step multiplies it by e^(-|d|/n) for the step d from the last radius.
 // The radii grow by the same step each time, so that d, their difference, is exact and takes only
-// a few values: those are numbered once for all curves, and each curve takes the exponential of
-// each once. The curves' products are carried side by side, so that none waits for the last
-// multiplication of another.
+// a few values: each curve takes the exponential of each once, where it first comes. The curves'
+// products are carried side by side, so that none waits for the last multiplication of another,
+// and along with the radii in the same pass. Every entry is written before it is read.
 struct CurvePoints {
-    std::array<double, r_axis_units> rs{};
-    std::array<std::uint16_t, r_axis_units> step_numbers{};
-    std::vector<double> steps;
-    std::array<std::array<double, r_axis_units>, max_radial_curves> exponentials{};
-    std::array<std::array<double, r_axis_units>, max_radial_curves> exponential_errors{};
+    std::array<double, r_axis_units> rs;
+    std::array<std::array<double, r_axis_units>, max_radial_curves> exponentials;
+    std::array<std::array<double, r_axis_units>, max_radial_curves> exponential_errors;
     // One curve's estimates of R at each point and their bounds.
-    std::array<double, r_axis_units> estimates{};
-    std::array<double, r_axis_units> estimate_errors{};
+    std::array<double, r_axis_units> estimates;
+    std::array<double, r_axis_units> estimate_errors;
 };
+
+// Each curve's factor for one step, e^(-|d|/n), and its relative error: the factor's unit in the
+// last place, the rounding of its exponent and of the product. Curves beyond those drawn are
+// carried along with factors of 1, so that the loop runs over a fixed number of curves.
+struct StepFactors {
+    double step = 0;
+    std::array<double, max_radial_curves> factors{}, errors{};
+};
+
+StepFactors step_factors(const std::array<int, max_radial_curves>& ns, int curves, double step) {
+    constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
+    StepFactors f{step, {}, {}};
+    for (std::size_t j = 0; j < max_radial_curves; ++j) {
+        const bool drawn = j < static_cast<std::size_t>(curves);
+        const double length = std::fabs(step) / ns[j];
+        f.factors[j] = drawn ? std::exp(-length) : 1.0;
+        f.errors[j] = drawn ? (2 + length) * unit * 1.01 : 0.0;
+    }
+    return f;
+}
 
 void carry_exponentials(const numerics::Zustandsliste& liste, int curves, double dr,
                         CurvePoints& points) {
+    // A term that no curve has gets a harmless n; its estimates are NaN anyway.
+    std::array<int, max_radial_curves> ns{};
+    for (std::size_t j = 0; j < max_radial_curves; ++j)
+        ns[j] = j < static_cast<std::size_t>(curves)
+                    ? std::max<int>(liste.term(static_cast<int>(j) + 1).n, 1)
+                    : 1;
+    std::vector<StepFactors> steps;
+    StepFactors now{};
+    std::array<double, max_radial_curves> value{}, error{};
+    value.fill(1.0);
     double r = 0;
-    std::size_t number = 0;
     for (std::size_t k = 0; k < r_axis_units; ++k) {
         const double next_r = r + dr;
         const double d = next_r - r;
         r = next_r;
         points.rs[k] = r;
-        if (number >= points.steps.size() || points.steps[number] != d) {
-            number = 0;
-            while (number < points.steps.size() && points.steps[number] != d) ++number;
-            if (number == points.steps.size()) points.steps.push_back(d);
+        // A NaN step is never equal to one seen, so it takes its factors anew each time.
+        if (steps.empty() || now.step != d) {
+            std::size_t number = 0;
+            while (number < steps.size() && steps[number].step != d) ++number;
+            if (number == steps.size()) steps.push_back(step_factors(ns, curves, d));
+            now = steps[number];
         }
-        points.step_numbers[k] = static_cast<std::uint16_t>(number);
-    }
-    // Curves beyond those drawn are carried along with factors of 1, so that the loop below runs
-    // over a fixed number of curves.
-    constexpr double unit = std::numeric_limits<double>::epsilon() / 2;
-    std::vector<std::array<double, max_radial_curves>> factors(points.steps.size()),
-        errors(points.steps.size());
-    for (std::size_t j = 0; j < max_radial_curves; ++j) {
-        // A term that no curve has gets a harmless n; its estimates are NaN anyway.
-        const bool drawn = j < static_cast<std::size_t>(curves);
-        const int n = drawn ? std::max<int>(liste.term(static_cast<int>(j) + 1).n, 1) : 1;
-        for (std::size_t at = 0; at < points.steps.size(); ++at) {
-            const double length = std::fabs(points.steps[at]) / n;
-            factors[at][j] = drawn ? std::exp(-length) : 1.0;
-            // The factor's unit in the last place, the rounding of its exponent and of the
-            // product.
-            errors[at][j] = drawn ? (2 + length) * unit * 1.01 : 0.0;
-        }
-    }
-    std::array<double, max_radial_curves> value{}, error{};
-    value.fill(1.0);
-    for (std::size_t k = 0; k < r_axis_units; ++k) {
-        const std::size_t at = points.step_numbers[k];
         for (std::size_t j = 0; j < max_radial_curves; ++j) {
-            value[j] *= factors[at][j];
-            error[j] += errors[at][j];
+            value[j] *= now.factors[j];
+            error[j] += now.errors[j];
             points.exponentials[j][k] = value[j];
             points.exponential_errors[j][k] = error[j];
         }
@@ -320,7 +326,8 @@ void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, dou
     std::array<int, r_axis_units + 1> rows{};
     rows[0] = row_of(0);
     const int curves = curves_drawn(curve_count);
-    const auto points = std::make_unique<CurvePoints>();
+    // Default-initialised: the arrays are left as they are until written.
+    const std::unique_ptr<CurvePoints> points(new CurvePoints);
     carry_exponentials(liste, curves, dr, *points);
     for (int j = 1; j <= curves; ++j) {
         const numerics::Zustand& term = liste.term(j);
