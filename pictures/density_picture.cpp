@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -88,6 +89,21 @@ void set_class_colour(std::int16_t colour_class) {
     graphics::set_colour(static_cast<std::uint16_t>(colour_class));
 }
 
+// How long a thread waits for a column that another thread claimed before it computes the column
+// itself: many times a column's work, so that it happens only when that thread lost its core.
+std::atomic<std::chrono::microseconds::rep> column_patience_us{20};
+
+// A column computed twice gives the same bytes, so its results are written and read as relaxed
+// atomics: a late second computation may still be writing them after the first is published.
+template <typename T>
+void put(T& place, T value) {
+    __atomic_store_n(&place, value, __ATOMIC_RELAXED);
+}
+template <typename T>
+T got(const T& place) {
+    return __atomic_load_n(&place, __ATOMIC_RELAXED);
+}
+
 // One level's classes, computed column by column ahead of painting by the workers and the painting
 // thread alike, with the blocks whose class differs from the one they show when their turn comes:
 // that of the block of twice the size around them, painted by the level before.
@@ -96,7 +112,7 @@ struct LevelValues {
     numerics::Wertebereich range{};
     const std::vector<double>* column_a = nullptr;  // a of every pixel column of the square
     const std::vector<double>* row_b = nullptr;     // b of every pixel row of the square
-    const LevelValues* coarser = nullptr;           // the level before, or none for the first
+    LevelValues* coarser = nullptr;                 // the level before, or none for the first
     std::uint8_t first_fill_class = 0;              // what the first level's blocks show
     int s = 1;                                      // the block size of the level
     int columns = 0;
@@ -126,6 +142,10 @@ struct LevelValues {
     }
 
     void compute(int column) {
+        // The classes shown now are those of the level before's column, which was claimed before
+        // this one and is finished or nearly so. It is awaited first, as computing it here would
+        // take the room below.
+        if (coarser) coarser->finish(column / 2);
         // The points of the column that this level computes, then their classes; each thread keeps
         // its own room for them.
         thread_local std::vector<double> a, b, values;
@@ -145,39 +165,52 @@ struct LevelValues {
         computed.resize(static_cast<std::size_t>(rows));
         value_classes(values.data(), static_cast<std::size_t>(count), range.fmin, range.fmax,
                       computed.data());
-        // The classes shown now: those of the level before's column, which was claimed before this
-        // one and is finished or nearly so.
         const std::uint8_t* shown = nullptr;
-        if (coarser) {
-            while (!coarser->is_ready(column / 2)) std::this_thread::yield();
+        if (coarser)
             shown = &coarser->classes[static_cast<std::size_t>(column / 2 * coarser->rows)];
-        }
-        const auto shown_at = [&](int row) { return shown ? shown[row / 2] : first_fill_class; };
+        const auto shown_at = [&](int row) {
+            return shown ? got(shown[row / 2]) : first_fill_class;
+        };
+        // Each place gets its final value only, as a second computation may be reading along.
         std::uint32_t* changed = &changes[static_cast<std::size_t>(column * rows)];
         std::uint32_t changed_count = 0;
         for (int n = 0, row = first; n < count; ++n, row += step) {
             const auto c = static_cast<std::uint8_t>(computed[static_cast<std::size_t>(n)]);
-            changed[changed_count] = static_cast<std::uint32_t>(row) << 8 | c;
-            changed_count += c != shown_at(row);
+            if (c != shown_at(row))
+                put(changed[changed_count++], static_cast<std::uint32_t>(row) << 8 | c);
         }
         if (keeps_classes) {
             std::uint8_t* out = &classes[static_cast<std::size_t>(column * rows)];
             for (int n = 0, row = first; n < count; ++n, row += step)
-                out[row] = static_cast<std::uint8_t>(computed[static_cast<std::size_t>(n)]);
+                put(out[row], static_cast<std::uint8_t>(computed[static_cast<std::size_t>(n)]));
             if (coarse(column))
-                for (int row = 0; row < rows; row += 2) out[row] = shown_at(row);
+                for (int row = 0; row < rows; row += 2) put(out[row], shown_at(row));
         }
         Finished& done = finished[static_cast<std::size_t>(column)];
-        done.changing = changed_count;
-        done.last_class =
+        put(done.changing, changed_count);
+        put(done.last_class,
             count > 0 ? static_cast<std::uint8_t>(computed[static_cast<std::size_t>(count - 1)])
-                      : 0;
+                      : std::uint8_t{0});
         done.ready.store(true, std::memory_order_release);
+    }
+
+    // Waits for a column claimed before; see column_patience_us.
+    void finish(int column) {
+        if (is_ready(column)) return;
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(column_patience_us.load());
+        while (!is_ready(column)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                compute(column);
+                return;
+            }
+            std::this_thread::yield();
+        }
     }
 
     // The class of a block of the column that this level computes.
     std::uint8_t class_at(int column, int row) const {
-        if (keeps_classes) return classes[static_cast<std::size_t>(column * rows + row)];
+        if (keeps_classes) return got(classes[static_cast<std::size_t>(column * rows + row)]);
         return static_cast<std::uint8_t>(value_class(
             numerics::function_value(*tables, (*column_a)[static_cast<std::size_t>(column * s)],
                                      (*row_b)[static_cast<std::size_t>(row * s)]),
@@ -208,17 +241,19 @@ struct Refinement {
             compute(item);
     }
 
-    // Waits for a column of a level, computing unclaimed ones meanwhile.
+    // Waits for a column of a level, computing unclaimed ones meanwhile, and the column itself
+    // when the one computing it takes too long (see column_patience_us).
     void await(std::size_t level, int column) {
         while (!levels[level]->is_ready(column)) {
             // Claims only while there is something to claim: an idle claim would still take the
             // counter's cache line away from the workers.
             const int claimed =
                 next_item.load(std::memory_order_relaxed) < items ? next_item.fetch_add(1) : items;
-            if (claimed < items)
+            if (claimed < items) {
                 compute(claimed);
-            else
-                std::this_thread::yield();
+                continue;
+            }
+            levels[level]->finish(column);
         }
     }
 
@@ -243,7 +278,8 @@ void paint_column(const LevelValues& level, int column, const Square& square,
     const int first = level.first_row(column), step = level.row_step(column);
     if (first >= level.rows) return;
     const std::uint32_t* changes = &level.changes[static_cast<std::size_t>(column * level.rows)];
-    const LevelValues::Finished& done = level.finished[static_cast<std::size_t>(column)];
+    const LevelValues::Finished& finished = level.finished[static_cast<std::size_t>(column)];
+    const std::uint32_t changing = got(finished.changing);
     // The changing blocks in runs of neighbours, each run in one call.
     thread_local std::vector<std::int16_t> kinds;
     kinds.resize(static_cast<std::size_t>(level.rows));
@@ -254,20 +290,21 @@ void paint_column(const LevelValues& level, int column, const Square& square,
     run.height = s;
     run.bottom = square.y1;
     run.kinds = kinds.data();
-    for (std::uint32_t n = 0; n < done.changing;) {
-        const std::uint32_t start_row = changes[n] >> 8;
+    for (std::uint32_t n = 0; n < changing;) {
+        const std::uint32_t start_row = got(changes[n]) >> 8;
         std::size_t length = 0;
-        for (; n < done.changing &&
-               changes[n] >> 8 == start_row + length * static_cast<std::uint32_t>(step);
+        for (std::uint32_t change = 0;
+             n < changing && ((change = got(changes[n])) >> 8) ==
+                                 start_row + length * static_cast<std::uint32_t>(step);
              ++n, ++length)
-            kinds[length] = static_cast<std::int16_t>(changes[n] & 0xFF);
+            kinds[length] = static_cast<std::int16_t>(change & 0xFF);
         run.top = square.y0 + static_cast<int>(start_row) * s;
         run.count = length;
         graph::bar_blocks(run, fills);
     }
     const int computed = (level.rows - first + step - 1) / step;
     density_statistics.evaluations += static_cast<std::uint64_t>(computed);
-    const int last_class = done.last_class;
+    const int last_class = got(finished.last_class);
     if (last_class != painted_class) {
         painted_class = last_class;
         set_class_colour(static_cast<std::int16_t>(last_class));
@@ -448,6 +485,10 @@ __attribute__((target("avx2"))) void classes_four_at_a_time(const ClassScale& sc
 }  // namespace
 
 namespace detail {
+
+std::chrono::microseconds set_column_patience(std::chrono::microseconds patience) {
+    return std::chrono::microseconds(column_patience_us.exchange(patience.count()));
+}
 
 void value_classes_portable(const double* values, std::size_t count, double fmin, double fmax,
                             std::int16_t* classes) {

@@ -2,6 +2,7 @@
 // classes, drawn coarse to fine, with its legend and the quantum numbers of term 1.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,10 @@ void value_classes_portable(const double* values, std::size_t count, double fmin
                             std::int16_t* classes);
 bool value_classes_avx2(const double* values, std::size_t count, double fmin, double fmax,
                         std::int16_t* classes);
+
+// How long a thread waits for a column another thread claimed before it computes that column as
+// well, which gives the same classes; 0 makes every wait compute. It returns the time it replaces.
+std::chrono::microseconds set_column_patience(std::chrono::microseconds patience);
 }  // namespace detail
 
 // "n =", "l =" and "m =" with the quantum numbers of the term (term 1 of the list), beside the

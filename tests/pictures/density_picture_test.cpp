@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -294,6 +295,16 @@ TEST_F(DensityPicture, ThreadsComputingAheadChangeNeitherThePixelsNorWhereAKeySt
             EXPECT_EQ(pictures::density_statistics.evaluations, one_thread_evaluations);
             EXPECT_TRUE(graph::framebuffer() == one_thread) << "the framebuffers differ";
         }
+        // Threads that never wait for a column another claimed but compute it as well.
+        const auto patience = pictures::detail::set_column_patience(std::chrono::microseconds(0));
+        for (const unsigned threads : {3u, 16u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads computing what they wait for");
+            graph::clear_device();
+            draw(key_test, threads);
+            EXPECT_EQ(pictures::density_statistics.evaluations, one_thread_evaluations);
+            EXPECT_TRUE(graph::framebuffer() == one_thread) << "the framebuffers differ";
+        }
+        pictures::detail::set_column_patience(patience);
         if (key_test == 0) {
             EXPECT_TRUE(shows_blocks(1));
         } else {
