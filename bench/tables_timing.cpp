@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <initializer_list>
 #include <vector>
 
 #include "numerics/tables.h"
@@ -15,13 +14,6 @@ struct TimedCase {
     const char* name = "";
     std::vector<numerics::Zustand> terms;
 };
-
-numerics::Zustandsliste liste_of(const std::vector<numerics::Zustand>& terms) {
-    numerics::Zustandsliste liste;
-    liste.count = static_cast<std::int16_t>(terms.size());
-    for (std::size_t k = 0; k < terms.size(); ++k) liste.term(static_cast<int>(k + 1)) = terms[k];
-    return liste;
-}
 
 // Milliseconds per compute_tables: the best of several rounds of about 50 ms each.
 double milliseconds_per_run(const numerics::Zustandsliste& liste) {
@@ -61,5 +53,6 @@ int main() {
         {"one term n=50", {{1.0, 50, 0, 0}}},
     };
     for (const TimedCase& c : cases)
-        std::printf("%s\t%.4f\n", c.name, milliseconds_per_run(liste_of(c.terms)));
+        std::printf("%s\t%.4f\n", c.name,
+                    milliseconds_per_run(numerics::zustandsliste_of(c.terms)));
 }

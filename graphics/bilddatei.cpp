@@ -1,6 +1,8 @@
 // Picture files: writing a screen rectangle through the run-length code and drawing it back.
 #include "graphics/bilddatei.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,6 +23,20 @@ constexpr std::size_t longest_name = 79;
 
 std::string_view cut_name(std::string_view name) {
     return name.substr(0, longest_name);
+}
+
+// The longest code a writer can give rows of row_size bytes: two bytes for each byte (runs of one
+// byte behind their control bytes), in whole records.
+std::size_t longest_code_of(std::size_t rows, std::size_t row_size) {
+    return (2 * rows * row_size / detail::record_bytes + 1) * detail::record_bytes;
+}
+
+// The row header as GetImage writes it: width - 1 and height - 1 (0), little-endian words.
+using RowHeader = std::array<std::uint8_t, 4>;
+RowHeader row_header(const PixelRectangle& r) {
+    const auto width_less_one = static_cast<unsigned>(r.right - r.left);
+    return {static_cast<std::uint8_t>(width_less_one & 0xFF),
+            static_cast<std::uint8_t>((width_less_one >> 8) & 0xFF), 0, 0};
 }
 
 }  // namespace
@@ -50,20 +66,14 @@ BilddateiResult read_bilddatei(double x1, double y1, double x2, double y2, std::
     const PixelRectangle r = pixel_rectangle(x1, y1, x2, y2);
     const std::size_t row_size = graph::image_size(r.left, r.top, r.right, r.top);
     const std::size_t rows = static_cast<std::size_t>(r.bottom - r.top + 1);
-    // The longest code a writer can give the rectangle: two bytes for each byte of its rows
-    // (runs of one byte behind their control bytes), in whole records. A longer file is no
-    // picture of this rectangle; its first part is drawn and the rest refused.
-    const std::size_t longest_code =
-        (2 * rows * row_size / detail::record_bytes + 1) * detail::record_bytes;
+    // A longer file is no picture of this rectangle; its first part is drawn and the rest refused.
+    const std::size_t longest_code = longest_code_of(rows, row_size);
     std::string bytes;
     bool too_long = false;
     if (dos::read_file(cut_name(name), longest_code, bytes, too_long) != dos::DosError::none)
         return BilddateiResult::not_readable;
 
-    // The row header as GetImage writes it: width - 1 and height - 1 (0), little-endian words.
-    const unsigned width_less_one = static_cast<unsigned>(r.right - r.left);
-    const std::uint8_t header[4] = {static_cast<std::uint8_t>(width_less_one & 0xFF),
-                                    static_cast<std::uint8_t>((width_less_one >> 8) & 0xFF), 0, 0};
+    const RowHeader header = row_header(r);
 
     detail::RunDecoder decoder(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -90,20 +100,19 @@ int bilddatei_rows(double x1, double x2, std::string_view name) {
     const std::size_t row_size = graph::image_size(r.left, 0, r.right, 0);
     // A screen of the time had at most 480 rows; the code of a longer file is not looked at.
     constexpr std::size_t most_rows = 480;
-    const std::size_t longest_code =
-        (2 * most_rows * row_size / detail::record_bytes + 1) * detail::record_bytes;
     std::string bytes;
     bool too_long = false;
-    if (dos::read_file(cut_name(name), longest_code, bytes, too_long) != dos::DosError::none)
+    if (dos::read_file(cut_name(name), longest_code_of(most_rows, row_size), bytes, too_long) !=
+        dos::DosError::none)
         return 0;
-    const unsigned width_less_one = static_cast<unsigned>(r.right - r.left);
+    const RowHeader header = row_header(r);
     detail::RunDecoder decoder(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     std::vector<std::uint8_t> buffer;
     int rows = 0;
     // The padding of the last record decodes to less than a row, or to a row without a header.
-    while (decoder.fill(buffer, row_size) && buffer[0] == (width_less_one & 0xFF) &&
-           buffer[1] == ((width_less_one >> 8) & 0xFF) && buffer[2] == 0 && buffer[3] == 0) {
+    while (decoder.fill(buffer, row_size) &&
+           std::equal(header.begin(), header.end(), buffer.begin())) {
         ++rows;
         buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(row_size));
     }

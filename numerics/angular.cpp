@@ -63,11 +63,8 @@ double angular_value(std::int16_t l, std::int16_t m, double theta) {
     if (!angular_preparation.ready || angular_preparation.l != l || angular_preparation.m != m) {
         prepare_angular(l, m);
     }
-    return prepared_angular_value(detail::wide_cos(theta), detail::wide_sin(theta));
-}
-
-double prepared_angular_value(wide cos_theta, wide sin_theta) {
-    return prepared_angular_value(angular_preparation, cos_theta, sin_theta);
+    return prepared_angular_value(angular_preparation, detail::wide_cos(theta),
+                                  detail::wide_sin(theta));
 }
 
 double prepared_angular_value(const AngularPreparation& preparation, wide cos_theta,

@@ -39,11 +39,9 @@ AngularPreparation angular_preparation_of(std::int16_t l, std::int16_t m);
 // invalid (l, m) gives 0; an (l, m) other than the prepared one is prepared first.
 double angular_value(std::int16_t l, std::int16_t m, double theta);
 
-// Θ of the prepared (l, m) from cos θ and sin θ in wide arithmetic, as angular_value forms it; 0
-// when nothing is prepared. The tables take the sine and cosine of their angles from one shared
-// table.
-double prepared_angular_value(detail::wide cos_theta, detail::wide sin_theta);
-// The same for the given preparation, reading nothing else.
+// Θ of the given preparation from cos θ and sin θ in wide arithmetic, as angular_value forms it,
+// reading nothing else; 0 when nothing is prepared. The tables take the sine and cosine of their
+// angles from one shared table.
 double prepared_angular_value(const AngularPreparation& preparation, detail::wide cos_theta,
                               detail::wide sin_theta);
 

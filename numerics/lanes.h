@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 namespace numerics::lanes {
 
@@ -100,16 +99,6 @@ inline bool four_lanes() {
 #else
     return false;
 #endif
-}
-
-// width doubles from memory, and back.
-inline Doubles load(const double* from) {
-    Doubles d;
-    std::memcpy(&d, from, sizeof d);
-    return d;
-}
-inline void store(double* to, Doubles d) {
-    std::memcpy(to, &d, sizeof d);
 }
 
 }  // namespace numerics::lanes

@@ -369,17 +369,15 @@ void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs
         values[k] = e.value;
         errors[k] = e.error;
     };
-    // A copy, which the stores to values and errors cannot change under the loop.
-    const RadialCurve lanes_curve = curve;
     std::size_t k = 0;
 #if defined(ORBITA_LANES4)
     if (lanes::four_lanes())
-        k = estimates_in_four_lanes(lanes_curve, rs, exponentials, exponential_errors, values,
-                                    errors, one_at_a_time);
+        k = estimates_in_four_lanes(curve, rs, exponentials, exponential_errors, values, errors,
+                                    one_at_a_time);
     else
 #endif
         k = estimates_in_lanes<lanes::Doubles, lanes::width>(
-            lanes_curve, rs, exponentials, exponential_errors, values, errors, one_at_a_time);
+            curve, rs, exponentials, exponential_errors, values, errors, one_at_a_time);
     for (; k < rs.size(); ++k) one_at_a_time(k);
 }
 

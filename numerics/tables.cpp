@@ -174,7 +174,6 @@ struct TableReader {
     }
 
     double value(double a, double b) const {
-        if (std::isnan(a) || std::isnan(b)) return 0.0;
         return value(a, b, std::sqrt(a * a + b * b), guessed_position(a, b));
     }
 
@@ -331,11 +330,17 @@ void fill_angular_table(FunctionTables& tables, int k, const Zustand& term) {
                          angular_table_size);
 }
 
+namespace {
+
+// Runs the pieces one after the other on the calling thread.
+void one_after_another(std::size_t count, const std::function<void(std::size_t)>& task) {
+    for (std::size_t n = 0; n < count; ++n) task(n);
+}
+
+}  // namespace
+
 FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung) {
-    return compute_tables(liste, radius, darstellung,
-                          [](std::size_t count, const std::function<void(std::size_t)>& task) {
-                              for (std::size_t n = 0; n < count; ++n) task(n);
-                          });
+    return compute_tables(liste, radius, darstellung, one_after_another);
 }
 
 FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung,
@@ -560,10 +565,7 @@ void function_values(const FunctionTables& tables, const double* a, const double
 }
 
 Wertebereich scan_wertebereich(const FunctionTables& tables) {
-    return scan_wertebereich(tables,
-                             [](std::size_t count, const std::function<void(std::size_t)>& task) {
-                                 for (std::size_t n = 0; n < count; ++n) task(n);
-                             });
+    return scan_wertebereich(tables, one_after_another);
 }
 
 Wertebereich scan_wertebereich(const FunctionTables& tables, const ParallelFor& parallel_for) {

@@ -29,8 +29,10 @@ constexpr int angular_table_size = 2 * angular_steps_per_pi + 1;
 constexpr double angular_step = 0.002181661564992912;  // π/1440
 
 // The nearest integer to x, ties to even, for |x| below 2^51: what lrint gives in the default
-// rounding mode, without the library call that lrint costs where it may set errno.
-inline double nearest_integer(double x) {
+// rounding mode, without the library call that lrint costs where it may set errno. The same for
+// several doubles side by side.
+template <typename Number>
+[[gnu::always_inline]] inline Number nearest_integer(Number x) {
     // Adding 1.5·2^52 leaves no bits below the units, so the sum is rounded there.
     constexpr double shift = 6755399441055744.0;
     return (x + shift) - shift;
@@ -82,7 +84,8 @@ using ParallelFor =
 FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstellung darstellung,
                               const ParallelFor& parallel_for);
 
-// The tables of term k (1 to 4) from its quantum numbers and coefficient; used by compute_tables.
+// The tables of term k (1 to 4) from its quantum numbers and coefficient, whole; compute_tables
+// fills the same entries in pieces.
 void fill_radial_table(FunctionTables& tables, int k, const Zustand& term, double radius);
 void fill_angular_table(FunctionTables& tables, int k, const Zustand& term);
 

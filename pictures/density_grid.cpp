@@ -1,10 +1,8 @@
-// The class grid: rows claimed one at a time by the calling thread and the workers.
+// The class grid: rows shared out over the calling thread and the workers.
 #include "pictures/density_grid.h"
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <thread>
+#include <vector>
 
 #include "pictures/density_picture.h"
 #include "pictures/detail/worker_pool.h"
@@ -32,31 +30,19 @@ ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radi
     for (int column = 0; column < columns; ++column)
         column_a[static_cast<std::size_t>(column)] = grid_coordinate(radius, column, columns);
 
-    std::atomic<int> next_row{0};
-    const std::function<void()> classify = [&] {
-        for (int row = next_row.fetch_add(1); row < rows; row = next_row.fetch_add(1)) {
-            const double b = grid_coordinate(radius, row, rows);
-            std::int16_t* out =
-                &grid.classes[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns)];
-            // Each thread keeps its own room for a row's b and values.
-            thread_local std::vector<double> row_b, values;
-            row_b.assign(static_cast<std::size_t>(columns), b);
-            values.resize(static_cast<std::size_t>(columns));
-            numerics::function_values(tables, column_a.data(), row_b.data(),
-                                      static_cast<std::size_t>(columns), values.data());
-            value_classes(values.data(), static_cast<std::size_t>(columns), range.fmin, range.fmax,
-                          out);
-        }
-    };
     if (threads == 0) threads = detail::usable_cores();
-    if (threads > 1 && rows > 1) {
-        detail::WorkerPool& pool = detail::shared_worker_pool(threads - 1);
-        pool.start(classify);
-        classify();
-        pool.wait();
-    } else {
-        classify();
-    }
+    detail::parallel_for(threads, static_cast<std::size_t>(rows), [&](std::size_t row) {
+        const double b = grid_coordinate(radius, static_cast<int>(row), rows);
+        std::int16_t* out = &grid.classes[row * static_cast<std::size_t>(columns)];
+        // Each thread keeps its own room for a row's b and values.
+        thread_local std::vector<double> row_b, values;
+        row_b.assign(static_cast<std::size_t>(columns), b);
+        values.resize(static_cast<std::size_t>(columns));
+        numerics::function_values(tables, column_a.data(), row_b.data(),
+                                  static_cast<std::size_t>(columns), values.data());
+        value_classes(values.data(), static_cast<std::size_t>(columns), range.fmin, range.fmax,
+                      out);
+    });
     return grid;
 }
 

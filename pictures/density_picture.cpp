@@ -317,8 +317,7 @@ void paint_column_paced(const LevelValues& level, int column, const Square& squa
                         int& painted_class) {
     const int s = level.s;
     const int x1 = square.x0 + column * s, x2 = std::min(x1 + s - 1, square.x1);
-    for (int row = level.coarse(column) ? 1 : 0; row < level.rows;
-         row += level.coarse(column) ? 2 : 1) {
+    for (int row = level.first_row(column); row < level.rows; row += level.row_step(column)) {
         const int y1 = square.y0 + row * s, y2 = std::min(y1 + s - 1, square.y1);
         graphics::set_colour(busy_colour);
         graph::bar(x1, y1, x2, y2);

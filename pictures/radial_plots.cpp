@@ -22,7 +22,6 @@
 #include "numerics/lanes.h"
 #include "numerics/radial.h"
 #include "numerics/tables.h"
-#include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
@@ -170,11 +169,6 @@ int other_curve_row(const numerics::RadialCurve& curve, double r, double estimat
     return row_of(r_times_radial * r_times_radial);
 }
 
-// The pixel rows of r²·R(r)² at the radii of a curve, the ones radial_value's would give, from the
-// estimates of R with their bounds. The map to pixels and its rounding only ever grow (or only
-// shrink) with the value, so where both ends of the range that a value's bound allows land on one
-// row, that row is radial_value's. First the estimate, then the quick value within a relative 1e-14
-// taken with a slack of 1e-12, then radial_value itself.
 // The row of r²·R(r)² from an estimate's range, and whether both ends of the range round to it.
 // Rows far beyond the screen, where graphics::round_to_pixel clamps, are left to it.
 template <typename Number>
@@ -183,7 +177,7 @@ template <typename Number>
     using numerics::lanes::both;
     using numerics::lanes::magnitude;
     const Number low_px = y0 + y2 * range.low, high_px = y0 + y2 * range.high;
-    row = detail::rounded_to_integer(low_px);
+    row = numerics::nearest_integer(low_px);
     return both(both(magnitude(estimate) <= std::numeric_limits<double>::max(),
                      magnitude(low_px - row) < 0.5),
                 both(magnitude(high_px - row) < 0.5, magnitude(row) < 1e5));
@@ -317,10 +311,7 @@ void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, dou
     std::array<int, r_axis_units + 1> columns{};
     const double x0 = graphics::world_state.pixel_map.x0, x1 = graphics::world_state.pixel_map.x1;
     for (std::size_t k = 0; k <= r_axis_units; ++k) {
-        // graphics::round_to_pixel's own rounding, ties to even, where it does not clamp.
-        const double x = x0 + x1 * (static_cast<double>(k) + r_axis_left);
-        columns[k] = std::fabs(x) < 1e5 ? static_cast<int>(detail::rounded_to_integer(x))
-                                        : graphics::round_to_pixel(x);
+        columns[k] = graphics::round_to_pixel(x0 + x1 * (static_cast<double>(k) + r_axis_left));
     }
     // The rows of every point, the axis's at r = 0 first.
     std::array<int, r_axis_units + 1> rows{};

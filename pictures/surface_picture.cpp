@@ -49,7 +49,7 @@ constexpr std::uint16_t relief_colour = 8;  // aquamarine in the picture palette
 long nearest(double value) {
     constexpr double limit = 1e9;
     if (std::isnan(value)) return 0;
-    return static_cast<long>(detail::rounded_to_integer(std::clamp(value, -limit, limit)));
+    return static_cast<long>(numerics::nearest_integer(std::clamp(value, -limit, limit)));
 }
 
 // A point's height: the line's offset plus the nearest integer to value·fz, held to ±height_limit,
@@ -65,7 +65,7 @@ template <typename Number>
     scaled = select(scaled == scaled, scaled, zero);
     scaled = select(scaled < -limit, zero - limit, scaled);
     scaled = select(limit < scaled, zero + limit, scaled);
-    Number height = offset_px + detail::rounded_to_integer(scaled);
+    Number height = offset_px + numerics::nearest_integer(scaled);
     height = select(height < -highest, zero - highest, height);
     return select(highest < height, zero + highest, height);
 }

@@ -9,13 +9,11 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
-#include "numerics/angular.h"
 #include "numerics/lanes.h"
 
 namespace pictures::detail {
@@ -25,20 +23,6 @@ namespace {
 using numerics::angular_steps_per_pi;
 using numerics::radial_last_index;
 using numerics::radial_steps_per_radius;
-
-int radial_index(double r, double extent) {
-    if (!(extent > 0.0)) return 0;
-    const double position = radial_steps_per_radius * (r / extent);
-    if (!(position < radial_last_index)) return radial_last_index;
-    return static_cast<int>(std::lrint(position));
-}
-
-int angular_index(double theta) {
-    const double position = angular_steps_per_pi * theta / std::numbers::pi;
-    if (!(position > -angular_steps_per_pi)) return -angular_steps_per_pi;
-    if (!(position < angular_steps_per_pi)) return angular_steps_per_pi;
-    return static_cast<int>(std::lrint(position));
-}
 
 // Coordinates and radii outside these bounds take the exact way, so that no product or square
 // overflows or underflows.
@@ -77,20 +61,22 @@ template <typename Number>
 
 // What the points of one line share, gathered once for the line.
 struct Line {
+    const numerics::FunctionTables* tables = nullptr;
     std::array<const float*, numerics::max_table_terms> radial{}, angular{};
     std::size_t terms = 0;
     const double* xs = nullptr;
     const double* inverse_abs_xs = nullptr;
     const std::uint8_t* quick_groups = nullptr;
-    double extent = 0, radial_scale = 0;
+    double radial_scale = 0;
     double b = 0, y = 0, inverse_y = 0, b_squared = 0;
     // false where no point of the line takes the quick way.
     bool quick = false;
 };
 
 Line line_of(const numerics::FunctionTables& tables, const double* xs, const double* inverse_abs_xs,
-             const std::uint8_t* quick_groups, double extent, double radial_scale, double b) {
+             const std::uint8_t* quick_groups, double radial_scale, double b) {
     Line line;
+    line.tables = &tables;
     line.terms = static_cast<std::size_t>(tables.count);
     for (std::size_t t = 0; t < line.terms; ++t) {
         line.radial[t] = tables.radial[t].data();
@@ -99,7 +85,6 @@ Line line_of(const numerics::FunctionTables& tables, const double* xs, const dou
     line.xs = xs;
     line.inverse_abs_xs = inverse_abs_xs;
     line.quick_groups = quick_groups;
-    line.extent = extent;
     line.radial_scale = radial_scale;
     line.b = b;
     line.quick = within_quick_bounds(b) && radial_scale > 0;
@@ -136,7 +121,7 @@ template <numerics::Darstellung darstellung>
     // rounds to itself.
     const double scaled = r * line.radial_scale;
     const double radial = scaled < radial_last_index ? scaled : radial_last_index;
-    const double i_estimate = rounded_to_integer(radial);
+    const double i_estimate = numerics::nearest_integer(radial);
     // The angle to the nearer axis, then to the positive a axis, in angular positions.
     const double x = std::fabs(a);
     const bool near_a_axis = y <= x;
@@ -147,23 +132,15 @@ template <numerics::Darstellung darstellung>
     const double phi = near_a_axis ? arctangent : quarter_turn - arctangent;
     const double angular =
         a > 0 ? (b > 0 ? phi : -phi) : (b > 0 ? half_turn - phi : phi - half_turn);
-    const double j_estimate = rounded_to_integer(angular);
+    const double j_estimate = numerics::nearest_integer(angular);
     // One test for all, which is nearly always true, in place of a branch for each. A NaN
     // coordinate fails it.
     const bool decided = line.quick & (line.inverse_abs_xs[k] > 0) &
                          (std::fabs(angular - j_estimate) < 0.5 - angular_margin) &
                          (std::fabs(radial - i_estimate) < 0.5 - radial_margin);
-    std::size_t i, j;
-    if (decided) {
-        i = static_cast<std::size_t>(static_cast<int>(i_estimate));
-        j = static_cast<std::size_t>(static_cast<int>(j_estimate) + angular_steps_per_pi);
-    } else if (std::isnan(a) || std::isnan(b)) {
-        return 0.0;
-    } else {
-        i = static_cast<std::size_t>(radial_index(r, line.extent));
-        j = static_cast<std::size_t>(angular_index(numerics::polar_angle(a, b)) +
-                                     angular_steps_per_pi);
-    }
+    if (!decided) return numerics::function_value(*line.tables, a, b);
+    const auto i = static_cast<std::size_t>(static_cast<int>(i_estimate));
+    const auto j = static_cast<std::size_t>(static_cast<int>(j_estimate) + angular_steps_per_pi);
     return value_of<darstellung>(line, i, j, r);
 }
 
@@ -174,7 +151,7 @@ void portable_loop(const Line& line, std::size_t count, double* values) {
 
 #if defined(__x86_64__)
 
-// rounded_to_integer lane by lane: the rounding instruction gives the same integers for the
+// numerics::nearest_integer lane by lane: the rounding instruction gives the same integers for the
 // magnitudes the estimates have, in one step.
 __attribute__((target("avx2"))) inline __m256d nearest_integers(__m256d x) {
     return _mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
@@ -354,7 +331,7 @@ void LineValues::on_line(double b, std::span<double> values) const {
 
 void LineValues::on_line_portable(double b, std::span<double> values) const {
     const Line line = line_of(tables_, xs_.data(), inverse_abs_xs_.data(), quick_groups_.data(),
-                              extent_, radial_scale_, b);
+                              radial_scale_, b);
     by_darstellung<PortableLoop>(tables_.darstellung, line, xs_.size(), values.data());
 }
 
@@ -362,7 +339,7 @@ bool LineValues::on_line_avx2(double b, std::span<double> values) const {
 #if defined(__x86_64__)
     if (!__builtin_cpu_supports("avx2")) return false;
     const Line line = line_of(tables_, xs_.data(), inverse_abs_xs_.data(), quick_groups_.data(),
-                              extent_, radial_scale_, b);
+                              radial_scale_, b);
     by_darstellung<FourLaneLoop>(tables_.darstellung, line, xs_.size(), values.data());
     return true;
 #else

@@ -10,15 +10,6 @@
 
 namespace pictures::detail {
 
-// The integer nearest to x in the current rounding mode, as std::nearbyint gives it, for
-// magnitudes below 2^51: adding and taking away 1.5·2^52 leaves no fraction, and costs no call.
-// The same for several doubles side by side.
-template <typename Number>
-[[gnu::always_inline]] inline Number rounded_to_integer(Number x) {
-    constexpr double shift = 0x1.8p52;
-    return (x + shift) - shift;
-}
-
 // What the lines share: the tables and the a coordinates of the points, the same on every line.
 // It holds references to both; one instance may serve several threads at once.
 class LineValues {
