@@ -12,12 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <unordered_map>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -82,17 +81,19 @@ constexpr std::size_t longest_font_bytes = 1 << 20;
 bool read_whole_gzip(const std::string& path, std::vector<std::uint8_t>& data,
                      std::string& reason) {
     std::string unpacked = path.ends_with(".gz") ? path.substr(0, path.size() - 3) : path;
-    std::ifstream file(unpacked, std::ios::binary);
-    if (!file) {
-        reason = "cannot open " + unpacked;
-        return false;
+    std::string bytes;
+    switch (read_host_file(unpacked, longest_font_bytes, bytes)) {
+        case HostRead::ok:
+            data.assign(bytes.begin(), bytes.end());
+            return true;
+        case HostRead::too_large:
+            reason = "file is too large for a font";
+            return false;
+        case HostRead::not_readable:
+            break;
     }
-    data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (data.size() > longest_font_bytes) {
-        reason = "file is too large for a font";
-        return false;
-    }
-    return true;
+    reason = "cannot open " + unpacked;
+    return false;
 }
 #else
 bool read_whole_gzip(const std::string& path, std::vector<std::uint8_t>& data,

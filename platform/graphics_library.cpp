@@ -739,7 +739,8 @@ void paint_blocks(const BlockColumn& column, const std::vector<BlockFills::Kind>
     const int pitch = column.pitch, height = column.height, first = column.top;
     for (std::size_t n = 0; n < count; ++n) {
         const auto k = static_cast<std::size_t>(static_cast<std::uint16_t>(kind_of[n * kind_step]));
-        if (kind_of[n * kind_step] < 0 || k >= kinds.size() || !kinds[k].paints) continue;
+        // A negative kind turns into one beyond the fills.
+        if (k >= kinds.size() || !kinds[k].paints) continue;
         const BlockFills::Kind& kind = kinds[k];
         const int start = first + static_cast<int>(n) * pitch;
         if (start > last_row && pitch > 0) break;

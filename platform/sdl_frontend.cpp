@@ -42,14 +42,7 @@ constexpr int bell_frequency_hz = 800;
 constexpr int bell_duration_ms = 150;
 constexpr std::int16_t bell_amplitude = 6000;
 
-// What the window shows, in its own pixels (0xRRGGBB): the text screen drawn as a VGA draws it, or
-// the graphics framebuffer's colour numbers through the palette while a graphics mode is open. Both
-// are shown at 4:3, the aspect of the monitors they were made for.
-struct Picture {
-    int width_px = 0;
-    int height_px = 0;
-    std::vector<std::uint32_t> pixels;
-};
+using detail::Picture;
 
 class SdlFrontend final : public Frontend {
   public:
@@ -293,22 +286,7 @@ void SdlFrontend::toggle_full_screen() {
 }
 
 Picture SdlFrontend::current_picture(std::uint64_t now_ms) const {
-    Picture picture;
-    if (graph::graphics_open()) {
-        picture.width_px = graph::screen_width_px();
-        picture.height_px = graph::screen_height_px();
-        std::array<std::uint32_t, 16> palette = graph::display_palette();
-        const std::vector<std::uint8_t>& colours = graph::framebuffer();
-        picture.pixels.resize(colours.size());
-        for (std::size_t i = 0; i < colours.size(); ++i)
-            picture.pixels[i] = palette[colours[i] & 0x0F];
-        return picture;
-    }
-    picture.width_px = text_width_px;
-    picture.height_px = text_height_px;
-    picture.pixels =
-        render_text_screen(text_screen, blink_visible_at(now_ms), cursor_visible_at(now_ms));
-    return picture;
+    return detail::shown_picture(blink_visible_at(now_ms), cursor_visible_at(now_ms));
 }
 
 bool SdlFrontend::picture_changed(std::uint64_t now_ms) {

@@ -54,10 +54,11 @@ void start_platform(const char* argv0) {
     graph::detect_graph(driver, mode);
 
     // The window draws at the pace of a PC of 1990 unless told otherwise; headless runs never wait.
-    std::optional<double> pace_setting = parse_pace(env("ORBITA_PACE"));
-    if (!env("ORBITA_PACE").empty() && !pace_setting)
+    const std::string pace_text = env("ORBITA_PACE");
+    const std::optional<double> pace_setting = parse_pace(pace_text);
+    if (!pace_text.empty() && !pace_setting)
         fail(1, "ORBITA_PACE must be fast, 1990 or a number of function values a second, not \"" +
-                    env("ORBITA_PACE") + "\"");
+                    pace_text + "\"");
 
 #ifdef __EMSCRIPTEN__
     // The browser build has one front-end, the page's canvas, which draws at the window's pace.

@@ -112,28 +112,16 @@ bool WebFrontend::picture_changed(std::uint64_t now) {
 void WebFrontend::present_if_changed() {
     std::uint64_t now = now_ms();
     if (!picture_changed(now)) return;
-    int width_px = text_width_px;
-    int height_px = text_height_px;
-    auto put = [this](std::size_t i, std::uint32_t rgb) {
+    const detail::Picture picture = detail::shown_picture(blink_phase(now), cursor_phase(now));
+    rgba_.resize(picture.pixels.size() * 4);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const std::uint32_t rgb = picture.pixels[i];
         rgba_[i * 4] = static_cast<std::uint8_t>(rgb >> 16);
         rgba_[i * 4 + 1] = static_cast<std::uint8_t>(rgb >> 8);
         rgba_[i * 4 + 2] = static_cast<std::uint8_t>(rgb);
         rgba_[i * 4 + 3] = 0xFF;
-    };
-    if (graph::graphics_open()) {
-        width_px = graph::screen_width_px();
-        height_px = graph::screen_height_px();
-        std::array<std::uint32_t, 16> palette = graph::display_palette();
-        const std::vector<std::uint8_t>& colours = graph::framebuffer();
-        rgba_.resize(colours.size() * 4);
-        for (std::size_t i = 0; i < colours.size(); ++i) put(i, palette[colours[i] & 0x0F]);
-    } else {
-        std::vector<std::uint32_t> pixels =
-            render_text_screen(text_screen, blink_phase(now), cursor_phase(now));
-        rgba_.resize(pixels.size() * 4);
-        for (std::size_t i = 0; i < pixels.size(); ++i) put(i, pixels[i]);
     }
-    page_present(rgba_.data(), width_px, height_px);
+    page_present(rgba_.data(), picture.width_px, picture.height_px);
     presented_.presented(blink_phase(now), cursor_phase(now));
     pacing_.frame_presented(now);
 }

@@ -31,13 +31,12 @@ constexpr const PrinterModel& model_of(Printer printer) {
 
 // Sheet sizes in tenths of a millimetre.
 struct PaperSize {
-    std::string_view name;
     int width_tenth_mm = 0;
     int height_tenth_mm = 0;
 };
 
-constexpr PaperSize a4_size{"a4", 2100, 2970};
-constexpr PaperSize letter_size{"letter", 2159, 2794};
+constexpr PaperSize a4_size{2100, 2970};
+constexpr PaperSize letter_size{2159, 2794};
 
 // Pixels across a length at a resolution, to the nearest whole one.
 constexpr int pixels_across(int tenth_mm, int dpi) {

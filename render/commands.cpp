@@ -86,14 +86,6 @@ int write_program_screen(const OutputChoices& output, OutputFormat format) {
     return 0;
 }
 
-bool usable_choices(const PictureChoices& choices) {
-    if (std::string problem = check_choices(choices); !problem.empty()) {
-        complain(problem);
-        return false;
-    }
-    return true;
-}
-
 void tell_range(const PictureRun& run) {
     if (run.all_values_identical) complain(identical_values_note() + " (range 0 to 1)");
 }
@@ -117,7 +109,7 @@ platform::PngPixelSize screen_pixel_size(int rows) {
 
 int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     OutputFormat format{};
-    if (!known_format(output, format) || !usable_choices(choices)) return 2;
+    if (!known_format(output, format)) return 2;
     if (format == OutputFormat::picture_file) return render_screen(choices, output);
     int width = 0, height = 0;
     fit_display(output.width_px, output.height_px, width, height);
@@ -138,7 +130,7 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
 
 int render_screen(const PictureChoices& choices, const OutputChoices& output) {
     OutputFormat format{};
-    if (!known_format(output, format) || !usable_choices(choices)) return 2;
+    if (!known_format(output, format)) return 2;
     open_program_screen(output.adapter, choices.kind != PictureKind::radial_plots);
     tell_range(draw_picture(choices));
     return write_program_screen(output, format);

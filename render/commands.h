@@ -18,6 +18,7 @@ struct OutputChoices {
     Adapter adapter = Adapter::ega;
 };
 
+// The two take choices that check_choices accepts.
 // The picture at the output's size through the program's picture code, the screen's 4:3 shape
 // kept; a picture file (.bld, .qua) is the program's screen instead, as with render_screen.
 int render_picture(const PictureChoices& choices, const OutputChoices& output);

@@ -2,7 +2,6 @@
 #include "render/sheet.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "graphics/graphics_mode.h"
@@ -84,9 +83,11 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
                     numerics::zustandsliste_of(
                         {{1.0, static_cast<std::int16_t>(n), static_cast<std::int16_t>(l),
                           static_cast<std::int16_t>(m)}}),
-                    radius, choices.darstellung);
+                    radius, choices.darstellung, pictures::picture_threads());
                 const numerics::Wertebereich range =
-                    numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
+                    numerics::widen_wertebereich(
+                        numerics::scan_wertebereich(tables, pictures::picture_threads()))
+                        .range;
                 const pictures::ClassGrid grid =
                     pictures::density_class_grid(tables, radius, range, side_px, side_px);
                 const double x = left + (index % columns) * cell + (cell - side) / 2;

@@ -41,6 +41,13 @@ char32_t spacing_accent(Accent accent) {
     }
 }
 
+// The accented letter, or 0 where code page 437 has none.
+char32_t compose_accent(Accent accent, char32_t letter) {
+    for (const Composition& c : compositions)
+        if (c.accent == accent && c.letter == letter) return c.composed;
+    return 0;
+}
+
 }  // namespace
 
 Accent dead_key_accent(char32_t key_code) {
@@ -56,12 +63,6 @@ Accent dead_key_accent(char32_t key_code) {
         default:
             return Accent::none;
     }
-}
-
-char32_t compose_accent(Accent accent, char32_t letter) {
-    for (const Composition& c : compositions)
-        if (c.accent == accent && c.letter == letter) return c.composed;
-    return 0;
 }
 
 std::u32string DeadKeys::type(char32_t typed) {

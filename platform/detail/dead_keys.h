@@ -12,9 +12,6 @@ enum class Accent { none, grave, acute, circumflex, diaeresis };
 // none for every other key.
 Accent dead_key_accent(char32_t key_code);
 
-// The accented letter, or 0 where code page 437 has none.
-char32_t compose_accent(Accent accent, char32_t letter);
-
 // Between a dead key and the text that follows it. An input method that composes by itself
 // sends the finished character (or the accent) as text, and that goes through unchanged.
 class DeadKeys {

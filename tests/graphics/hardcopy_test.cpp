@@ -7,8 +7,6 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -34,11 +32,6 @@ const std::string escp_header =
     "\x1B@\x1B"
     "3\x18";
 const std::string escp_trailer = "\x0C\x1B@\x18";
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The raster rows of a PCL job without their margin; the frame around them is checked.
 std::vector<std::string> pcl_rows(const std::string& job) {
@@ -121,20 +114,8 @@ int escp_dot(const Band& band, int rep, int x, int y, int i) {
     return byte >> (x % 8) & 1;
 }
 
-class HardcopyTest : public ::testing::Test {
+class HardcopyTest : public test_support::PrinterFileTest {
   protected:
-    void SetUp() override {
-        graphics::reset_hardcopy_state();
-        platform::reset_printer_port();
-        setenv("ORBITA_PRINTER", sink_.c_str(), 1);
-        platform::open_printer_stream();
-    }
-    void TearDown() override {
-        if (graph::graphics_open()) graphics::close_graphics();
-        platform::reset_printer_port();
-        unsetenv("ORBITA_PRINTER");
-    }
-
     // EGA gives 640 x 350, VGA 640 x 480, CGA the two-colour 640 x 200.
     static void open_on(const char* adapter) {
         test_support::open_graphics_on(adapter, true);
@@ -152,7 +133,7 @@ class HardcopyTest : public ::testing::Test {
     std::string print(bool dot_matrix) {
         std::filesystem::remove(sink_);
         graphics::print_hardcopy(dot_matrix);
-        return file_bytes(sink_);
+        return test_support::read_file(sink_);
     }
 
     // RA and, where it was sent, RB of every screen column.
@@ -169,9 +150,6 @@ class HardcopyTest : public ::testing::Test {
         }
         return columns;
     }
-
-    test_support::TempDirectory directory_;
-    std::string sink_ = directory_.file("lpt1.prn");
 };
 
 TEST_F(HardcopyTest, OnlyTheThreeReadyStatusesCountAsReady) {
@@ -410,7 +388,8 @@ TEST_F(HardcopyTest, ACommandSinkGetsTheSameBytesAsAFile) {
     platform::reset_printer_port();
     graphics::print_hardcopy(false);
     EXPECT_EQ(from_file.size(), 14u + 960u * (7 + 16 + 88) + 5);
-    EXPECT_TRUE(file_bytes(piped) == from_file) << "piped " << file_bytes(piped).size() << " bytes";
+    EXPECT_TRUE(test_support::read_file(piped) == from_file)
+        << "piped " << test_support::read_file(piped).size() << " bytes";
 }
 
 }  // namespace

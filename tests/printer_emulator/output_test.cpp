@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -21,11 +19,6 @@ using printer_emulator::OutputWriter;
 using printer_emulator::Page;
 using printer_emulator::Paper;
 using printer_emulator::Printer;
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<std::string> names_in(const std::string& directory) {
     std::set<std::string> names;
@@ -63,9 +56,9 @@ TEST(OutputWriter, APdfTakesTheFirstFreeNumberAndLeavesEveryOtherFileAlone) {
         ASSERT_TRUE(writer.finish(error)) << error;
         ASSERT_EQ(writer.written().size(), 1u);
         EXPECT_EQ(writer.written()[0], directory.file(expected));
-        EXPECT_EQ(file_bytes(directory.file(expected)).substr(0, 5), "%PDF-");
+        EXPECT_EQ(test_support::read_file(directory.file(expected)).substr(0, 5), "%PDF-");
     }
-    EXPECT_EQ(file_bytes(directory.file("hardcopy.pdf")), "an older hardcopy");
+    EXPECT_EQ(test_support::read_file(directory.file("hardcopy.pdf")), "an older hardcopy");
     EXPECT_EQ(names_in(directory.path()),
               (std::set<std::string>{"hardcopy.pdf", "hardcopy-2.pdf", "hardcopy-3.pdf"}))
         << "no temporary file is left";
@@ -82,7 +75,7 @@ TEST(OutputWriter, PngPagesAreNumberedPastExistingFilesAndCarryTheirDpi) {
     const std::vector<std::string> expected{
         directory.file("page-1.png"), directory.file("page-3.png"), directory.file("page-4.png")};
     EXPECT_EQ(writer.written(), expected);
-    EXPECT_EQ(file_bytes(directory.file("page-2.png")), "not ours");
+    EXPECT_EQ(test_support::read_file(directory.file("page-2.png")), "not ours");
 
     platform::PngPicture picture;
     ASSERT_TRUE(platform::read_png(expected[2], picture, error, 4000)) << error;

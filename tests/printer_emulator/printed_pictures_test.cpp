@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,11 +29,6 @@ namespace graph = platform::graph;
 using printer_emulator::Page;
 using printer_emulator::Paper;
 using printer_emulator::Printer;
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 numerics::FunctionTables tables_and_range(const numerics::Zustandsliste& liste, double radius,
                                           numerics::Darstellung darstellung,
@@ -93,20 +86,9 @@ void PrintTo(const PictureCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PrintedPictures : public ::testing::TestWithParam<PictureCase> {
+class PrintedPictures : public test_support::PrinterFileTest,
+                        public ::testing::WithParamInterface<PictureCase> {
   protected:
-    void SetUp() override {
-        graphics::reset_hardcopy_state();
-        platform::reset_printer_port();
-        setenv("ORBITA_PRINTER", sink_.c_str(), 1);
-        platform::open_printer_stream();
-    }
-    void TearDown() override {
-        if (graph::graphics_open()) graphics::close_graphics();
-        platform::reset_printer_port();
-        unsetenv("ORBITA_PRINTER");
-    }
-
     // Both hardcopies of the screen, laser first, appended to the printer file as the program does.
     std::string print_both(bool solid) {
         for (bool dot_matrix : {false, true}) {
@@ -114,11 +96,8 @@ class PrintedPictures : public ::testing::TestWithParam<PictureCase> {
             const platform::HardcopyResult result = graphics::print_hardcopy(dot_matrix);
             EXPECT_EQ(result.fault, platform::PrinterFault::none) << "dot matrix " << dot_matrix;
         }
-        return file_bytes(sink_);
+        return test_support::read_file(sink_);
     }
-
-    test_support::TempDirectory directory_;
-    std::string sink_ = directory_.file("lpt1.prn");
 };
 
 // The sheet's dots where the screen's hardcopy puts them, and none elsewhere.
@@ -237,7 +216,7 @@ TEST_F(PrintedPictures, AHardcopyCutShortPrintsTheColumnsBeforeTheCut) {
     draw_density();
     graphics::solid_print = false;
     graphics::print_hardcopy(false);
-    const std::string stream = file_bytes(sink_);
+    const std::string stream = test_support::read_file(sink_);
     // 300 columns of the 640 are 450 raster rows of 104 bytes; the cut falls 50 bytes into the
     // next row's data, 34 bytes of dots within the picture square.
     std::size_t cut = 0;

@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include "graphics/graphics_mode.h"
+#include "graphics/hardcopy.h"
 #include "graphics/world.h"
 #include "platform/graphics_library.h"
+#include "platform/printer_port.h"
 
 namespace test_support {
 
@@ -29,6 +31,19 @@ int pixels_differing_from(const std::vector<std::uint8_t>& earlier) {
     for (std::size_t i = 0; i < now.size() && i < earlier.size(); ++i)
         count += now[i] != earlier[i];
     return count;
+}
+
+void PrinterFileTest::SetUp() {
+    graphics::reset_hardcopy_state();
+    platform::reset_printer_port();
+    setenv("ORBITA_PRINTER", sink_.c_str(), 1);
+    platform::open_printer_stream();
+}
+
+void PrinterFileTest::TearDown() {
+    if (platform::graph::graphics_open()) graphics::close_graphics();
+    platform::reset_printer_port();
+    unsetenv("ORBITA_PRINTER");
 }
 
 }  // namespace test_support

@@ -1,6 +1,8 @@
 // The graphics screen for tests: a fresh stand-in PC with graphics open on a chosen adapter.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,5 +20,15 @@ void open_graphics_on(const char* adapter, bool vga = false, const std::string& 
 
 // The pixels in which the screen differs from an earlier copy of it.
 int pixels_differing_from(const std::vector<std::uint8_t>& earlier);
+
+// Hardcopies go to a fresh printer file, the printer's stream open; graphics are closed after.
+class PrinterFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempDirectory directory_;
+    std::string sink_ = directory_.file("lpt1.prn");
+};
 
 }  // namespace test_support

@@ -22,6 +22,8 @@ class TempDirectory {
 };
 
 void write_file(const std::string& path, const std::string& bytes);
+// The bytes of a file, none where it cannot be read.
+std::string read_file(const std::string& path);
 
 // Resets the text screen, the keyboard buffer and the mouse driver (installed) and installs a key
 // script.
