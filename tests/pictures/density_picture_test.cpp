@@ -315,9 +315,6 @@ TEST_F(DensityPicture, ThreadsComputingAheadChangeNeitherThePixelsNorWhereAKeySt
 
 // Wherever a key stops a detailed picture, the columns a level has finished show its blocks and
 // the others those of the level before, pixel for pixel, although a block that keeps the class it
-// shows is not painted again.
-// Wherever a key stops a detailed picture, the columns a level has finished show its blocks and
-// the others those of the level before, pixel for pixel, although a block that keeps the class it
 // shows is not painted again: in a smooth picture, where few blocks change, and in one of narrow
 // sectors, where most do.
 TEST_F(DensityPicture, WhereAKeyStopsEveryPixelShowsTheClassOfItsBlock) {

@@ -7,7 +7,6 @@
 // A run is a list of key scripts played in one browser profile and one native drive C:; the page
 // is reloaded between them, so that the later ones find what the earlier ones saved.
 import { spawnSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
@@ -344,10 +343,6 @@ async function checkRenderedHardcopies(page, work, failures, label) {
   }
 }
 
-function sha256(bytes) {
-  return createHash('sha256').update(bytes).digest('hex');
-}
-
 async function main() {
   const work = mkdtempSync(join(tmpdir(), 'orbita-web-'));
   const names = chosen.length > 0 ? chosen : Object.keys(runs);
@@ -413,7 +408,7 @@ async function main() {
           }, printed ? '/printer/ORBITA.PRN' : `/c/${kept}`);
           if (!existsSync(native)) continue;
           if (!inBrowser) failures.push(`${label}: the page left no ${kept} on drive C:`);
-          else if (sha256(Buffer.from(inBrowser)) !== sha256(readFileSync(native)))
+          else if (!Buffer.from(inBrowser).equals(readFileSync(native)))
             failures.push(`${label}: ${kept} on drive C: differs from the native one`);
         }
         await cdp.detach();
