@@ -11,6 +11,7 @@
 #include "graphics/world.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_library.h"
+#include "platform/texts.h"
 
 namespace graphics {
 
@@ -120,22 +121,23 @@ int bilddatei_rows(double x1, double x2, std::string_view name) {
 }
 
 std::string bilddatei_message(BilddateiResult result, std::string_view name) {
-    const std::string file = "Datei " + std::string(cut_name(name));
+    const std::string_view file = cut_name(name);
     switch (result) {
         case BilddateiResult::ok:
             return {};
         case BilddateiResult::not_created:
-            return file + " kann nicht angelegt werden !";
+            return platform::tr("Datei %1 kann nicht angelegt werden !", {file});
         case BilddateiResult::not_written:
-            return file + " kann nicht geschrieben werden !";
+            return platform::tr("Datei %1 kann nicht geschrieben werden !", {file});
         case BilddateiResult::not_readable:
-            return file + " kann nicht gelesen werden !";
+            return platform::tr("Datei %1 kann nicht gelesen werden !", {file});
         case BilddateiResult::incomplete:
-            return file + " ist unvollst\x84ndig !";
+            return platform::tr("Datei %1 ist unvollst\x84ndig !", {file});
         case BilddateiResult::damaged:
-            return file +
-                   " ist besch\x84"
-                   "digt !";
+            return platform::tr(
+                "Datei %1 ist besch\x84"
+                "digt !",
+                {file});
     }
     return {};
 }

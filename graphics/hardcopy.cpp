@@ -11,6 +11,7 @@
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
 #include "platform/printer_port.h"
+#include "platform/texts.h"
 
 namespace graphics {
 
@@ -157,12 +158,12 @@ std::string hardcopy_message(const platform::HardcopyResult& result) {
         case platform::PrinterFault::none:
             return {};
         case platform::PrinterFault::not_ready:
-            return "Drucker nicht bereit, Druck abgebrochen !";
+            return platform::tr("Drucker nicht bereit, Druck abgebrochen !");
         case platform::PrinterFault::bytes_lost:
-            return "Druckfehler: " + std::to_string(result.sent_bytes - result.delivered_bytes) +
-                   " Bytes nicht gedruckt !";
+            return platform::tr("Druckfehler: %1 Bytes nicht gedruckt !",
+                                {std::to_string(result.sent_bytes - result.delivered_bytes)});
         case platform::PrinterFault::none_set_up:
-            return "Kein Drucker eingerichtet, nichts gedruckt !";
+            return platform::tr("Kein Drucker eingerichtet, nichts gedruckt !");
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include "masks/mask_run.h"
 #include "masks/messages.h"
 #include "masks/screen.h"
+#include "platform/texts.h"
 
 namespace masks {
 
@@ -198,8 +199,8 @@ bool find_field(int number) {
         if (r.current_field->number == number) return true;
     }
     std::string mask_name = r.current_mask ? r.current_mask->name : std::string();
-    show_message("Feld Nr. " + std::to_string(number) + " in Maske \"" + mask_name +
-                 "\" nicht enthalten");
+    show_message(platform::tr("Feld Nr. %1 in Maske \"%2\" nicht enthalten",
+                              {std::to_string(number), mask_name}));
     return false;
 }
 

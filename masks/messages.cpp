@@ -1,15 +1,11 @@
-// The message box, the waiting message and the j/n question.
+// The message box, the waiting message and the yes/no question.
 #include "masks/messages.h"
 
 #include "input/taste.h"
 #include "masks/screen.h"
+#include "platform/texts.h"
 
 namespace masks {
-
-namespace {
-constexpr char yes_letter = 'J';
-constexpr char no_letter = 'N';
-}  // namespace
 
 void show_message_box(const std::string& cp437_text) {
     push_screen();
@@ -33,15 +29,15 @@ void show_message(const std::string& cp437_text) {
 }
 
 bool ask_yes_no(const std::string& cp437_question) {
-    show_message_box(cp437_question + " ? j/n :");
+    show_message_box(cp437_question + platform::tr(" ? j/n :"));
     char answer = 0;
     do {
         wait_taste_at(76, 12);
         char c = static_cast<char>(input::last_taste().character);
         answer = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    } while (answer != yes_letter && answer != no_letter);
+    } while (answer != platform::yes_letter() && answer != platform::no_letter());
     pop_screen();
-    return answer == yes_letter;
+    return answer == platform::yes_letter();
 }
 
 }  // namespace masks

@@ -9,7 +9,8 @@ namespace masks {
 void show_message_box(const std::string& cp437_text);
 // Shows the text until a key or mouse button, then restores the screen.
 void show_message(const std::string& cp437_text);
-// Shows the question with " ? j/n :" behind it; true for j or J, false for n or N.
+// Shows the question with " ? j/n :" behind it (" ? y/n :" in English); true for the yes
+// letter in either case, false for n or N.
 bool ask_yes_no(const std::string& cp437_question);
 
 }  // namespace masks

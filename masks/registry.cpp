@@ -11,6 +11,7 @@
 #include "masks/screen.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/texts.h"
 
 namespace masks {
 
@@ -187,7 +188,7 @@ MaskImage read_mask_image(const Maske& mask) {
 void select_mask(const std::string& name) {
     MaskRegistry& r = mask_registry;
     if (!r.current_mask) {
-        show_message("Programmfehler, Maske \"" + name + "\" nicht vorhanden");
+        show_message(platform::tr("Programmfehler, Maske \"%1\" nicht vorhanden", {name}));
         return;
     }
     for (int visited = 0; visited < r.mask_count; ++visited) {
@@ -195,7 +196,7 @@ void select_mask(const std::string& name) {
         if (r.current_mask->name == name) break;
     }
     if (r.current_mask->name != name)
-        show_message("Programmfehler, Maske \"" + name + "\" nicht vorhanden");
+        show_message(platform::tr("Programmfehler, Maske \"%1\" nicht vorhanden", {name}));
     r.current_field = r.current_mask->current_field;
 }
 

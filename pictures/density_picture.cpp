@@ -23,6 +23,7 @@
 #include "pictures/detail/worker_pool.h"
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
+#include "platform/texts.h"
 
 namespace pictures {
 
@@ -533,7 +534,7 @@ void draw_density_legend(double radius, numerics::Wertebereich range,
     graphics::draw_line(end_x, scale_mark_top, end_x, scale_mark_bottom, legend_colour);
     legend_text(range_text_x, fmin_text_y, detail::fixed_point_text(range.fmin, 11, 7));
     legend_text(range_text_x, fmax_text_y, detail::fixed_point_text(range.fmax, 11, 7));
-    legend_text(darstellung_x, darstellung_y, "Darstellung:");
+    legend_text(darstellung_x, darstellung_y, platform::tr("Darstellung:"));
     legend_text(darstellung_x, darstellung_name_y, numerics::darstellung_name(darstellung));
     for (int i = 1; i <= colour_class_count; ++i) {
         graphics::fill_bar(box_left, box_height * i, box_right, box_height * (i + 1),

@@ -26,6 +26,7 @@
 #include "pictures/detail/worker_pool.h"
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
+#include "platform/texts.h"
 
 namespace pictures {
 
@@ -406,11 +407,12 @@ void draw_surface_legend(const numerics::Zustand& term, double radius,
     using detail::integer_text;
     // Longer texts are cut as a 255-character string would cut them.
     auto legend_line = [](std::string text) { return text.substr(0, 255); };
-    graphics::draw_text(16, 8, "Wasserstoffwellenfunktion", 15);
-    graphics::draw_text(360, 14,
-                        legend_line("Werteber.: " + fixed_point_text(range.fmin, 7, 5) + "  -  " +
-                                    fixed_point_text(range.fmax, 7, 5)),
-                        14);
+    graphics::draw_text(16, 8, platform::tr("Wasserstoffwellenfunktion"), 15);
+    graphics::draw_text(
+        360, 14,
+        legend_line(platform::tr("Werteber.: ") + fixed_point_text(range.fmin, 7, 5) + "  -  " +
+                    fixed_point_text(range.fmax, 7, 5)),
+        14);
     graphics::draw_text(
         360, 28,
         legend_line("n=" + integer_text(term.n, 2) + "  l=" + integer_text(term.l, 2) + "  m=" +

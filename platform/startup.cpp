@@ -14,6 +14,7 @@
 #include "platform/mouse.h"
 #include "platform/pace.h"
 #include "platform/process.h"
+#include "platform/texts.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web_frontend.h"
 #else
@@ -42,6 +43,10 @@ std::string executable_directory(const char* argv0) {
 
 void start_platform(const char* argv0) {
     set_program_directory(executable_directory(argv0));
+    const std::string language_text = env("ORBITA_LANG");
+    const std::optional<Language> language_setting = parse_language(language_text);
+    if (!language_setting) fail(1, "ORBITA_LANG must be de or en, not \"" + language_text + "\"");
+    set_language(*language_setting);
     if (std::string log = env("ORBITA_LOG"); !log.empty()) open_event_log(log);
 #ifndef __EMSCRIPTEN__
     if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty())

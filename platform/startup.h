@@ -1,5 +1,6 @@
 // Bringing up the stand-in PC from the environment: the front-end (ORBITA_DISPLAY), the key
-// script (ORBITA_KEYS), snapshots (ORBITA_SNAPSHOTS), the event log (ORBITA_LOG) and the fonts.
+// script (ORBITA_KEYS), snapshots (ORBITA_SNAPSHOTS), the event log (ORBITA_LOG), the language
+// (ORBITA_LANG) and the fonts.
 #pragma once
 
 namespace platform {

@@ -10,6 +10,7 @@
 #include "masks/screen.h"
 #include "platform/printer_port.h"
 #include "platform/process.h"
+#include "platform/texts.h"
 #include "shell/menu_fields.h"
 #include "shell/picture_archive.h"
 #include "shell/picture_menus.h"
@@ -24,7 +25,7 @@ void start_up(int argc, char** argv) {
     platform::reset_text_screen();
     input::detect_mouse();
     platform::open_printer_stream();
-    masks::load_maskendatei("orbita");
+    masks::load_maskendatei(platform::language_file("orbita"));
     masks::show_mask("titel");
     shared_state.vga_argument = argc > 1 && std::strcmp(argv[1], "VGA") == 0;
     shared_state.zustandsliste.count = 1;
@@ -82,7 +83,7 @@ bool run_main_menu_action(int number) {
             viewer::information_screen();
             break;
         case MenuItem::end:
-            return !masks::ask_yes_no("Programm wirklich beenden");
+            return !masks::ask_yes_no(platform::tr("Programm wirklich beenden"));
         default:
             break;
     }

@@ -12,6 +12,7 @@
 #include "picker/list_picker.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_library.h"
+#include "platform/texts.h"
 #include "shell/menu_fields.h"
 #include "shell/shared_state.h"
 
@@ -29,7 +30,8 @@ char upper_case(std::uint8_t c) {
     return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
 }
 
-// Draws the box with its text and waits for J or N, ignoring keys typed before it appeared.
+// Draws the box with its text and waits for the yes or the no letter, ignoring keys typed before
+// it appeared.
 bool answer_in_box(const std::string& question, double text_x) {
     graphics::fill_bar(box_left, box_top, box_right, box_bottom, 0);
     graphics::draw_rectangle(box_left, box_top, box_right, box_bottom, box_colour);
@@ -39,8 +41,8 @@ bool answer_in_box(const std::string& question, double text_x) {
     do {
         input::read_taste();
         answer = upper_case(input::last_taste().character);
-    } while (answer != 'J' && answer != 'N');
-    return answer == 'J';
+    } while (answer != platform::yes_letter() && answer != platform::no_letter());
+    return answer == platform::yes_letter();
 }
 
 // The area under the box, kept while a question is up.
@@ -69,13 +71,13 @@ bool open_in_saved_mode(std::string& note) {
     const int saved_rows = graphics::bilddatei_rows(0, picture_right, file_name());
     if (saved_rows == screen_rows || (saved_rows != 350 && saved_rows != 480)) return true;
     // The name is cut so that the note fits the message box.
-    const std::string file = "Datei " + file_name().substr(0, 24) + ": ";
-    const std::string size = "640 x " + std::to_string(saved_rows);
+    const std::string file = file_name().substr(0, 24);
+    const std::string rows = std::to_string(saved_rows);
     if (graphics::graphics_state.graph_driver != graph::vga) {
-        note = file + size + ", hier nicht darstellbar !";
+        note = platform::tr("Datei %1: 640 x %2, hier nicht darstellbar !", {file, rows});
         return false;
     }
-    note = file + "gespeichert mit " + size + " Punkten";
+    note = platform::tr("Datei %1: gespeichert mit 640 x %2 Punkten", {file, rows});
     graphics::close_graphics();
     graphics::graphics_state.graph_mode =
         static_cast<std::int16_t>(saved_rows == 480 ? graph::vga_hi : graph::vga_med);
@@ -92,8 +94,8 @@ bool open_in_saved_mode(std::string& note) {
 }  // namespace
 
 std::string ask_print(bool three_dimensional) {
-    if (ask_in_box("drucken J/N", 425)) {
-        const bool laser = answer_in_box("Laserdrucker J/N", 410);
+    if (ask_in_box(platform::tr("drucken J/N"), 425)) {
+        const bool laser = answer_in_box(platform::tr("Laserdrucker J/N"), 410);
         remove_box();
         graphics::solid_print = three_dimensional;
         return graphics::hardcopy_message(graphics::print_hardcopy(!laser));
@@ -103,7 +105,7 @@ std::string ask_print(bool three_dimensional) {
 }
 
 std::string offer_save(const std::string& extension) {
-    const bool save = ask_in_box("speichern J/N", 425);
+    const bool save = ask_in_box(platform::tr("speichern J/N"), 425);
     remove_box();
     if (!save) return {};
     graphics::RegionStore picture;
@@ -112,10 +114,10 @@ std::string offer_save(const std::string& extension) {
     // A typed name that DOS would not take, or that leaves the drive, is refused here in text mode
     // and asked for again; the picture waits in its store until a name is taken or Esc is pressed.
     for (;;) {
-        picker::pick_file("Abspeichern mit <N> ", "", "*" + extension, file_name());
+        picker::pick_file(platform::tr("Abspeichern mit <N> "), "", "*" + extension, file_name());
         complete_file_name(file_name(), extension);
         if (file_name().front() == '.' || platform::dos::is_valid_dos_path(file_name())) break;
-        masks::show_message("Dateiname " + file_name() + " ist unzul\x84ssig !\x07");
+        masks::show_message(platform::tr("Dateiname %1 ist unzul\x84ssig !\x07", {file_name()}));
     }
     graphics::open_graphics(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return {};  // the failed start has said why
@@ -137,7 +139,7 @@ void complete_file_name(std::string& name, const std::string& extension) {
 
 void show_picture_file(bool ask_print_flag, bool three_dimensional) {
     if (!platform::dos::file_exists(file_name())) {
-        masks::show_message("Datei " + file_name() + " nicht gefunden !\x07");
+        masks::show_message(platform::tr("Datei %1 nicht gefunden !\x07", {file_name()}));
         return;
     }
     graphics::open_graphics(shared_state.vga_argument);
@@ -168,7 +170,8 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
 }
 
 void load_picture(const std::string& extension, bool three_dimensional) {
-    picker::pick_file("Einladen eines Bildes von Datei : ", "", "*" + extension, file_name());
+    picker::pick_file(platform::tr("Einladen eines Bildes von Datei : "), "", "*" + extension,
+                      file_name());
     complete_file_name(file_name(), extension);
     show_picture_file(true, three_dimensional);
 }
@@ -177,17 +180,19 @@ void picture_directory() {
     const Menu& menu = menus::verzeichnis;
     const int exit_field = masks::run_mask(menu.mask).exit_field_number;
     if (exit_field == field_number(menu, MenuItem::list_pictures)) {
-        picker::pick_file("   Verzeichnis der 2-dim Bilder", "", "*.bld", file_name());
+        picker::pick_file(platform::tr("   Verzeichnis der 2-dim Bilder"), "", "*.bld",
+                          file_name());
     } else {
-        picker::pick_file("   Verzeichnis der 3-dim Bilder", "", "*.qua", file_name());
+        picker::pick_file(platform::tr("   Verzeichnis der 3-dim Bilder"), "", "*.qua",
+                          file_name());
     }
 }
 
 void browse_pictures(const std::string& pattern_in, bool three_dimensional) {
     const std::string pattern = pattern_in.substr(0, 5);
-    const bool printing = masks::ask_yes_no(
-        "Sollen Bilder \x81"
-        "ber den Drucker ausgegeben werden");
+    const bool printing =
+        masks::ask_yes_no(platform::tr("Sollen Bilder \x81"
+                                       "ber den Drucker ausgegeben werden"));
     bool stop = false;
     platform::dos::SearchRec search;
     bool found = platform::dos::find_first(pattern, 0, search) == platform::dos::DosError::none;
@@ -196,7 +201,7 @@ void browse_pictures(const std::string& pattern_in, bool three_dimensional) {
         show_picture_file(printing, three_dimensional);
         input::discard_waiting_keys();
         found = platform::dos::find_next(search) == platform::dos::DosError::none;
-        if (found) stop = masks::ask_yes_no("Durchbl\x84ttern abbrechen");
+        if (found) stop = masks::ask_yes_no(platform::tr("Durchbl\x84ttern abbrechen"));
     }
     graphics::close_graphics();
 }

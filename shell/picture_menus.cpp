@@ -5,6 +5,7 @@
 #include "masks/mask_run.h"
 #include "masks/messages.h"
 #include "platform/text_screen.h"
+#include "platform/texts.h"
 #include "shell/menu_fields.h"
 #include "shell/pipelines.h"
 #include "shell/shared_state.h"
@@ -14,8 +15,6 @@ namespace shell {
 MenuValues menu_values;
 
 namespace {
-
-const char* const invalid_term_message = "Fehlerhafte Quantenzahlenkombination.";
 
 numerics::Zustandsliste& terms() {
     return shared_state.zustandsliste;
@@ -30,7 +29,7 @@ void step_darstellung() {
 bool terms_are_valid(int count) {
     for (int k = 1; k <= count; ++k) {
         if (!numerics::zustand_is_valid(terms(), k)) {
-            masks::show_message(invalid_term_message);
+            masks::show_message(platform::tr("Fehlerhafte Quantenzahlenkombination."));
             return false;
         }
     }

@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/sound.h"
 #include "platform/text_screen.h"
+#include "platform/texts.h"
 
 namespace viewer {
 
@@ -92,11 +93,11 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
     const platform::HostRead read = path ? platform::read_host_file(*path, max_file_bytes, bytes)
                                          : platform::HostRead::not_readable;
     if (read == platform::HostRead::not_readable) {
-        viewer_message("Datei nicht gefunden");
+        viewer_message(platform::tr("Datei nicht gefunden"));
         return;
     }
     if (read == platform::HostRead::too_large || platform::largest_free_block() <= bytes.size()) {
-        viewer_message("Datei zu gro\xE1");
+        viewer_message(platform::tr("Datei zu gro\xE1"));
         return;
     }
     LoadedText text;
@@ -105,11 +106,11 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
     text.buffer.insert(text.buffer.end(), bytes.begin(), bytes.end());
     std::size_t table_bytes =
         std::min(max_table_bytes, platform::largest_free_block(text.buffer.size()));
-    platform::console_write("Informationen werden geladen...");
+    platform::console_write(platform::tr("Informationen werden geladen..."));
     const std::size_t file_size = bytes.size();
     if (file_size > 0) text.buffer.back() = carriage_return;
     if (!cut_into_lines(text, file_size, table_bytes / 2)) {
-        viewer_message("Datei zu gro\xE1");
+        viewer_message(platform::tr("Datei zu gro\xE1"));
         return;
     }
 
@@ -198,7 +199,7 @@ void view_text_file(std::uint16_t first_line, std::uint16_t last_line, int left,
 void information_screen() {
     platform::console_set_background(0);
     masks::show_mask("info");
-    view_text_file(1, 32767, 2, 2, 79, 24, 0, 7, "orbita.inf");
+    view_text_file(1, 32767, 2, 2, 79, 24, 0, 7, platform::language_file("orbita.inf"));
     platform::console_clear();
 }
 
