@@ -43,11 +43,11 @@ std::string executable_directory(const char* argv0) {
 
 void start_platform(const char* argv0) {
     set_program_directory(executable_directory(argv0));
+    if (std::string log = env("ORBITA_LOG"); !log.empty()) open_event_log(log);
     const std::string language_text = env("ORBITA_LANG");
     const std::optional<Language> language_setting = parse_language(language_text);
     if (!language_setting) fail(1, "ORBITA_LANG must be de or en, not \"" + language_text + "\"");
     set_language(*language_setting);
-    if (std::string log = env("ORBITA_LOG"); !log.empty()) open_event_log(log);
 #ifndef __EMSCRIPTEN__
     if (std::string snapshots = env("ORBITA_SNAPSHOTS"); !snapshots.empty())
         set_snapshot_directory(snapshots);

@@ -191,4 +191,49 @@ TEST(ShippedMasks, HoldTheFieldsTheProgramBindsAndChooses) {
               std::make_tuple(0, 0, 80, 25));
 }
 
+std::string built_file(const std::string& name) {
+    const char* build = std::getenv("ORBITA_BUILD_DIR");
+    if (!build) return {};
+    std::ifstream file(std::string(build) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Cells of each mask's image: its outer frame columns, row by row.
+std::vector<std::vector<platform::Cell>> frame_columns(const std::string& base_name) {
+    test_support::fresh_pc();
+    masks::load_maskendatei(std::string(std::getenv("ORBITA_BUILD_DIR")) + "/" + base_name);
+    std::vector<std::vector<platform::Cell>> columns;
+    for (const auto& mask : masks::mask_registry.masks) {
+        const masks::MaskImage image = masks::read_mask_image(*mask);
+        std::vector<platform::Cell> cells;
+        for (int row = 0; row < mask->height; ++row) {
+            cells.push_back(image[static_cast<std::size_t>(row * mask->width)]);
+            cells.push_back(image[static_cast<std::size_t>(row * mask->width + mask->width - 1)]);
+        }
+        columns.push_back(cells);
+    }
+    return columns;
+}
+
+TEST(ShippedMasks, EnglishOnesHaveTheGermanWindowsFieldsAndFrames) {
+    ASSERT_NE(std::getenv("ORBITA_BUILD_DIR"), nullptr);
+    const std::string german = built_file("orbita.poy"), english = built_file("en/orbita.poy");
+    ASSERT_FALSE(german.empty());
+    // The definition file holds every window, field, bound and link, and the image records.
+    EXPECT_EQ(english, german) << "en/orbita.poy differs from orbita.poy";
+    EXPECT_EQ(built_file("en/orbita.msk").size(), built_file("orbita.msk").size());
+    const auto german_frames = frame_columns("orbita");
+    const auto english_frames = frame_columns("en/orbita");
+    ASSERT_EQ(english_frames.size(), german_frames.size());
+    for (std::size_t m = 0; m < german_frames.size(); ++m) {
+        ASSERT_EQ(english_frames[m].size(), german_frames[m].size());
+        for (std::size_t i = 0; i < german_frames[m].size(); ++i) {
+            EXPECT_EQ(english_frames[m][i].character, german_frames[m][i].character)
+                << "mask " << m << ", row " << i / 2 << (i % 2 ? " right" : " left") << " edge";
+            EXPECT_EQ(english_frames[m][i].attribute, german_frames[m][i].attribute)
+                << "mask " << m << ", row " << i / 2;
+        }
+    }
+}
+
 }  // namespace
