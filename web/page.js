@@ -16,8 +16,32 @@
   // While the program waits for input, drive C: is written to IndexedDB this often.
   const driveSyncIntervalMs = 1000;
 
-  // URL parameters for the settings: ?adapter=EGA, ?vga, ?mouse=none, ?pace=fast; ?test for the
-  // browser tests, which draw at full speed.
+  // The bar's texts in the page's languages; ?lang=en runs the program in English too.
+  const barTexts = {
+    de: {
+      upload: 'Bild nach C: laden', driveFiles: 'Dateien auf C:', download: 'Herunterladen',
+      screenshot: 'Bildschirmfoto', fullScreen: 'Vollbild', printer: 'Druckerdatei', bytes: 'Bytes',
+      loading: 'Lädt …', ended: 'Programm beendet', status: 'Status', error: 'Fehler',
+    },
+    en: {
+      upload: 'Load picture to C:', driveFiles: 'Files on C:', download: 'Download',
+      screenshot: 'Screenshot', fullScreen: 'Full screen', printer: 'Printer file', bytes: 'bytes',
+      loading: 'Loading …', ended: 'Program ended', status: 'status', error: 'Error',
+    },
+  };
+  const language = params.get('lang') === 'en' ? 'en' : 'de';
+  const bar = barTexts[language];
+  document.documentElement.lang = language;
+  document.getElementById('upload').parentElement.firstChild.textContent = bar.upload;
+  driveFiles.title = bar.driveFiles;
+  document.getElementById('download-file').textContent = bar.download;
+  document.getElementById('screenshot').textContent = bar.screenshot;
+  document.getElementById('full-screen').textContent = bar.fullScreen;
+  printerButton.textContent = bar.printer;
+  status.textContent = bar.loading;
+
+  // URL parameters for the settings: ?adapter=EGA, ?vga, ?mouse=none, ?pace=fast, ?lang=en; ?test
+  // for the browser tests, which draw at full speed.
   const environment = {
     ORBITA_DRIVES: 'C=' + driveDir,
     ORBITA_PRINTER: printerFile,
@@ -26,6 +50,7 @@
   if (params.has('adapter')) environment.ORBITA_ADAPTER = params.get('adapter');
   if (params.has('mouse')) environment.ORBITA_MOUSE = params.get('mouse');
   if (params.has('pace')) environment.ORBITA_PACE = params.get('pace');
+  if (params.has('lang')) environment.ORBITA_LANG = params.get('lang');
   if (params.has('test')) {
     environment.ORBITA_WEB_TEST = '1';
     environment.ORBITA_PACE = 'fast';
@@ -239,7 +264,7 @@
     if (length === printedBytes) return;
     printedBytes = length;
     printerButton.disabled = length === 0;
-    printerButton.textContent = length > 0 ? `Druckerdatei (${length} Bytes)` : 'Druckerdatei';
+    printerButton.textContent = length > 0 ? `${bar.printer} (${length} ${bar.bytes})` : bar.printer;
     printerRendered.replaceChildren();
     const rendering = ++renderings;
     page.printerRendered = (length > 0 ? renderPrinterFile(bytes) : Promise.resolve([])).then((files) => {
@@ -456,13 +481,13 @@
     onExit(code) {
       page.exitStatus = code;
       if (document.pointerLockElement) document.exitPointerLock();
-      status.textContent = code === 0 ? 'Programm beendet' : `Programm beendet (Status ${code})`;
+      status.textContent = code === 0 ? bar.ended : `${bar.ended} (${bar.status} ${code})`;
       syncDrive();
       listDriveFiles();
     },
     onAbort(what) {
       page.exitStatus = -1;
-      status.textContent = 'Fehler: ' + what;
+      status.textContent = bar.error + ': ' + what;
     },
   };
 })();

@@ -42,6 +42,7 @@ const runs = {
   vga_and_cga: ['e2e/vga_and_cga.keys'],
   unwritable_file: ['e2e/unwritable_file.keys'],
   reload: ['web/save_under_umlaut_name.keys', 'web/load_after_reload.keys'],
+  english: ['e2e/english_menus.keys', 'e2e/english_pictures.keys'],
   upload: ['web/load_after_reload.keys'],
 };
 // Files put on drive C: before a run: through the page's upload field, and natively by a copy.
@@ -84,6 +85,7 @@ function pageQuery(script) {
     const [name, value] = setting.split('=');
     if (name === 'ORBITA_ADAPTER') query.set('adapter', value);
     else if (name === 'ORBITA_MOUSE') query.set('mouse', value);
+    else if (name === 'ORBITA_LANG') query.set('lang', value);
     else if (name !== 'ORBITA_PRINTER') throw new Error(`the page has no setting for ${setting}`);
   }
   if (script.args.length > 0 && script.args[0].toUpperCase() === 'VGA') query.set('vga', '');
@@ -414,6 +416,15 @@ async function main() {
         await cdp.detach();
       }
       if (name === 'printing') await checkRenderedHardcopies(page, runWork, failures, name);
+      if (name === 'english') {
+        // The bar speaks the program's language, up to the status line after the program's end.
+        const bar = await page.evaluate(() => [
+          document.documentElement.lang, document.getElementById('upload').parentElement.textContent,
+          ...['download-file', 'screenshot', 'full-screen', 'download-printer', 'status']
+            .map((id) => document.getElementById(id).textContent)].join(' | '));
+        const expected = /^en \| Load picture to C: \| Download \| Screenshot \| Full screen \| Printer file \(\d+ bytes\) \| Program ended$/;
+        if (!expected.test(bar)) failures.push(`${name}: the bar reads "${bar}", not ${expected}`);
+      }
       if (name === 'title_and_main_menu') {
         // PrtSc gives the screen at 4:3.
         const size = await page.evaluate(async () => {
