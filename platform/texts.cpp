@@ -1,9 +1,14 @@
-// The English catalogue of the program's texts. It is a table in the code rather than a data
-// file, so that a message can be shown before (and about) any file the program fails to find.
+// The catalogue of the program's texts: the German ones the code looks up with the room their
+// places hold, and their English ones, built in from data/en/messages.txt so that a message can be
+// shown before (and about) any file the program fails to find.
 #include "platform/texts.h"
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
+
+#include "platform/cp437.h"
 
 namespace platform {
 
@@ -26,88 +31,125 @@ constexpr int picker_title_room = 62;
 // The viewer's text window, 78 columns wide.
 constexpr int viewer_room = 78;
 
-// German keys in code page 437 (81h ü, 84h ä, E1h ß, 07h the bell); the English texts in ASCII.
-constexpr std::array catalogue = {
+// Each German text the code looks up, in code page 437 (81h ü, 84h ä, E1h ß, 07h the bell), and
+// the characters its place holds.
+struct TextRoom {
+    std::string_view german;
+    int room;
+};
+constexpr std::array rooms = {
     // Progress texts and messages of the computations.
-    CatalogueEntry{"Berechnung der Radial- und Winkelfunktionen...",
-                   "Computing the radial and angular functions...", message_room},
-    CatalogueEntry{"Berechnung von fmin,fmax...", "Computing fmin,fmax...", message_room},
-    CatalogueEntry{"Alle Funktionswerte identisch!       Taste dr\x81"
-                   "cken\x07",
-                   "All function values identical!       Press a key\x07", message_room},
-    CatalogueEntry{"Fehlerhafte Quantenzahlenkombination.",
-                   "Invalid combination of quantum numbers.", message_room},
+    TextRoom{"Berechnung der Radial- und Winkelfunktionen...", message_room},
+    TextRoom{"Berechnung von fmin,fmax...", message_room},
+    TextRoom{"Alle Funktionswerte identisch!       Taste dr\x81"
+             "cken\x07",
+             message_room},
+    TextRoom{"Fehlerhafte Quantenzahlenkombination.", message_room},
     // Questions; the answer letters follow the language.
-    CatalogueEntry{" ? j/n :", " ? y/n :", 8},
-    CatalogueEntry{"Programm wirklich beenden", "Really quit the program", message_room},
-    CatalogueEntry{"Sollen Bilder \x81"
-                   "ber den Drucker ausgegeben werden",
-                   "Shall the pictures go to the printer", message_room},
-    CatalogueEntry{"Durchbl\x84ttern abbrechen", "Stop browsing", message_room},
+    TextRoom{" ? j/n :", 8},
+    TextRoom{"Programm wirklich beenden", message_room},
+    TextRoom{"Sollen Bilder \x81"
+             "ber den Drucker ausgegeben werden",
+             message_room},
+    TextRoom{"Durchbl\x84ttern abbrechen", message_room},
     // The question box over a picture.
-    CatalogueEntry{"drucken J/N", "print Y/N", picture_box_room},
-    CatalogueEntry{"Laserdrucker J/N", "Laser printer Y/N", laser_box_room},
-    CatalogueEntry{"speichern J/N", "save Y/N", picture_box_room},
+    TextRoom{"drucken J/N", picture_box_room},
+    TextRoom{"Laserdrucker J/N", laser_box_room},
+    TextRoom{"speichern J/N", picture_box_room},
     // Picker titles.
-    CatalogueEntry{"Abspeichern mit <N> ", "Save with <N> ", picker_title_room},
-    CatalogueEntry{
-        "Einladen eines Bildes von Datei : ", "Load a picture from file : ", picker_title_room},
-    CatalogueEntry{"   Verzeichnis der 2-dim Bilder", "   Directory of the 2-dim pictures",
-                   picker_title_room},
-    CatalogueEntry{"   Verzeichnis der 3-dim Bilder", "   Directory of the 3-dim pictures",
-                   picker_title_room},
+    TextRoom{"Abspeichern mit <N> ", picker_title_room},
+    TextRoom{"Einladen eines Bildes von Datei : ", picker_title_room},
+    TextRoom{"   Verzeichnis der 2-dim Bilder", picker_title_room},
+    TextRoom{"   Verzeichnis der 3-dim Bilder", picker_title_room},
     // Picture files; the notes on a file from the other mode insert a name cut to 24 characters.
-    CatalogueEntry{"Dateiname %1 ist unzul\x84ssig !\x07", "File name %1 is not allowed !\x07",
-                   message_room_with_name},
-    CatalogueEntry{"Datei %1 nicht gefunden !\x07", "File %1 not found !\x07",
-                   message_room_with_name},
-    CatalogueEntry{"Datei %1: 640 x %2, hier nicht darstellbar !",
-                   "File %1: 640 x %2, cannot be shown here !", frame_room - 24 - 3},
-    CatalogueEntry{"Datei %1: gespeichert mit 640 x %2 Punkten",
-                   "File %1: saved with 640 x %2 dots", frame_room - 24 - 3 - 2},
-    CatalogueEntry{"Datei %1 kann nicht angelegt werden !", "File %1 cannot be created !",
-                   message_room_with_name},
-    CatalogueEntry{"Datei %1 kann nicht geschrieben werden !", "File %1 cannot be written !",
-                   message_room_with_name},
-    CatalogueEntry{"Datei %1 kann nicht gelesen werden !", "File %1 cannot be read !",
-                   message_room_with_name},
-    CatalogueEntry{"Datei %1 ist unvollst\x84ndig !", "File %1 is incomplete !",
-                   message_room_with_name},
-    CatalogueEntry{"Datei %1 ist besch\x84"
-                   "digt !",
-                   "File %1 is damaged !", message_room_with_name},
+    TextRoom{"Dateiname %1 ist unzul\x84ssig !\x07", message_room_with_name},
+    TextRoom{"Datei %1 nicht gefunden !\x07", message_room_with_name},
+    TextRoom{"Datei %1: 640 x %2, hier nicht darstellbar !", frame_room - 24 - 3},
+    TextRoom{"Datei %1: gespeichert mit 640 x %2 Punkten", frame_room - 24 - 3 - 2},
+    TextRoom{"Datei %1 kann nicht angelegt werden !", message_room_with_name},
+    TextRoom{"Datei %1 kann nicht geschrieben werden !", message_room_with_name},
+    TextRoom{"Datei %1 kann nicht gelesen werden !", message_room_with_name},
+    TextRoom{"Datei %1 ist unvollst\x84ndig !", message_room_with_name},
+    TextRoom{"Datei %1 ist besch\x84"
+             "digt !",
+             message_room_with_name},
     // Hardcopies.
-    CatalogueEntry{"Drucker nicht bereit, Druck abgebrochen !",
-                   "Printer not ready, printing cancelled !", message_room},
-    CatalogueEntry{"Druckfehler: %1 Bytes nicht gedruckt !",
-                   "Printing error: %1 bytes not printed !", message_room - 10},
-    CatalogueEntry{"Kein Drucker eingerichtet, nichts gedruckt !",
-                   "No printer set up, nothing printed !", message_room},
+    TextRoom{"Drucker nicht bereit, Druck abgebrochen !", message_room},
+    TextRoom{"Druckfehler: %1 Bytes nicht gedruckt !", message_room - 10},
+    TextRoom{"Kein Drucker eingerichtet, nichts gedruckt !", message_room},
     // Errors in the Maskendatei's use, with a field number and a mask name of up to 20.
-    CatalogueEntry{"Feld Nr. %1 in Maske \"%2\" nicht enthalten", "Field no. %1 not in mask \"%2\"",
-                   message_room - 3 - 20},
-    CatalogueEntry{"Programmfehler, Maske \"%1\" nicht vorhanden",
-                   "Program error, mask \"%1\" not present", message_room - 20},
+    TextRoom{"Feld Nr. %1 in Maske \"%2\" nicht enthalten", message_room - 3 - 20},
+    TextRoom{"Programmfehler, Maske \"%1\" nicht vorhanden", message_room - 20},
     // The text viewer.
-    CatalogueEntry{"Datei nicht gefunden", "File not found", viewer_room},
-    CatalogueEntry{"Datei zu gro\xE1", "File too large", viewer_room},
-    CatalogueEntry{"Informationen werden geladen...", "Loading the information...", viewer_room},
+    TextRoom{"Datei nicht gefunden", viewer_room},
+    TextRoom{"Datei zu gro\xE1", viewer_room},
+    TextRoom{"Informationen werden geladen...", viewer_room},
     // Legends on the pictures: the density picture's label stands left of the colour boxes
     // (x = 450 to 600), the relief's title left of its range line at x = 360, whose label has
     // the room its three numbers leave to the screen's edge.
-    CatalogueEntry{"Darstellung:", "Showing:", (600 - 450) / 8},
-    CatalogueEntry{"Wasserstoffwellenfunktion", "Hydrogen wave function", (360 - 16) / 8},
-    CatalogueEntry{"Werteber.: ", "Range: ", (640 - 360) / 8 - 19},
+    TextRoom{"Darstellung:", (600 - 450) / 8},
+    TextRoom{"Wasserstoffwellenfunktion", (360 - 16) / 8},
+    TextRoom{"Werteber.: ", (640 - 360) / 8 - 19},
     // The window's title notices.
-    CatalogueEntry{"volle Geschwindigkeit", "full speed", 40},
-    CatalogueEntry{"%1 gespeichert", "%1 saved", 40},
+    TextRoom{"volle Geschwindigkeit", 40},
+    TextRoom{"%1 gespeichert", 40},
 };
 
+// The English texts as data/en/messages.txt has them, in UTF-8, German first.
+struct Translation {
+    std::string_view german;
+    std::string_view english;
+};
+constexpr Translation translations[] = {
+#include "platform/english_texts.inc"
+};
+
+// UTF-8 into code page 437; the control characters (the bell) stay as they are.
+std::string to_cp437(std::string_view text) {
+    std::string out;
+    for (std::size_t position = 0; position < text.size();) {
+        const char32_t code_point = decode_utf8(text, position);
+        if (code_point < 0x80)
+            out += static_cast<char>(code_point);
+        else
+            out += static_cast<char>(unicode_to_cp437(code_point).value_or('?'));
+    }
+    return out;
+}
+
+// The catalogue in code page 437: every translation with the room its German text's place
+// holds (0 for a text the code does not look up), made once.
+struct Catalogue {
+    std::vector<std::string> texts;
+    std::vector<CatalogueEntry> entries;
+};
+
+const Catalogue& catalogue() {
+    static const Catalogue made = [] {
+        Catalogue c;
+        c.texts.reserve(2 * std::size(translations));
+        for (const Translation& t : translations) {
+            c.texts.push_back(to_cp437(t.german));
+            c.texts.push_back(to_cp437(t.english));
+        }
+        for (std::size_t i = 0; i < std::size(translations); ++i) {
+            const std::string_view german = c.texts[2 * i];
+            const auto room = std::find_if(rooms.begin(), rooms.end(), [german](const TextRoom& r) {
+                return r.german == german;
+            });
+            c.entries.push_back({german, c.texts[2 * i + 1], room == rooms.end() ? 0 : room->room});
+        }
+        return c;
+    }();
+    return made;
+}
+
 const CatalogueEntry* find_entry(std::string_view german) {
+    const std::vector<CatalogueEntry>& entries = catalogue().entries;
     const auto found =
-        std::find_if(catalogue.begin(), catalogue.end(),
+        std::find_if(entries.begin(), entries.end(),
                      [german](const CatalogueEntry& e) { return e.german == german; });
-    return found == catalogue.end() ? nullptr : &*found;
+    return found == entries.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -162,7 +204,7 @@ std::string language_file(const std::string& name) {
 }
 
 std::span<const CatalogueEntry> text_catalogue() {
-    return catalogue;
+    return catalogue().entries;
 }
 
 }  // namespace platform

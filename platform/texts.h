@@ -31,7 +31,7 @@ char no_letter();
 std::string language_file(const std::string& name);
 
 // One text and the characters its place holds (placeholders not counted), so that a translation
-// can be checked against the frame, box or legend it stands in.
+// can be checked against the frame, box or legend it stands in; 0 for a text no code looks up.
 struct CatalogueEntry {
     std::string_view german;
     std::string_view english;

@@ -31,9 +31,9 @@ done < <(sed -n 's/^# copy: *//p' "$script")
 while read -r directory; do
     [ -n "$directory" ] && mkdir -p "$work/cwd/$directory"
 done < <(sed -n 's/^# mkdir: *//p' "$script")
-# Settings of the caller's own (an adapter, a printer, drives, no mouse) would change what the runs
+# Settings of the caller's own (an adapter, a printer, drives, no mouse, a language) would change what the runs
 # show, or send their hardcopies to a real printer: every run starts from the defaults.
-(cd "$work/cwd" && env -u ORBITA_ADAPTER -u ORBITA_PRINTER -u ORBITA_DRIVES -u ORBITA_MOUSE \
+(cd "$work/cwd" && env -u ORBITA_ADAPTER -u ORBITA_PRINTER -u ORBITA_DRIVES -u ORBITA_MOUSE -u ORBITA_LANG \
     ORBITA_DISPLAY=headless ORBITA_KEYS="$script" ORBITA_SNAPSHOTS="$work/snaps" \
     ORBITA_LOG="$work/snaps/log" ${extra_env[@]+"${extra_env[@]}"} timeout 60 "$program" "${args[@]}" \
     >"$work/stdout" 2>"$work/stderr")

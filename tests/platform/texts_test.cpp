@@ -112,6 +112,7 @@ TEST_F(Texts, EachEnglishTextFitsTheGermanOnesPlaceAndTakesTheSameParts) {
     std::map<std::string_view, int> seen;
     for (const platform::CatalogueEntry& entry : platform::text_catalogue()) {
         const Shape german = shape_of(entry.german), english = shape_of(entry.english);
+        EXPECT_GT(entry.room, 0) << "\"" << entry.german << "\" is translated but not looked up";
         EXPECT_LE(german.length, entry.room) << "German \"" << entry.german << "\"";
         EXPECT_LE(english.length, entry.room) << "English \"" << entry.english << "\"";
         EXPECT_EQ(english.placeholders, german.placeholders) << entry.english;

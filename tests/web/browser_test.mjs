@@ -103,7 +103,7 @@ function runNatively(run, work) {
     const snaps = join(work, `snaps${index}`);
     mkdirSync(snaps, { recursive: true });
     const env = { ...process.env, ORBITA_DISPLAY: 'headless', ORBITA_KEYS: scriptPath(name), ORBITA_SNAPSHOTS: snaps };
-    for (const unset of ['ORBITA_ADAPTER', 'ORBITA_PRINTER', 'ORBITA_DRIVES', 'ORBITA_MOUSE']) delete env[unset];
+    for (const unset of ['ORBITA_ADAPTER', 'ORBITA_PRINTER', 'ORBITA_DRIVES', 'ORBITA_MOUSE', 'ORBITA_LANG']) delete env[unset];
     for (const setting of script.env) {
       const at = setting.indexOf('=');
       env[setting.slice(0, at)] = setting.slice(at + 1);
