@@ -102,6 +102,7 @@ class SdlFrontend final : public Frontend {
 
     void handle(const SDL_Event& event);
     void handle_key(const SDL_KeyboardEvent& key);
+    void handle_motion(const SDL_MouseMotionEvent& motion);
     void handle_text(const char* utf8_text);
 
     Picture current_picture(std::uint64_t now_ms) const;
@@ -133,6 +134,9 @@ class SdlFrontend final : public Frontend {
     FramePacing pacing_{[] { return SDL_GetTicks64(); }};
     std::filesystem::path screenshot_folder_ = screenshot_folder();
     detail::DeadKeys dead_keys_;
+    bool pointer_known_ = false;
+    int pointer_x_px_ = 0;
+    int pointer_y_px_ = 0;
     bool full_screen_ = false;
     SDL_Rect windowed_{0, 0, default_window_width_px, default_window_height_px};
 };
@@ -204,8 +208,7 @@ void SdlFrontend::handle(const SDL_Event& event) {
             handle_text(event.text.text);
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID)
-                mouse_add_motion(event.motion.xrel, event.motion.yrel);
+            if (event.motion.which != SDL_TOUCH_MOUSEID) handle_motion(event.motion);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) mouse_add_press(0);
@@ -215,6 +218,10 @@ void SdlFrontend::handle(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 window_dirty_ = true;
+            // The pointer comes back from anywhere: its way outside the window is no motion.
+            if (event.window.event == SDL_WINDOWEVENT_ENTER ||
+                event.window.event == SDL_WINDOWEVENT_LEAVE)
+                pointer_known_ = false;
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -223,6 +230,16 @@ void SdlFrontend::handle(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+// Motion is counted from the pointer's last place over the window, not from SDL's relative values,
+// which count from wherever SDL last saw it: the first event after the start or a re-entry only
+// sets the place.
+void SdlFrontend::handle_motion(const SDL_MouseMotionEvent& motion) {
+    if (pointer_known_) mouse_add_motion(motion.x - pointer_x_px_, motion.y - pointer_y_px_);
+    pointer_x_px_ = motion.x;
+    pointer_y_px_ = motion.y;
+    pointer_known_ = true;
 }
 
 void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {

@@ -207,22 +207,53 @@ TEST_F(SdlFrontendTest, F11SwitchesBetweenThePaceOf1990AndFullSpeed) {
     pace().set_values_per_s(0);
 }
 
-TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixel) {
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.xrel = 12;
-    motion.motion.yrel = -5;
-    SDL_PushEvent(&motion);
-    SDL_PushEvent(&motion);
+// SDL's relative motion counts from wherever it last saw the pointer: from the window's corner at
+// the start, from where it left the window on a re-entry. Only motion over the window counts.
+TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixelOverTheWindowOnly) {
+    auto move_to = [](int x, int y, int xrel, int yrel) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        motion.motion.xrel = xrel;
+        motion.motion.yrel = yrel;
+        SDL_PushEvent(&motion);
+    };
+    auto window_event = [](SDL_WindowEventID id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = static_cast<Uint8>(id);
+        SDL_PushEvent(&event);
+    };
+    auto read_motion = [] {
+        std::int16_t dx = 0, dy = 0;
+        mouse_read_motion(dx, dy);
+        return std::pair<int, int>{dx, dy};
+    };
+    move_to(100, 100, 100, 100);  // the first event after the start
+    frontend_->wait_for_input();
+    EXPECT_EQ(read_motion(), (std::pair{0, 0})) << "the first motion moves nothing";
+    move_to(112, 95, 12, -5);
+    move_to(124, 90, 12, -5);
     SDL_Event press{};
     press.type = SDL_MOUSEBUTTONDOWN;
     press.button.button = SDL_BUTTON_RIGHT;
     SDL_PushEvent(&press);
     frontend_->wait_for_input();
-    EXPECT_EQ(mouse_driver.motion_x_mickeys, 24);
-    EXPECT_EQ(mouse_driver.motion_y_mickeys, -10);
+    EXPECT_EQ(read_motion(), (std::pair{24, -10}));
     EXPECT_EQ(mouse_driver.presses[0], 0);
     EXPECT_EQ(mouse_driver.presses[1], 1);
+
+    // Out at the bottom, back in 300 pixels higher, with no motion over the window between.
+    move_to(124, 399, 0, 309);
+    window_event(SDL_WINDOWEVENT_LEAVE);
+    window_event(SDL_WINDOWEVENT_ENTER);
+    move_to(124, 99, 0, -300);
+    frontend_->wait_for_input();
+    EXPECT_EQ(read_motion(), (std::pair{0, 309})) << "the re-entry moves nothing";
+    move_to(130, 89, 6, -10);
+    frontend_->wait_for_input();
+    EXPECT_EQ(read_motion(), (std::pair{6, -10}));
 }
 
 TEST_F(SdlFrontendTest, WaitingWithoutInputReturnsSoon) {
