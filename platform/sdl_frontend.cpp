@@ -200,7 +200,8 @@ void SdlFrontend::shutdown() {
 void SdlFrontend::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            terminate(0);
+            close_button_clicked();
+            break;
         case SDL_KEYDOWN:
             handle_key(event.key);
             break;

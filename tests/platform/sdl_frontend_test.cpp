@@ -19,6 +19,7 @@
 #include "platform/mouse.h"
 #include "platform/pace.h"
 #include "platform/png.h"
+#include "platform/process.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
 #include "tests/platform/key_action_printer.h"
@@ -254,6 +255,35 @@ TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixelOverTheWindowOnly) {
     move_to(130, 89, 6, -10);
     frontend_->wait_for_input();
     EXPECT_EQ(read_motion(), (std::pair{6, -10}));
+}
+
+struct Ended {
+    int exit_code = 0;
+};
+
+// The close button: the first click is only remembered, for the program to ask about; the second
+// ends the program with exit code 0.
+TEST_F(SdlFrontendTest, TheFirstCloseClickIsRememberedAndTheSecondEndsTheProgram) {
+    close_request = CloseRequest::none;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    frontend_->wait_for_input();
+    EXPECT_EQ(close_request, CloseRequest::pending);
+    set_termination_hook([](int exit_code) { throw Ended{exit_code}; });
+    for (CloseRequest before : {CloseRequest::pending, CloseRequest::asking}) {
+        close_request = before;
+        SDL_PushEvent(&quit);
+        int exit_code = -1;
+        try {
+            frontend_->wait_for_input();
+        } catch (const Ended& ended) {
+            exit_code = ended.exit_code;
+        }
+        EXPECT_EQ(exit_code, 0) << "a click while one is " << static_cast<int>(before);
+    }
+    set_termination_hook(nullptr);
+    close_request = CloseRequest::none;
 }
 
 TEST_F(SdlFrontendTest, WaitingWithoutInputReturnsSoon) {
