@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/detail/dead_keys.h"
+#include "platform/detail/notices.h"
 #include "platform/detail/presented_screen.h"
 #include "platform/detail/sdl_keys.h"
 #include "platform/frame_pacing.h"
@@ -113,6 +116,8 @@ class SdlFrontend final : public Frontend {
     SDL_Rect content_rectangle() const;
     void write_screenshot();
     void toggle_full_screen();
+    void show_notice(std::string notice);
+    void update_title(std::uint64_t now_ms);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -138,6 +143,8 @@ class SdlFrontend final : public Frontend {
     int pointer_x_px_ = 0;
     int pointer_y_px_ = 0;
     bool full_screen_ = false;
+    detail::TitleNotice title_notice_;
+    std::string shown_title_{detail::window_title};
     SDL_Rect windowed_{0, 0, default_window_width_px, default_window_height_px};
 };
 
@@ -161,7 +168,7 @@ bool SdlFrontend::open(std::string& error) {
         error = "cannot open a window: no display found";
         return false;
     }
-    window_ = SDL_CreateWindow("Orbita", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(shown_title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                default_window_width_px, default_window_height_px,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
@@ -267,7 +274,7 @@ void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
             if (key.repeat == 0) write_screenshot();
             break;
         case detail::KeyAction::Kind::toggle_pace:
-            if (key.repeat == 0) pace().toggle();
+            if (key.repeat == 0) show_notice(detail::switch_pace());
             break;
     }
 }
@@ -313,6 +320,7 @@ bool SdlFrontend::picture_changed(std::uint64_t now_ms) {
 
 void SdlFrontend::present_if_changed() {
     std::uint64_t now = SDL_GetTicks64();
+    update_title(now);
     if (!picture_changed(now)) return;
     present(current_picture(now));
     window_dirty_ = false;
@@ -411,8 +419,31 @@ void SdlFrontend::write_screenshot() {
     }
     std::filesystem::path written;
     std::string error;
-    if (!platform::write_screenshot(screenshot_folder_, screen, written, error))
+    if (platform::write_screenshot(screenshot_folder_, screen, written, error)) {
+        show_notice(detail::screenshot_written(written.filename().string()));
+    } else {
         std::fprintf(stderr, "orbita: %s\n", error.c_str());
+        show_notice(detail::screenshot_failed_notice());
+    }
+}
+
+void SdlFrontend::show_notice(std::string notice) {
+    const std::uint64_t now = SDL_GetTicks64();
+    title_notice_.show(std::move(notice), now);
+    update_title(now);
+}
+
+void SdlFrontend::update_title(std::uint64_t now_ms) {
+    std::string title = title_notice_.title(now_ms);
+    if (title == shown_title_) return;
+    shown_title_ = std::move(title);
+    // X11 converts a title through the C library's character type, which stays "C" in this
+    // program, and drops a title with non-ASCII characters there: UTF-8 for the moment of the call.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved_locale = current != nullptr ? current : "C";
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    SDL_SetWindowTitle(window_, shown_title_.c_str());
+    std::setlocale(LC_CTYPE, saved_locale.c_str());
 }
 
 // A square wave, as the PC speaker gives; no sound at all when no audio device opens.

@@ -129,6 +129,12 @@ class SdlFrontendTest : public ::testing::Test {
         std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
         SDL_PushEvent(&event);
     }
+    // The title of the front-end's window (the only one).
+    static std::string window_title() {
+        for (Uint32 id = 1; id < 16; ++id)
+            if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetWindowTitle(window);
+        return "no window";
+    }
     // The keys that reached the keyboard service, by name.
     std::string typed() {
         frontend_->wait_for_input();
@@ -202,9 +208,11 @@ TEST_F(SdlFrontendTest, F11SwitchesBetweenThePaceOf1990AndFullSpeed) {
     push_key(SDLK_F11);
     EXPECT_EQ(typed(), "") << "F11 types nothing";
     EXPECT_EQ(pace().values_per_s(), 0);
+    EXPECT_EQ(window_title(), "Orbita \u2013 volle Geschwindigkeit");
     push_key(SDLK_F11);
     frontend_->wait_for_input();
     EXPECT_EQ(pace().values_per_s(), pace_1990_values_per_s);
+    EXPECT_EQ(window_title(), "Orbita \u2013 1990");
     pace().set_values_per_s(0);
 }
 
@@ -305,6 +313,7 @@ TEST_F(SdlFrontendTest, PrintScreenWritesTheScreenAndItsFourByThreeCopyNumberedO
     push_key(SDLK_PRINTSCREEN);
     frontend_->wait_for_input();
     EXPECT_EQ(typed(), "") << "PrtSc types nothing";
+    EXPECT_EQ(window_title(), "Orbita \u2013 orbita_011.png gespeichert");
 
     PngPicture raw;
     PngPicture copy;
