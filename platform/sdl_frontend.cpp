@@ -28,6 +28,7 @@
 #include "platform/png.h"
 #include "platform/process.h"
 #include "platform/render.h"
+#include "platform/screen_scaling.h"
 #include "platform/screenshot.h"
 #include "platform/text_screen.h"
 
@@ -49,6 +50,7 @@ using detail::Picture;
 
 class SdlFrontend final : public Frontend {
   public:
+    explicit SdlFrontend(ScreenScaling scaling) : scaling_(scaling) {}
     ~SdlFrontend() override { shutdown(); }
 
     bool open(std::string& error);
@@ -112,8 +114,8 @@ class SdlFrontend final : public Frontend {
     bool picture_changed(std::uint64_t now_ms);
     void present_if_changed();
     void present(const Picture& picture);
-    bool ensure_textures(int width_px, int height_px, const SDL_Rect& target);
-    SDL_Rect content_rectangle() const;
+    bool ensure_textures(int width_px, int height_px, const ScreenPlacement& target);
+    ScreenPlacement placement(int width_px, int height_px) const;
     void write_screenshot();
     void toggle_full_screen();
     void show_notice(std::string notice);
@@ -121,6 +123,7 @@ class SdlFrontend final : public Frontend {
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    ScreenScaling scaling_ = ScreenScaling::sharp;
     SDL_Texture* source_texture_ = nullptr;
     // Source scaled up by whole factors with nearest sampling, then smoothly down to the window:
     // sharp pixels at any window size. Absent when the renderer has no render targets.
@@ -328,22 +331,15 @@ void SdlFrontend::present_if_changed() {
     pacing_.frame_presented(now);
 }
 
-// The largest 4:3 rectangle in the window's drawable area, centred.
-SDL_Rect SdlFrontend::content_rectangle() const {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_Rect rectangle{0, 0, width, height};
-    if (width * 3 > height * 4)
-        rectangle.w = height * 4 / 3;
-    else
-        rectangle.h = width * 3 / 4;
-    rectangle.x = (width - rectangle.w) / 2;
-    rectangle.y = (height - rectangle.h) / 2;
-    return rectangle;
+// Where the screen goes in the window's drawable area.
+ScreenPlacement SdlFrontend::placement(int width_px, int height_px) const {
+    int window_width = 0;
+    int window_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &window_width, &window_height);
+    return place_screen(scaling_, window_width, window_height, width_px, height_px);
 }
 
-bool SdlFrontend::ensure_textures(int width_px, int height_px, const SDL_Rect& target) {
+bool SdlFrontend::ensure_textures(int width_px, int height_px, const ScreenPlacement& target) {
     if (source_texture_ == nullptr || width_px != source_width_px_ ||
         height_px != source_height_px_) {
         if (source_texture_ != nullptr) SDL_DestroyTexture(source_texture_);
@@ -355,38 +351,37 @@ bool SdlFrontend::ensure_textures(int width_px, int height_px, const SDL_Rect& t
         source_height_px_ = height_px;
         prescale_x_ = 0;
     }
-    // Whole factors that reach at least the target size; none needed when they hit it exactly.
-    int factor_x = std::max(1, (target.w + width_px - 1) / width_px);
-    int factor_y = std::max(1, (target.h + height_px - 1) / height_px);
-    bool exact = target.w == width_px * factor_x && target.h == height_px * factor_y;
-    if (!render_targets_ || exact) {
+    // No smooth step when the whole factors hit the target exactly.
+    if (!render_targets_ || target.exact) {
         if (prescaled_texture_ != nullptr) SDL_DestroyTexture(prescaled_texture_);
         prescaled_texture_ = nullptr;
         SDL_SetTextureScaleMode(source_texture_,
-                                exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+                                target.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         return true;
     }
     SDL_SetTextureScaleMode(source_texture_, SDL_ScaleModeNearest);
-    if (prescaled_texture_ == nullptr || factor_x != prescale_x_ || factor_y != prescale_y_) {
+    if (prescaled_texture_ == nullptr || target.factor_x != prescale_x_ ||
+        target.factor_y != prescale_y_) {
         if (prescaled_texture_ != nullptr) SDL_DestroyTexture(prescaled_texture_);
         prescaled_texture_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                              width_px * factor_x, height_px * factor_y);
+                              width_px * target.factor_x, height_px * target.factor_y);
         if (prescaled_texture_ == nullptr) {
             render_targets_ = false;
             SDL_SetTextureScaleMode(source_texture_, SDL_ScaleModeLinear);
             return true;
         }
         SDL_SetTextureScaleMode(prescaled_texture_, SDL_ScaleModeLinear);
-        prescale_x_ = factor_x;
-        prescale_y_ = factor_y;
+        prescale_x_ = target.factor_x;
+        prescale_y_ = target.factor_y;
     }
     return true;
 }
 
 void SdlFrontend::present(const Picture& picture) {
-    SDL_Rect target = content_rectangle();
-    if (!ensure_textures(picture.width_px, picture.height_px, target)) return;
+    const ScreenPlacement placed = placement(picture.width_px, picture.height_px);
+    if (!ensure_textures(picture.width_px, picture.height_px, placed)) return;
+    const SDL_Rect target{placed.x_px, placed.y_px, placed.width_px, placed.height_px};
     SDL_UpdateTexture(source_texture_, nullptr, picture.pixels.data(),
                       picture.width_px * static_cast<int>(sizeof(std::uint32_t)));
     SDL_Texture* shown = source_texture_;
@@ -487,8 +482,8 @@ void SdlFrontend::bell() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> create_sdl_frontend(std::string& error) {
-    auto frontend = std::make_unique<SdlFrontend>();
+std::unique_ptr<Frontend> create_sdl_frontend(std::string& error, ScreenScaling scaling) {
+    auto frontend = std::make_unique<SdlFrontend>(scaling);
     if (!frontend->open(error)) return nullptr;
     return frontend;
 }
