@@ -1,5 +1,6 @@
-// The SDL2 window: presents the text screen at 4:3, letterboxed, feeds keys and mouse motion to the
-// keyboard service and mouse driver, sounds the bell, and writes PrtSc screenshots.
+// The SDL2 window: presents the screen scaled sharp at 4:3 or by whole factors, letterboxed, feeds
+// keys and mouse motion to the keyboard service and mouse driver, sounds the bell, writes PrtSc
+// screenshots, names the pace and the screenshots in its title, and passes on the close button.
 #include "platform/sdl_frontend.h"
 
 #include <SDL2/SDL.h>
@@ -24,7 +25,6 @@
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/pace.h"
 #include "platform/png.h"
 #include "platform/process.h"
 #include "platform/render.h"
