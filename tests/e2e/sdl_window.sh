@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs the program in its SDL window on a private virtual X display (Xvfb) and drives it with
-# xdotool: Alt+Enter twice on the title, a key leaves it, F11 twice switches the pace, PrtSc takes a
-# screenshot and names it in the title, Up and Enter choose "Programm beenden" (the main menu's last
-# field), j confirms. Each key is sent only once the window shows the screen
+# xdotool: Alt+Enter twice on the title, a key leaves it, the close button asks the quit question
+# over the main menu and n takes it back, F11 twice switches the pace, PrtSc takes a screenshot and
+# names it in the title, Up chooses the main menu's last field, and the close button clicked twice
+# ends the program. Each key is sent only once the window shows the screen
 # it belongs to, read back from the window's pixels. The program must end with status 0 and leave
 # screenshots/orbita_000.png, 720 x 400, and its 4:3 copy orbita_000_4x3.png, 1440 x 1080, in its
 # start directory, and its event log the two paces and the screenshot.
 set -uo pipefail
 program=$(realpath "$1")
+close_window=$(realpath "$2")
 
 for tool in Xvfb xdotool xwd od; do
     command -v "$tool" >/dev/null || { echo "sdl_window: $tool is not installed"; exit 1; }
@@ -157,6 +159,12 @@ await_screen "the title back in the window" 1 1 "$blue"
 send_key x
 # The main menu, its first line chosen (black on light grey).
 await_screen "the main menu" 15 7 "$light_grey"
+# The close button: the quit question over the menu, which n takes back.
+under_the_box=$(cell_colour 3 11)
+"$close_window" "$window" || fail "the close request was not sent"
+await_screen "the close button's question" 3 11 "$red"
+send_key n
+await_screen "the main menu without the question" 3 11 "$under_the_box"
 send_key F11
 send_key F11
 send_key Print
@@ -173,13 +181,13 @@ done
 send_key Up
 # "Programm beenden" chosen.
 await_screen "the last line chosen" 15 17 "$light_grey"
-send_key Return
-# The question in its red box.
+# The close button twice: the question, then the end.
+"$close_window" "$window" || fail "the close request was not sent"
 await_screen "the question" 3 11 "$red"
-send_key j
+"$close_window" "$window" || fail "the second close request was not sent"
 
 while kill -0 "$orbita_pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end after j"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end after the second close request"
     sleep 0.05
 done
 wait "$orbita_pid"
