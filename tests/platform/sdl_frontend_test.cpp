@@ -273,12 +273,16 @@ struct Ended {
 // ends the program with exit code 0.
 TEST_F(SdlFrontendTest, TheFirstCloseClickIsRememberedAndTheSecondEndsTheProgram) {
     close_request = CloseRequest::none;
+    set_termination_hook([](int exit_code) { throw Ended{exit_code}; });
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    frontend_->wait_for_input();
+    try {
+        frontend_->wait_for_input();
+    } catch (const Ended&) {
+        ADD_FAILURE() << "the first click ended the program";
+    }
     EXPECT_EQ(close_request, CloseRequest::pending);
-    set_termination_hook([](int exit_code) { throw Ended{exit_code}; });
     for (CloseRequest before : {CloseRequest::pending, CloseRequest::asking}) {
         close_request = before;
         SDL_PushEvent(&quit);
