@@ -5,14 +5,31 @@
 #include <ostream>
 
 #include "platform/frontend.h"
+#include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/process.h"
 
 namespace input {
 
 InputState input_state;
 
 namespace {
+
+CloseQuestion close_question = nullptr;
+
+// A remembered click of the close button is asked about where the program waits in text mode; a
+// graphics screen keeps it for the next wait in text mode. True when the question was asked.
+bool ask_about_close_click() {
+    using platform::CloseRequest;
+    if (platform::close_request != CloseRequest::pending || close_question == nullptr ||
+        platform::graph::graphics_open())
+        return false;
+    platform::close_request = CloseRequest::asking;
+    close_question();
+    platform::close_request = CloseRequest::none;
+    return true;
+}
 
 std::int16_t add_clipped(std::int16_t sum, std::int16_t delta) {
     int total = sum + delta;
@@ -75,9 +92,14 @@ void read_taste() {
             read_key(taste);
             break;
         }
+        if (ask_about_close_click()) continue;
         platform::frontend().wait_for_input();
     }
     input_state.last_taste = taste;
+}
+
+void set_close_question(CloseQuestion question) {
+    close_question = question;
 }
 
 bool key_waiting() {

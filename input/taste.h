@@ -58,8 +58,13 @@ inline Taste& last_taste() {
 }
 
 void detect_mouse();
-// Waits for the next Taste and leaves it in last_taste.
+// Waits for the next Taste and leaves it in last_taste. When the window's close button was clicked
+// and the screen is in text mode, the close question is asked before the wait.
 void read_taste();
+// The quit question for the close button, which the shell installs; it returns only when the
+// answer is no. Without one a click is only remembered.
+using CloseQuestion = void (*)();
+void set_close_question(CloseQuestion question);
 // The keyboard's key-waiting test; the mouse is not looked at.
 bool key_waiting();
 void discard_waiting_keys();

@@ -14,6 +14,7 @@ namespace platform {
 
 KeyboardBuffer keyboard_buffer;
 MouseDriver mouse_driver;
+CloseRequest close_request = CloseRequest::none;
 
 namespace {
 
@@ -142,6 +143,11 @@ void terminate(int exit_code) {
 
 void set_termination_hook(TerminationHook hook) {
     termination_hook = hook;
+}
+
+void close_button_clicked() {
+    if (close_request != CloseRequest::none) terminate(0);
+    close_request = CloseRequest::pending;
 }
 
 void fail(int exit_code, const std::string& message) {

@@ -1,4 +1,5 @@
-// The event log for tests (ORBITA_LOG): one line per bell, mode switch, hardcopy or snapshot.
+// The event log for tests (ORBITA_LOG): one line per bell, mode switch, hardcopy, snapshot, pace
+// switch or screenshot.
 #pragma once
 
 #include <string>

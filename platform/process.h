@@ -16,4 +16,11 @@ namespace platform {
 using TerminationHook = void (*)(int exit_code);
 void set_termination_hook(TerminationHook hook);
 
+// The window's close button. A first click is remembered until the program can ask its quit
+// question (at a text-mode wait for a key); a click while one is remembered or being asked ends
+// the program at once with exit code 0.
+enum class CloseRequest { none, pending, asking };
+extern CloseRequest close_request;
+void close_button_clicked();
+
 }  // namespace platform

@@ -1,5 +1,6 @@
-// The SDL2 window: presents the text screen at 4:3, letterboxed, feeds keys and mouse motion to the
-// keyboard service and mouse driver, sounds the bell, and writes PrtSc screenshots.
+// The SDL2 window: presents the screen scaled sharp at 4:3 or by whole factors, letterboxed, feeds
+// keys and mouse motion to the keyboard service and mouse driver, sounds the bell, writes PrtSc
+// screenshots, names the pace and the screenshots in its title, and passes on the close button.
 #include "platform/sdl_frontend.h"
 
 #include <SDL2/SDL.h>
@@ -7,24 +8,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/detail/dead_keys.h"
+#include "platform/detail/notices.h"
 #include "platform/detail/presented_screen.h"
 #include "platform/detail/sdl_keys.h"
 #include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/pace.h"
 #include "platform/png.h"
 #include "platform/process.h"
 #include "platform/render.h"
+#include "platform/screen_scaling.h"
 #include "platform/screenshot.h"
 #include "platform/text_screen.h"
 
@@ -46,6 +50,7 @@ using detail::Picture;
 
 class SdlFrontend final : public Frontend {
   public:
+    explicit SdlFrontend(ScreenScaling scaling) : scaling_(scaling) {}
     ~SdlFrontend() override { shutdown(); }
 
     bool open(std::string& error);
@@ -102,19 +107,23 @@ class SdlFrontend final : public Frontend {
 
     void handle(const SDL_Event& event);
     void handle_key(const SDL_KeyboardEvent& key);
+    void handle_motion(const SDL_MouseMotionEvent& motion);
     void handle_text(const char* utf8_text);
 
     Picture current_picture(std::uint64_t now_ms) const;
     bool picture_changed(std::uint64_t now_ms);
     void present_if_changed();
     void present(const Picture& picture);
-    bool ensure_textures(int width_px, int height_px, const SDL_Rect& target);
-    SDL_Rect content_rectangle() const;
+    bool ensure_textures(int width_px, int height_px, const ScreenPlacement& target);
+    ScreenPlacement placement(int width_px, int height_px) const;
     void write_screenshot();
     void toggle_full_screen();
+    void show_notice(std::string notice);
+    void update_title(std::uint64_t now_ms);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    ScreenScaling scaling_ = ScreenScaling::sharp;
     SDL_Texture* source_texture_ = nullptr;
     // Source scaled up by whole factors with nearest sampling, then smoothly down to the window:
     // sharp pixels at any window size. Absent when the renderer has no render targets.
@@ -133,7 +142,12 @@ class SdlFrontend final : public Frontend {
     FramePacing pacing_{[] { return SDL_GetTicks64(); }};
     std::filesystem::path screenshot_folder_ = screenshot_folder();
     detail::DeadKeys dead_keys_;
+    bool pointer_known_ = false;
+    int pointer_x_px_ = 0;
+    int pointer_y_px_ = 0;
     bool full_screen_ = false;
+    detail::TitleNotice title_notice_;
+    std::string shown_title_{detail::window_title};
     SDL_Rect windowed_{0, 0, default_window_width_px, default_window_height_px};
 };
 
@@ -157,7 +171,7 @@ bool SdlFrontend::open(std::string& error) {
         error = "cannot open a window: no display found";
         return false;
     }
-    window_ = SDL_CreateWindow("Orbita", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(shown_title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                default_window_width_px, default_window_height_px,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
@@ -172,6 +186,11 @@ bool SdlFrontend::open(std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    // X11 converts a title through the C library's character type and drops one with non-ASCII
+    // characters under "C": UTF-8 instead, set once the window stands (set before SDL starts, it
+    // changes how the window is set up) and while no other thread runs. Only the character type
+    // changes, which the program's own code pages never consult.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     render_targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     SDL_StartTextInput();
     mouse_driver.installed = true;
@@ -196,7 +215,8 @@ void SdlFrontend::shutdown() {
 void SdlFrontend::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            terminate(0);
+            close_button_clicked();
+            break;
         case SDL_KEYDOWN:
             handle_key(event.key);
             break;
@@ -204,8 +224,7 @@ void SdlFrontend::handle(const SDL_Event& event) {
             handle_text(event.text.text);
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID)
-                mouse_add_motion(event.motion.xrel, event.motion.yrel);
+            if (event.motion.which != SDL_TOUCH_MOUSEID) handle_motion(event.motion);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) mouse_add_press(0);
@@ -215,6 +234,10 @@ void SdlFrontend::handle(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 window_dirty_ = true;
+            // The pointer comes back from anywhere: its way outside the window is no motion.
+            if (event.window.event == SDL_WINDOWEVENT_ENTER ||
+                event.window.event == SDL_WINDOWEVENT_LEAVE)
+                pointer_known_ = false;
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -223,6 +246,16 @@ void SdlFrontend::handle(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+// Motion is counted from the pointer's last place over the window, not from SDL's relative values,
+// which count from wherever SDL last saw it: the first event after the start or a re-entry only
+// sets the place.
+void SdlFrontend::handle_motion(const SDL_MouseMotionEvent& motion) {
+    if (pointer_known_) mouse_add_motion(motion.x - pointer_x_px_, motion.y - pointer_y_px_);
+    pointer_x_px_ = motion.x;
+    pointer_y_px_ = motion.y;
+    pointer_known_ = true;
 }
 
 void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
@@ -249,7 +282,7 @@ void SdlFrontend::handle_key(const SDL_KeyboardEvent& key) {
             if (key.repeat == 0) write_screenshot();
             break;
         case detail::KeyAction::Kind::toggle_pace:
-            if (key.repeat == 0) pace().toggle();
+            if (key.repeat == 0) show_notice(detail::switch_pace());
             break;
     }
 }
@@ -295,6 +328,7 @@ bool SdlFrontend::picture_changed(std::uint64_t now_ms) {
 
 void SdlFrontend::present_if_changed() {
     std::uint64_t now = SDL_GetTicks64();
+    update_title(now);
     if (!picture_changed(now)) return;
     present(current_picture(now));
     window_dirty_ = false;
@@ -302,22 +336,15 @@ void SdlFrontend::present_if_changed() {
     pacing_.frame_presented(now);
 }
 
-// The largest 4:3 rectangle in the window's drawable area, centred.
-SDL_Rect SdlFrontend::content_rectangle() const {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_Rect rectangle{0, 0, width, height};
-    if (width * 3 > height * 4)
-        rectangle.w = height * 4 / 3;
-    else
-        rectangle.h = width * 3 / 4;
-    rectangle.x = (width - rectangle.w) / 2;
-    rectangle.y = (height - rectangle.h) / 2;
-    return rectangle;
+// Where the screen goes in the window's drawable area.
+ScreenPlacement SdlFrontend::placement(int width_px, int height_px) const {
+    int window_width = 0;
+    int window_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &window_width, &window_height);
+    return place_screen(scaling_, window_width, window_height, width_px, height_px);
 }
 
-bool SdlFrontend::ensure_textures(int width_px, int height_px, const SDL_Rect& target) {
+bool SdlFrontend::ensure_textures(int width_px, int height_px, const ScreenPlacement& target) {
     if (source_texture_ == nullptr || width_px != source_width_px_ ||
         height_px != source_height_px_) {
         if (source_texture_ != nullptr) SDL_DestroyTexture(source_texture_);
@@ -329,38 +356,37 @@ bool SdlFrontend::ensure_textures(int width_px, int height_px, const SDL_Rect& t
         source_height_px_ = height_px;
         prescale_x_ = 0;
     }
-    // Whole factors that reach at least the target size; none needed when they hit it exactly.
-    int factor_x = std::max(1, (target.w + width_px - 1) / width_px);
-    int factor_y = std::max(1, (target.h + height_px - 1) / height_px);
-    bool exact = target.w == width_px * factor_x && target.h == height_px * factor_y;
-    if (!render_targets_ || exact) {
+    // No smooth step when the whole factors hit the target exactly.
+    if (!render_targets_ || target.exact) {
         if (prescaled_texture_ != nullptr) SDL_DestroyTexture(prescaled_texture_);
         prescaled_texture_ = nullptr;
         SDL_SetTextureScaleMode(source_texture_,
-                                exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+                                target.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         return true;
     }
     SDL_SetTextureScaleMode(source_texture_, SDL_ScaleModeNearest);
-    if (prescaled_texture_ == nullptr || factor_x != prescale_x_ || factor_y != prescale_y_) {
+    if (prescaled_texture_ == nullptr || target.factor_x != prescale_x_ ||
+        target.factor_y != prescale_y_) {
         if (prescaled_texture_ != nullptr) SDL_DestroyTexture(prescaled_texture_);
         prescaled_texture_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                              width_px * factor_x, height_px * factor_y);
+                              width_px * target.factor_x, height_px * target.factor_y);
         if (prescaled_texture_ == nullptr) {
             render_targets_ = false;
             SDL_SetTextureScaleMode(source_texture_, SDL_ScaleModeLinear);
             return true;
         }
         SDL_SetTextureScaleMode(prescaled_texture_, SDL_ScaleModeLinear);
-        prescale_x_ = factor_x;
-        prescale_y_ = factor_y;
+        prescale_x_ = target.factor_x;
+        prescale_y_ = target.factor_y;
     }
     return true;
 }
 
 void SdlFrontend::present(const Picture& picture) {
-    SDL_Rect target = content_rectangle();
-    if (!ensure_textures(picture.width_px, picture.height_px, target)) return;
+    const ScreenPlacement placed = placement(picture.width_px, picture.height_px);
+    if (!ensure_textures(picture.width_px, picture.height_px, placed)) return;
+    const SDL_Rect target{placed.x_px, placed.y_px, placed.width_px, placed.height_px};
     SDL_UpdateTexture(source_texture_, nullptr, picture.pixels.data(),
                       picture.width_px * static_cast<int>(sizeof(std::uint32_t)));
     SDL_Texture* shown = source_texture_;
@@ -393,8 +419,25 @@ void SdlFrontend::write_screenshot() {
     }
     std::filesystem::path written;
     std::string error;
-    if (!platform::write_screenshot(screenshot_folder_, screen, written, error))
+    if (platform::write_screenshot(screenshot_folder_, screen, written, error)) {
+        show_notice(detail::screenshot_written(written.filename().string()));
+    } else {
         std::fprintf(stderr, "orbita: %s\n", error.c_str());
+        show_notice(detail::screenshot_failed_notice());
+    }
+}
+
+void SdlFrontend::show_notice(std::string notice) {
+    const std::uint64_t now = SDL_GetTicks64();
+    title_notice_.show(std::move(notice), now);
+    update_title(now);
+}
+
+void SdlFrontend::update_title(std::uint64_t now_ms) {
+    std::string title = title_notice_.title(now_ms);
+    if (title == shown_title_) return;
+    shown_title_ = std::move(title);
+    SDL_SetWindowTitle(window_, shown_title_.c_str());
 }
 
 // A square wave, as the PC speaker gives; no sound at all when no audio device opens.
@@ -438,8 +481,8 @@ void SdlFrontend::bell() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> create_sdl_frontend(std::string& error) {
-    auto frontend = std::make_unique<SdlFrontend>();
+std::unique_ptr<Frontend> create_sdl_frontend(std::string& error, ScreenScaling scaling) {
+    auto frontend = std::make_unique<SdlFrontend>(scaling);
     if (!frontend->open(error)) return nullptr;
     return frontend;
 }

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "platform/frontend.h"
+#include "platform/screen_scaling.h"
 
 namespace platform {
 
 // Opens the window; nullptr with the reason in error when SDL cannot open one. Marks the mouse
 // driver installed.
-std::unique_ptr<Frontend> create_sdl_frontend(std::string& error);
+std::unique_ptr<Frontend> create_sdl_frontend(std::string& error,
+                                              ScreenScaling scaling = ScreenScaling::sharp);
 
 }  // namespace platform

@@ -85,8 +85,12 @@ void start_platform(const char* argv0) {
         pace().set_values_per_s(pace_setting.value_or(0));
         mouse_driver.installed = env("ORBITA_MOUSE") != "none";
     } else if (display == "sdl") {
+        const std::string scale_text = env("ORBITA_SCALE");
+        const std::optional<ScreenScaling> scaling =
+            scale_text.empty() ? ScreenScaling::sharp : parse_screen_scaling(scale_text);
+        if (!scaling) fail(1, "ORBITA_SCALE must be sharp or integer, not \"" + scale_text + "\"");
         std::string error;
-        std::unique_ptr<Frontend> window = create_sdl_frontend(error);
+        std::unique_ptr<Frontend> window = create_sdl_frontend(error, *scaling);
         if (!window) fail(1, error);
         set_frontend(std::move(window));
         pace().set_values_per_s(pace_setting.value_or(pace_1990_values_per_s));

@@ -93,6 +93,8 @@ constexpr std::array rooms = {
     // The window's title notices.
     TextRoom{"volle Geschwindigkeit", 40},
     TextRoom{"%1 gespeichert", 40},
+    TextRoom{"%1 Werte/s", 40},
+    TextRoom{"Bildschirmfoto nicht gespeichert", 40},
 };
 
 // The English texts as data/en/messages.txt has them, in UTF-8, German first.

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "platform/detail/dom_keys.h"
+#include "platform/detail/notices.h"
 #include "platform/detail/presented_screen.h"
 #include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/pace.h"
 #include "platform/render.h"
+#include "platform/screen_scaling.h"
 #include "platform/text_screen.h"
 
 // The page's side (web/page.js): Module.orbitaPage.
@@ -32,6 +33,9 @@ EM_ASYNC_JS(void, page_yield, (), { await Module.orbitaPage.yieldToBrowser(); })
 EM_JS(void, page_bell, (), { Module.orbitaPage.bell(); });
 EM_JS(void, page_toggle_full_screen, (), { Module.orbitaPage.toggleFullScreen(); });
 EM_JS(void, page_screenshot, (), { Module.orbitaPage.screenshot(); });
+// A notice for the page's bar, shown for a few seconds (UTF-8).
+EM_JS(void, page_notice, (const char* utf8_text),
+      { Module.orbitaPage.showNotice(UTF8ToString(utf8_text)); });
 
 namespace platform {
 
@@ -161,7 +165,7 @@ EMSCRIPTEN_KEEPALIVE int orbita_key(const char* key, int modifiers) {
             page_screenshot();
             return 1;
         case KeyAction::Kind::toggle_pace:
-            platform::pace().toggle();
+            page_notice(platform::detail::switch_pace().c_str());
             return 1;
     }
     return 0;
@@ -175,5 +179,21 @@ EMSCRIPTEN_KEEPALIVE void orbita_mouse_motion(int dx_mickeys, int dy_mickeys) {
 // 0 the left button, 1 the right one.
 EMSCRIPTEN_KEEPALIVE void orbita_mouse_press(int button) {
     platform::mouse_add_press(button);
+}
+
+// Where the page draws the screen into its view, as the window places it (integer: 1 for integer
+// scaling, 0 for sharp): x, y, width, height, the two whole factors and 1 when exact, in seven
+// ints that stay valid until the next call.
+EMSCRIPTEN_KEEPALIVE const int* orbita_place_screen(int integer, int view_width_px,
+                                                    int view_height_px, int source_width_px,
+                                                    int source_height_px) {
+    static int placed[7];
+    const platform::ScreenPlacement p = platform::place_screen(
+        integer != 0 ? platform::ScreenScaling::integer : platform::ScreenScaling::sharp,
+        view_width_px, view_height_px, source_width_px, source_height_px);
+    const int values[7] = {p.x_px,     p.y_px,     p.width_px,     p.height_px,
+                           p.factor_x, p.factor_y, p.exact ? 1 : 0};
+    for (int i = 0; i < 7; ++i) placed[i] = values[i];
+    return placed;
 }
 }

@@ -10,6 +10,7 @@
 #include "masks/screen.h"
 #include "platform/printer_port.h"
 #include "platform/process.h"
+#include "platform/text_screen.h"
 #include "platform/texts.h"
 #include "shell/menu_fields.h"
 #include "shell/picture_archive.h"
@@ -21,7 +22,15 @@ namespace shell {
 
 namespace {
 
+// The quit question, in the program's language.
+std::string end_question() {
+    return platform::tr("Programm wirklich beenden");
+}
+
+[[noreturn]] void shut_down();
+
 void start_up(int argc, char** argv) {
+    input::set_close_question(ask_to_end_after_close_click);
     platform::reset_text_screen();
     input::detect_mouse();
     platform::open_printer_stream();
@@ -47,6 +56,19 @@ void start_up(int argc, char** argv) {
 }
 
 }  // namespace
+
+// The question of the main menu's last field, over whatever text screen is up: its box is laid
+// out on the whole screen, and the cursor and console are as they were when the answer is no.
+void ask_to_end_after_close_click() {
+    const platform::TextScreen saved = platform::text_screen;
+    platform::console_set_window(1, 1, platform::screen_columns, platform::screen_rows);
+    if (masks::ask_yes_no(end_question())) shut_down();
+    platform::console_set_window(saved.window_left, saved.window_top, saved.window_right,
+                                 saved.window_bottom);
+    platform::console_set_attribute(saved.text_attribute);
+    platform::set_cursor_shape(saved.cursor_shape);
+    platform::set_cursor_position(saved.cursor_column, saved.cursor_row);
+}
 
 bool run_main_menu_action(int number) {
     const MenuField* field = find_menu_field(menus::hauptmenue, number);
@@ -83,7 +105,7 @@ bool run_main_menu_action(int number) {
             viewer::information_screen();
             break;
         case MenuItem::end:
-            return !masks::ask_yes_no(platform::tr("Programm wirklich beenden"));
+            return !masks::ask_yes_no(end_question());
         default:
             break;
     }

@@ -1,11 +1,16 @@
-// The page around the program: the canvas it draws into, its keys and mouse, the bell, drive C:
-// in the browser's storage (IndexedDB), the printer file, and the bar below the PC's screen.
+// The page around the program: the canvas it draws into and the view that shows it scaled, its
+// keys and mouse, the bell, drive C: in the browser's storage (IndexedDB), the printer file, the
+// bar below the PC's screen, and the row of keys for touch screens.
 'use strict';
 
 (function () {
   const params = new URLSearchParams(location.search);
+  // The PC's screen pixel for pixel; it lies invisible over the view and takes the mouse.
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
+  const view = document.getElementById('view');
+  const viewContext = view.getContext('2d', { alpha: false });
+  const notice = document.getElementById('notice');
   const status = document.getElementById('status');
   const driveFiles = document.getElementById('drive-files');
   const printerButton = document.getElementById('download-printer');
@@ -22,11 +27,13 @@
       upload: 'Bild nach C: laden', driveFiles: 'Dateien auf C:', download: 'Herunterladen',
       screenshot: 'Bildschirmfoto', fullScreen: 'Vollbild', printer: 'Druckerdatei', bytes: 'Bytes',
       loading: 'Lädt …', ended: 'Programm beendet', status: 'Status', error: 'Fehler',
+      screenshotSaved: (name) => `${name} gespeichert`, touchText: 'Text', touchSend: 'Senden',
     },
     en: {
       upload: 'Load picture to C:', driveFiles: 'Files on C:', download: 'Download',
       screenshot: 'Screenshot', fullScreen: 'Full screen', printer: 'Printer file', bytes: 'bytes',
       loading: 'Loading …', ended: 'Program ended', status: 'status', error: 'Error',
+      screenshotSaved: (name) => `${name} saved`, touchText: 'Text', touchSend: 'Send',
     },
   };
   const language = params.get('lang') === 'en' ? 'en' : 'de';
@@ -40,8 +47,8 @@
   printerButton.textContent = bar.printer;
   status.textContent = bar.loading;
 
-  // URL parameters for the settings: ?adapter=EGA, ?vga, ?mouse=none, ?pace=fast, ?lang=en; ?test
-  // for the browser tests, which draw at full speed.
+  // URL parameters for the settings: ?adapter=EGA, ?vga, ?mouse=none, ?pace=fast, ?lang=en,
+  // ?scale=integer; ?test for the browser tests, which draw at full speed.
   const environment = {
     ORBITA_DRIVES: 'C=' + driveDir,
     ORBITA_PRINTER: printerFile,
@@ -56,6 +63,10 @@
     environment.ORBITA_PACE = 'fast';
   }
   const programArguments = params.has('vga') ? ['VGA'] : [];
+  // As ORBITA_SCALE in the window: sharp by default, integer on request.
+  const integerScaling = params.get('scale') === 'integer';
+  if (params.has('scale') && !['sharp', 'integer'].includes(params.get('scale')))
+    console.warn('?scale= must be sharp or integer; the screen is scaled sharp');
 
   function download(name, bytes, type) {
     const link = document.createElement('a');
@@ -312,7 +323,63 @@
   async function screenshot() {
     const name = 'orbita_' + String(screenshotNumber++).padStart(3, '0') + '.png';
     download(name, await (await screenshotBlob()).arrayBuffer(), 'image/png');
+    showNotice(bar.screenshotSaved(name));
   }
+
+  // --- Notices: the pace after F11, the screenshot's name, for a few seconds in the bar ------
+  const noticeDurationMs = 3000;
+  let noticeTimer = 0;
+  function showNotice(text) {
+    notice.textContent = text;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { notice.textContent = ''; }, noticeDurationMs);
+  }
+
+  // --- The view: the screen scaled into the page as the window scales it ---------------------
+  // Sharp: up by whole factors without smoothing, then smoothly down to the largest 4:3 that fits,
+  // so that only the seams between pixels blend. Integer: whole factors alone, black around.
+  const prescaled = document.createElement('canvas');
+  const prescaledContext = prescaled.getContext('2d', { alpha: false });
+  let runtimeReady = false;
+
+  // The program's placement (platform/screen_scaling.cpp) for this view and screen.
+  function placement(viewWidth, viewHeight) {
+    const at = Module._orbita_place_screen(integerScaling ? 1 : 0, viewWidth, viewHeight, canvas.width, canvas.height);
+    const values = new Int32Array(Module.HEAPU8.buffer, at, 7);
+    return { x: values[0], y: values[1], width: values[2], height: values[3],
+      factorX: values[4], factorY: values[5], exact: values[6] !== 0 };
+  }
+
+  function drawView() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(view.clientWidth * ratio));
+    const height = Math.max(1, Math.round(view.clientHeight * ratio));
+    if (view.width !== width || view.height !== height) {
+      view.width = width;
+      view.height = height;
+    }
+    viewContext.fillStyle = '#000';
+    viewContext.fillRect(0, 0, width, height);
+    if (!runtimeReady) return;
+    const placed = placement(width, height);
+    if (placed.width <= 0 || placed.height <= 0) return;
+    let shown = canvas;
+    if (!placed.exact) {
+      const prescaledWidth = canvas.width * placed.factorX, prescaledHeight = canvas.height * placed.factorY;
+      if (prescaled.width !== prescaledWidth || prescaled.height !== prescaledHeight) {
+        prescaled.width = prescaledWidth;
+        prescaled.height = prescaledHeight;
+      }
+      prescaledContext.imageSmoothingEnabled = false;
+      prescaledContext.drawImage(canvas, 0, 0, prescaledWidth, prescaledHeight);
+      shown = prescaled;
+    }
+    viewContext.imageSmoothingEnabled = !placed.exact;
+    // Bilinear: a seam blends the two pixels beside it and nothing further.
+    viewContext.imageSmoothingQuality = 'low';
+    viewContext.drawImage(shown, placed.x, placed.y, placed.width, placed.height);
+  }
+  new ResizeObserver(drawView).observe(view);
 
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -369,7 +436,9 @@
       if (!image || image.width !== widthPx || image.height !== heightPx) image = context.createImageData(widthPx, heightPx);
       image.data.set(rgba);
       context.putImageData(image, 0, 0);
+      drawView();
     },
+    showNotice: showNotice,
     waitingForInput() {
       page.waits++;
       if (page.waits === 1) status.textContent = '';
@@ -396,17 +465,20 @@
     return Module.calledRun && page.exitStatus === null;
   }
 
-  document.addEventListener('keydown', (event) => {
-    if (!running() || event.target.closest('#bar') || event.isComposing) return;
+  // A key by its KeyboardEvent.key to the PC; true when the PC took it.
+  function sendKey(name, modifierBits) {
     // Called straight, not through ccall, which takes a call during the program's sleep for an
     // asynchronous one and would keep the runtime from ever ending.
-    const key = Module.allocateUTF8(event.key);
-    const taken = Module._orbita_key(key, modifiers(event));
+    const key = Module.allocateUTF8(name);
+    const taken = Module._orbita_key(key, modifierBits);
     Module._free(key);
-    if (taken !== 0) {
-      page.waitsAtInput = page.waits;
-      event.preventDefault();
-    }
+    if (taken !== 0) page.waitsAtInput = page.waits;
+    return taken !== 0;
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (!running() || event.target.closest('#bar, #touch-keys') || event.isComposing) return;
+    if (sendKey(event.key, modifiers(event))) event.preventDefault();
   });
   // Most systems deliver PrtSc only as it is let go.
   document.addEventListener('keyup', (event) => {
@@ -450,6 +522,48 @@
   });
   document.getElementById('screenshot').addEventListener('click', () => { screenshot(); canvas.focus(); });
   document.getElementById('full-screen').addEventListener('click', () => { toggleFullScreen(); canvas.focus(); });
+  // --- The row of keys for touch screens, shown where the pointer is coarse (page.css) ---------
+  const touchKeys = [['Esc', 'Escape'], ['Enter', 'Enter'], ['\u2190', 'ArrowLeft'], ['\u2191', 'ArrowUp'],
+    ['\u2193', 'ArrowDown'], ['\u2192', 'ArrowRight'], ['PgUp', 'PageUp'], ['PgDn', 'PageDown'],
+    ...Array.from({ length: 10 }, (_, i) => [`F${i + 1}`, `F${i + 1}`]), ['J', 'j'], ['N', 'n'],
+    ...Array.from({ length: 10 }, (_, i) => [String(i), String(i)])];
+  const touchRow = document.getElementById('touch-keys');
+  for (const [label, key] of touchKeys) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.dataset.key = key;
+    touchRow.appendChild(button);
+  }
+  // A name typed on the phone's own keyboard goes to the PC a character at a time; its Enter
+  // sends the name and then Enter.
+  const touchText = document.createElement('input');
+  touchText.type = 'text';
+  touchText.id = 'touch-text';
+  touchText.placeholder = bar.touchText;
+  touchText.autocomplete = 'off';
+  const touchSend = document.createElement('button');
+  touchSend.type = 'button';
+  touchSend.textContent = bar.touchSend;
+  touchRow.append(touchText, touchSend);
+  function sendTouchText() {
+    if (!running()) return;
+    for (const character of touchText.value) sendKey(character, 0);
+    touchText.value = '';
+  }
+  touchRow.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button || !running()) return;
+    if (button === touchSend) sendTouchText();
+    else sendKey(button.dataset.key, 0);
+  });
+  touchText.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || event.isComposing) return;
+    sendTouchText();
+    if (running()) sendKey('Enter', 0);
+    event.preventDefault();
+  });
+
   document.addEventListener('visibilitychange', () => { if (document.hidden && running()) syncDrive(); });
 
   // --- The program ---------------------------------------------------------------------------
@@ -474,6 +588,7 @@
       });
     }],
     onRuntimeInitialized() {
+      runtimeReady = true;
       listDriveFiles();
       canvas.focus();
       readyResolve();

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs the program in its SDL window on a private virtual X display (Xvfb) and drives it with
-# xdotool: Alt+Enter twice on the title, a key leaves it, PrtSc takes a screenshot, Up and Enter
-# choose "Programm beenden" (the main menu's last field), j confirms. Each key is sent only once the window shows the screen
+# xdotool: Alt+Enter twice on the title, a key leaves it, the close button asks the quit question
+# over the main menu and n takes it back, F11 twice switches the pace, PrtSc takes a screenshot and
+# names it in the title, Up chooses the main menu's last field, and the close button clicked twice
+# ends the program. Each key is sent only once the window shows the screen
 # it belongs to, read back from the window's pixels. The program must end with status 0 and leave
 # screenshots/orbita_000.png, 720 x 400, and its 4:3 copy orbita_000_4x3.png, 1440 x 1080, in its
-# start directory.
+# start directory, and its event log the two paces and the screenshot.
 set -uo pipefail
 program=$(realpath "$1")
+close_window=$(realpath "$2")
 
 for tool in Xvfb xdotool xwd od; do
     command -v "$tool" >/dev/null || { echo "sdl_window: $tool is not installed"; exit 1; }
@@ -42,7 +45,7 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 mkdir "$work/cwd"
-(cd "$work/cwd" && exec env ORBITA_DISPLAY=sdl "$program" >"$work/stdout" 2>"$work/stderr") &
+(cd "$work/cwd" && exec env ORBITA_DISPLAY=sdl ORBITA_LOG="$work/events" "$program" >"$work/stdout" 2>"$work/stderr") &
 orbita_pid=$!
 
 # The program's window. SDL may replace its first window while it sets up the renderer, so a window
@@ -53,7 +56,7 @@ find_window() {
     until [ -n "$window" ]; do
         kill -0 "$orbita_pid" 2>/dev/null || fail "the program ended before its window appeared"
         [ "$SECONDS" -lt "$deadline" ] || fail "no window of the program took the focus"
-        window=$(xdotool search --all --onlyvisible --pid "$orbita_pid" --name '^Orbita$' 2>/dev/null | tail -n1)
+        window=$(xdotool search --all --onlyvisible --pid "$orbita_pid" --name '^Orbita' 2>/dev/null | tail -n1)
         # Without a window manager there is nothing to activate a window; focusing it is enough.
         if [ -z "$window" ] || ! timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null; then
             window=""
@@ -156,21 +159,35 @@ await_screen "the title back in the window" 1 1 "$blue"
 send_key x
 # The main menu, its first line chosen (black on light grey).
 await_screen "the main menu" 15 7 "$light_grey"
+# The close button: the quit question over the menu, which n takes back.
+under_the_box=$(cell_colour 3 11)
+"$close_window" "$window" || fail "the close request was not sent"
+await_screen "the close button's question" 3 11 "$red"
+send_key n
+await_screen "the main menu without the question" 3 11 "$under_the_box"
+send_key F11
+send_key F11
 send_key Print
 until [ -f "$work/cwd/screenshots/orbita_000_4x3.png" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "PrtSc left no screenshots/orbita_000_4x3.png"
     sleep 0.05
 done
+title=""
+until [[ $title == *"orbita_000.png gespeichert" ]]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the title is '$title', not the screenshot's notice"
+    title=$(xdotool getwindowname "$window" 2>/dev/null)
+    [[ $title == *"orbita_000.png gespeichert" ]] || sleep 0.05
+done
 send_key Up
 # "Programm beenden" chosen.
 await_screen "the last line chosen" 15 17 "$light_grey"
-send_key Return
-# The question in its red box.
+# The close button twice: the question, then the end.
+"$close_window" "$window" || fail "the close request was not sent"
 await_screen "the question" 3 11 "$red"
-send_key j
+"$close_window" "$window" || fail "the second close request was not sent"
 
 while kill -0 "$orbita_pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end after j"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end after the second close request"
     sleep 0.05
 done
 wait "$orbita_pid"
@@ -193,6 +210,11 @@ check_png() {
         failed=1
     fi
 }
+events=$(grep -E '^(pace|screenshot) ' "$work/events" | tr '\n' ' ')
+if [ "$events" != "pace fast pace 1990 screenshot orbita_000.png " ]; then
+    echo "sdl_window: the event log has '$events', not the two paces and the screenshot"
+    failed=1
+fi
 check_png "$work/cwd/screenshots/orbita_000.png" 720 400
 check_png "$work/cwd/screenshots/orbita_000_4x3.png" 1440 1080
 exit "$failed"

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/process.h"
 #include "tests/support/input_fixture.h"
 
 namespace {
@@ -90,6 +92,39 @@ TEST(ReadTaste, BothButtonsPressedGiveLeftThenRight) {
     EXPECT_EQ(input::last_taste().code, code::enter);
     input::read_taste();
     EXPECT_EQ(input::last_taste().code, code::esc);
+}
+
+// The close button's first click is asked about where the program would wait in text mode; a
+// waiting key goes first, and a graphics screen keeps the click for the next wait in text mode.
+TEST(ReadTaste, AClickOfTheCloseButtonIsAskedAtTheNextWaitInTextMode) {
+    static int asked = 0;
+    asked = 0;
+    input::set_close_question([] {
+        ++asked;
+        EXPECT_EQ(platform::close_request, platform::CloseRequest::asking);
+    });
+    test_support::fresh_input("\"x\"\n\"y\"\n\"z\"");
+    platform::keyboard_push_character('a');
+    platform::close_button_clicked();
+    input::read_taste();
+    EXPECT_EQ(input::last_taste(), (Taste{'a', 0}));
+    EXPECT_EQ(asked, 0) << "a waiting key is no wait";
+
+    int driver = platform::graph::detect, mode = 0;
+    platform::graph::init_graph(driver, mode, "");
+    input::read_taste();
+    EXPECT_EQ(input::last_taste(), (Taste{'x', 0}));
+    EXPECT_EQ(asked, 0) << "no question over a graphics screen";
+    EXPECT_EQ(platform::close_request, platform::CloseRequest::pending);
+    platform::graph::reset_graphics_library();
+
+    input::read_taste();
+    EXPECT_EQ(input::last_taste(), (Taste{'y', 0}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(platform::close_request, platform::CloseRequest::none);
+    input::read_taste();
+    EXPECT_EQ(asked, 1) << "one click, one question";
+    input::set_close_question(nullptr);
 }
 
 TEST(KeyWaiting, DiscardDropsWaitingKeysOnly) {

@@ -19,6 +19,7 @@
 #include "platform/mouse.h"
 #include "platform/pace.h"
 #include "platform/png.h"
+#include "platform/process.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
 #include "tests/platform/key_action_printer.h"
@@ -128,6 +129,12 @@ class SdlFrontendTest : public ::testing::Test {
         std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
         SDL_PushEvent(&event);
     }
+    // The title of the front-end's window (the only one).
+    static std::string window_title() {
+        for (Uint32 id = 1; id < 16; ++id)
+            if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetWindowTitle(window);
+        return "no window";
+    }
     // The keys that reached the keyboard service, by name.
     std::string typed() {
         frontend_->wait_for_input();
@@ -201,28 +208,94 @@ TEST_F(SdlFrontendTest, F11SwitchesBetweenThePaceOf1990AndFullSpeed) {
     push_key(SDLK_F11);
     EXPECT_EQ(typed(), "") << "F11 types nothing";
     EXPECT_EQ(pace().values_per_s(), 0);
+    EXPECT_EQ(window_title(), "Orbita \u2013 volle Geschwindigkeit");
     push_key(SDLK_F11);
     frontend_->wait_for_input();
     EXPECT_EQ(pace().values_per_s(), pace_1990_values_per_s);
+    EXPECT_EQ(window_title(), "Orbita \u2013 1990");
     pace().set_values_per_s(0);
 }
 
-TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixel) {
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.xrel = 12;
-    motion.motion.yrel = -5;
-    SDL_PushEvent(&motion);
-    SDL_PushEvent(&motion);
+// SDL's relative motion counts from wherever it last saw the pointer: from the window's corner at
+// the start, from where it left the window on a re-entry. Only motion over the window counts.
+TEST_F(SdlFrontendTest, MouseMotionCountsOneMickeyPerPixelOverTheWindowOnly) {
+    auto move_to = [](int x, int y, int xrel, int yrel) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        motion.motion.xrel = xrel;
+        motion.motion.yrel = yrel;
+        SDL_PushEvent(&motion);
+    };
+    auto window_event = [](SDL_WindowEventID id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = static_cast<Uint8>(id);
+        SDL_PushEvent(&event);
+    };
+    auto read_motion = [] {
+        std::int16_t dx = 0, dy = 0;
+        mouse_read_motion(dx, dy);
+        return std::pair<int, int>{dx, dy};
+    };
+    move_to(100, 100, 100, 100);  // the first event after the start
+    frontend_->wait_for_input();
+    EXPECT_EQ(read_motion(), (std::pair{0, 0})) << "the first motion moves nothing";
+    move_to(112, 95, 12, -5);
+    move_to(124, 90, 12, -5);
     SDL_Event press{};
     press.type = SDL_MOUSEBUTTONDOWN;
     press.button.button = SDL_BUTTON_RIGHT;
     SDL_PushEvent(&press);
     frontend_->wait_for_input();
-    EXPECT_EQ(mouse_driver.motion_x_mickeys, 24);
-    EXPECT_EQ(mouse_driver.motion_y_mickeys, -10);
+    EXPECT_EQ(read_motion(), (std::pair{24, -10}));
     EXPECT_EQ(mouse_driver.presses[0], 0);
     EXPECT_EQ(mouse_driver.presses[1], 1);
+
+    // Out at the bottom, back in 300 pixels higher, with no motion over the window between.
+    move_to(124, 399, 0, 309);
+    window_event(SDL_WINDOWEVENT_LEAVE);
+    window_event(SDL_WINDOWEVENT_ENTER);
+    move_to(124, 99, 0, -300);
+    frontend_->wait_for_input();
+    EXPECT_EQ(read_motion(), (std::pair{0, 309})) << "the re-entry moves nothing";
+    move_to(130, 89, 6, -10);
+    frontend_->wait_for_input();
+    EXPECT_EQ(read_motion(), (std::pair{6, -10}));
+}
+
+struct Ended {
+    int exit_code = 0;
+};
+
+// The close button: the first click is only remembered, for the program to ask about; the second
+// ends the program with exit code 0.
+TEST_F(SdlFrontendTest, TheFirstCloseClickIsRememberedAndTheSecondEndsTheProgram) {
+    close_request = CloseRequest::none;
+    set_termination_hook([](int exit_code) { throw Ended{exit_code}; });
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    try {
+        frontend_->wait_for_input();
+    } catch (const Ended&) {
+        ADD_FAILURE() << "the first click ended the program";
+    }
+    EXPECT_EQ(close_request, CloseRequest::pending);
+    for (CloseRequest before : {CloseRequest::pending, CloseRequest::asking}) {
+        close_request = before;
+        SDL_PushEvent(&quit);
+        int exit_code = -1;
+        try {
+            frontend_->wait_for_input();
+        } catch (const Ended& ended) {
+            exit_code = ended.exit_code;
+        }
+        EXPECT_EQ(exit_code, 0) << "a click while one is " << static_cast<int>(before);
+    }
+    set_termination_hook(nullptr);
+    close_request = CloseRequest::none;
 }
 
 TEST_F(SdlFrontendTest, WaitingWithoutInputReturnsSoon) {
@@ -244,6 +317,7 @@ TEST_F(SdlFrontendTest, PrintScreenWritesTheScreenAndItsFourByThreeCopyNumberedO
     push_key(SDLK_PRINTSCREEN);
     frontend_->wait_for_input();
     EXPECT_EQ(typed(), "") << "PrtSc types nothing";
+    EXPECT_EQ(window_title(), "Orbita \u2013 orbita_011.png gespeichert");
 
     PngPicture raw;
     PngPicture copy;

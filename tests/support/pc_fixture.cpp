@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/process.h"
 #include "platform/text_screen.h"
 
 namespace test_support {
@@ -42,6 +43,7 @@ void fresh_platform(const std::string& key_script) {
     platform::keyboard_buffer.bytes.clear();
     platform::mouse_driver = platform::MouseDriver{};
     platform::mouse_driver.installed = true;
+    platform::close_request = platform::CloseRequest::none;
     platform::use_key_script(key_script);
 }
 
