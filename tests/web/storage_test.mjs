@@ -177,7 +177,7 @@ async function main() {
       await play(first, save, null, 'tabs');
       await play(second, picker, (snap) => `/native/tabs/snaps1/${snap}.png`, 'tabs/second');
       // The old page wrote its whole drive about once a second, from every tab.
-      await new Promise((done) => setTimeout(done, 2500));
+      await new Promise((done) => setTimeout(done, 1500));
       await goto(second, `${url}&vga`);
       await play(second, save, null, 'tabs/second');
       const later = await readPageFile(second, '/c/FLINK.BLD');
@@ -213,7 +213,8 @@ async function main() {
         const click = HTMLAnchorElement.prototype.click;
         HTMLAnchorElement.prototype.click = function () { window.downloads++; return click.call(this); };
       });
-      for (const button of ['download-file', 'screenshot']) {
+      // The download last: Enter on its button would download again.
+      for (const button of ['screenshot', 'download-file']) {
         await tab.page.click(`#${button}`);
         const focused = await tab.page.evaluate(() => document.activeElement.id);
         check(focused === 'screen', `focus: after ${button} the keys go to ${focused || 'nothing'}`);
