@@ -627,8 +627,8 @@
     const bytes = printerBytes();
     if (bytes) download('ORBITA.PRN', bytes, 'application/octet-stream');
   });
-  document.getElementById('screenshot').addEventListener('click', () => { screenshot(); canvas.focus(); });
-  document.getElementById('full-screen').addEventListener('click', () => { toggleFullScreen(); canvas.focus(); });
+  document.getElementById('screenshot').addEventListener('click', () => screenshot());
+  document.getElementById('full-screen').addEventListener('click', () => toggleFullScreen());
   // After a click in the bar the keys go to the program again.
   document.getElementById('bar').addEventListener('click', (event) => {
     if (event.target.closest('button')) canvas.focus();
