@@ -79,8 +79,9 @@ function get(port, path) {
 async function checkServer(port) {
   const cases = [
     ['/%E0%A4%A', 400], ['/%', 400], ['/' + 'a'.repeat(20000), 400], ['/' + 'a/'.repeat(2000), 404],
-    ['/../../../etc/passwd', 404], ['/%2e%2e/%2e%2e/etc/passwd', 404], ['/..%2f..%2fetc%2fpasswd', 404],
-    ['/%00', 404], ['/index.html', 200],
+    // The build's CMakeCache.txt lies just above the site.
+    ['/../CMakeCache.txt', 404], ['/%2e%2e/CMakeCache.txt', 404], ['/..%2fCMakeCache.txt', 404],
+    ['/native/..%2f..%2fCMakeCache.txt', 404], ['/%00', 404], ['/index.html', 200],
   ];
   for (const [path, want] of cases) {
     const got = await get(port, path);
@@ -141,7 +142,10 @@ async function main() {
 
   // Each case in a browser context of its own: its own storage.
   const cases = {
-    server: async () => checkServer(port),
+    server: async (context) => {
+      await checkServer(port);
+      await openTab(context, url);
+    },
 
     // A reload as soon as the program goes on after the save keeps the picture; a reload while
     // a save replaces it leaves the old picture or the new one.
