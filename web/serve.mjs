@@ -35,7 +35,8 @@ export function serve(folders, port = 0) {
       const prefix = prefixes.find((p) => path.startsWith(p));
       const root = prefix !== undefined ? resolve(folders[prefix]) : null;
       let file = root ? join(root, normalize('/' + path.slice(prefix.length))) : null;
-      if (!file || !(file === root || file.startsWith(root + sep))) throw new Error('outside');
+      const within = root && (root.endsWith(sep) ? root : root + sep);
+      if (!file || !(file === root || file.startsWith(within))) throw new Error('outside');
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
       const body = await readFile(file);
       response.writeHead(200, {
