@@ -394,6 +394,7 @@ DosError find_first(std::string_view pattern, std::uint8_t attributes, SearchRec
     if (DosError error = host_directory(path.drive, path.directory, directory);
         error != DosError::none)
         return error;
+    refresh_host_directory(directory.string());
     std::optional<detail::FcbName> wanted = detail::parse_pattern(path.last);
     // There are no volume labels, so a search for the label alone finds nothing.
     if (!wanted || attributes == attribute_volume_label) return DosError::file_not_found;
@@ -534,6 +535,9 @@ DosError FileWriter::commit() {
     int closed = ::close(descriptor_);
     descriptor_ = -1;
     if (result == DosError::none && closed != 0) result = DosError::write_fault;
+    // The bytes are kept first, so that a file that could not be kept leaves the old one in place.
+    if (result == DosError::none && !store_host_file(temporary_path_, target_path_))
+        result = DosError::write_fault;
     if (result == DosError::none && std::rename(temporary_path_.c_str(), target_path_.c_str()) != 0)
         result = DosError::access_denied;
     if (result != DosError::none) ::unlink(temporary_path_.c_str());

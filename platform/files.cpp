@@ -18,7 +18,24 @@ std::string& directory_slot() {
     static std::string directory;
     return directory;
 }
+
+HostFileStore& store_slot() {
+    static HostFileStore store;
+    return store;
+}
 }  // namespace
+
+void set_host_file_store(const HostFileStore& store) {
+    store_slot() = store;
+}
+
+bool store_host_file(const std::string& written, const std::string& path) {
+    return store_slot().store == nullptr || store_slot().store(written, path);
+}
+
+void refresh_host_directory(const std::string& directory) {
+    if (store_slot().refresh != nullptr) store_slot().refresh(directory);
+}
 
 void set_program_directory(const std::string& directory) {
     directory_slot() = directory;

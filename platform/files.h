@@ -20,4 +20,17 @@ enum class HostRead { ok, not_readable, too_large };
 // directory is not_readable, and opening one never blocks.
 HostRead read_host_file(const std::string& path, std::size_t max_bytes, std::string& bytes);
 
+// Where host files are kept beyond the program's own file system (the browser's storage); natively
+// there is none. store is given a written file's bytes at `written` before they take the place of
+// `path` (the same path for a file written in place) and returns false when they could not be
+// kept, which fails the write; refresh is called before a directory is searched, so that the
+// directory shows what others kept.
+struct HostFileStore {
+    bool (*store)(const std::string& written, const std::string& path) = nullptr;
+    void (*refresh)(const std::string& directory) = nullptr;
+};
+void set_host_file_store(const HostFileStore& store);
+bool store_host_file(const std::string& written, const std::string& path);
+void refresh_host_directory(const std::string& directory);
+
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/event_log.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -387,6 +388,7 @@ HardcopyResult end_hardcopy() {
     PrinterPort& p = port();
     // The file is opened again for the next hardcopy, so that it may be moved away in between.
     p.close_sink();
+    if (p.kind == SinkKind::file) (void)store_host_file(p.target, p.target);
     const HardcopyResult result{p.fault, p.sent_bytes, p.written_bytes - p.unread_bytes};
     log_event("print " + std::to_string(result.delivered_bytes));
     p.clear_hardcopy();

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/detail/dom_keys.h"
 #include "platform/detail/notices.h"
 #include "platform/detail/presented_screen.h"
+#include "platform/files.h"
 #include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
@@ -36,6 +38,13 @@ EM_JS(void, page_screenshot, (), { Module.orbitaPage.screenshot(); });
 // A notice for the page's bar, shown for a few seconds (UTF-8).
 EM_JS(void, page_notice, (const char* utf8_text),
       { Module.orbitaPage.showNotice(UTF8ToString(utf8_text)); });
+// Drive C: and the printer file live in the browser's storage: the program goes on once a file is
+// stored there (1) or could not be (0), and a directory is read again before it is searched.
+EM_ASYNC_JS(int, page_store_file, (const char* written, const char* path), {
+    return (await Module.orbitaPage.storeFile(UTF8ToString(written), UTF8ToString(path))) ? 1 : 0;
+});
+EM_ASYNC_JS(void, page_refresh_directory, (const char* directory),
+            { await Module.orbitaPage.refreshDirectory(UTF8ToString(directory)); });
 
 namespace platform {
 
@@ -134,6 +143,11 @@ void WebFrontend::present_if_changed() {
 std::unique_ptr<Frontend> create_web_frontend() {
     const char* test = std::getenv("ORBITA_WEB_TEST");
     mouse_driver.installed = true;
+    set_host_file_store(
+        {[](const std::string& written, const std::string& path) {
+             return page_store_file(written.c_str(), path.c_str()) != 0;
+         },
+         [](const std::string& directory) { page_refresh_directory(directory.c_str()); }});
     return std::make_unique<WebFrontend>(test != nullptr && std::string_view(test) == "1");
 }
 

@@ -18,8 +18,6 @@
 
   const driveDir = '/c';
   const printerFile = '/printer/ORBITA.PRN';
-  // While the program waits for input, drive C: is written to IndexedDB this often.
-  const driveSyncIntervalMs = 1000;
 
   // The bar's texts in the page's languages; ?lang=en runs the program in English too.
   const barTexts = {
@@ -28,12 +26,26 @@
       screenshot: 'Bildschirmfoto', fullScreen: 'Vollbild', printer: 'Druckerdatei', bytes: 'Bytes',
       loading: 'Lädt …', ended: 'Programm beendet', status: 'Status', error: 'Fehler',
       screenshotSaved: (name) => `${name} gespeichert`, touchText: 'Text', touchSend: 'Senden',
+      notStored: (name, why) => `${name} nicht gespeichert: ${why}`,
+      storageFull: 'der Speicher des Browsers ist voll',
+      storageSilent: 'der Speicher des Browsers antwortet nicht',
+      storageRefused: 'der Browser verweigert den Speicher',
+      storageFailed: (reason) => `Fehler ${reason}`,
+      notLoaded: (why) => `Laufwerk C: nicht gelesen: ${why}`,
+      replacedElsewhere: (name) => `${name} wurde in einem anderen Tab neu gespeichert`,
     },
     en: {
       upload: 'Load picture to C:', driveFiles: 'Files on C:', download: 'Download',
       screenshot: 'Screenshot', fullScreen: 'Full screen', printer: 'Printer file', bytes: 'bytes',
       loading: 'Loading …', ended: 'Program ended', status: 'status', error: 'Error',
       screenshotSaved: (name) => `${name} saved`, touchText: 'Text', touchSend: 'Send',
+      notStored: (name, why) => `${name} not saved: ${why}`,
+      storageFull: 'the browser\'s storage is full',
+      storageSilent: 'the browser\'s storage does not answer',
+      storageRefused: 'the browser refuses its storage',
+      storageFailed: (reason) => `error ${reason}`,
+      notLoaded: (why) => `drive C: not read: ${why}`,
+      replacedElsewhere: (name) => `${name} was saved anew in another tab`,
     },
   };
   const language = params.get('lang') === 'en' ? 'en' : 'de';
@@ -78,29 +90,217 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
-  // --- Drive C: in IndexedDB -----------------------------------------------------------------
-  let syncing = false;
-  let syncAgain = false;
-  let syncTimer = 0;
-  const syncWaiters = [];
+  // --- Drive C: and the printer file in IndexedDB ---------------------------------------------
+  // Each file is one record, stored in a transaction of its own when the program has written it
+  // (a save waits for it), so that a reload loses nothing and tabs of the page never write over
+  // each other's files. The records are laid out as emscripten's IDBFS laid them out, so that what
+  // was stored before is found: database '/c', key the path, {timestamp, mode, contents}.
+  const databaseVersion = 21;
+  const fileStoreName = 'FILE_DATA';
+  // A store that takes longer counts as failed.
+  const storeTimeoutMs = 4000;
+  const regularFileMode = 0o100666;
+  const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  // The record's timestamp (ms) each path's copy here comes from.
+  const knownStamps = new Map();
+  // Files this tab saved, whose replacement by another tab is reported in the bar.
+  const savedHere = new Set();
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('orbita-drive') : null;
+  let database = null;
+  let databaseError = null;
 
-  function syncDrive() {
-    return new Promise((resolve) => {
-      syncWaiters.push(resolve);
-      if (syncing) { syncAgain = true; return; }
-      syncing = true;
-      FS.syncfs(false, function done(error) {
-        if (error) console.warn('drive C: was not saved:', error);
-        if (syncAgain) { syncAgain = false; FS.syncfs(false, done); return; }
-        syncing = false;
-        syncWaiters.splice(0).forEach((waiter) => waiter());
-      });
+  function isStored(path) {
+    return path.startsWith(driveDir + '/') || path === printerFile;
+  }
+
+  function openDatabase() {
+    return new Promise((resolve, reject) => {
+      setTimeout(() => reject(new DOMException('the database did not open', 'TimeoutError')), storeTimeoutMs);
+      const request = indexedDB.open(driveDir, databaseVersion);
+      request.onupgradeneeded = () => {
+        const files = request.result.objectStoreNames.contains(fileStoreName)
+          ? request.transaction.objectStore(fileStoreName)
+          : request.result.createObjectStore(fileStoreName);
+        if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+      request.onblocked = () => reject(new DOMException('the database is blocked', 'TimeoutError'));
     });
   }
 
-  function scheduleDriveSync() {
-    if (syncTimer) return;
-    syncTimer = setTimeout(() => { syncTimer = 0; syncDrive(); listDriveFiles(); }, driveSyncIntervalMs);
+  // Runs work(files, fail) in one transaction and resolves, once the transaction has completed,
+  // with what work returned; a transaction that fails, is failed with an error from a request's
+  // handler, or takes too long rejects and is aborted.
+  function transaction(mode, work) {
+    return new Promise((resolve, reject) => {
+      if (!database) { reject(databaseError || new DOMException('no database', 'InvalidStateError')); return; }
+      const started = database.transaction(fileStoreName, mode);
+      const timer = setTimeout(() => {
+        try { started.abort(); } catch (error) { /* already ended */ }
+        reject(new DOMException('the store did not complete', 'TimeoutError'));
+      }, storeTimeoutMs);
+      let result;
+      let failure = null;
+      const fail = (error) => {
+        failure = error;
+        try { started.abort(); } catch (ignored) { /* already ended */ }
+      };
+      started.oncomplete = () => { clearTimeout(timer); resolve(result); };
+      started.onabort = () => {
+        clearTimeout(timer);
+        reject(failure || started.error || new DOMException('aborted', 'AbortError'));
+      };
+      try {
+        result = work(started.objectStore(fileStoreName), fail);
+      } catch (error) {
+        clearTimeout(timer);
+        try { started.abort(); } catch (ignored) { /* already ended */ }
+        reject(error);
+      }
+    });
+  }
+
+  function makeParents(path) {
+    let at = 0;
+    while ((at = path.indexOf('/', at + 1)) > 0) {
+      const parent = path.slice(0, at);
+      if (!FS.analyzePath(parent).exists) FS.mkdir(parent);
+    }
+  }
+
+  // Puts a stored record into this tab's copy: a file, a directory, or none (gone).
+  function applyRecord(path, record) {
+    if (!record) {
+      const found = FS.analyzePath(path);
+      if (found.exists && FS.isFile(found.object.mode)) FS.unlink(path);
+      knownStamps.delete(path);
+      return;
+    }
+    const stamp = record.timestamp.getTime();
+    if (knownStamps.get(path) === stamp) return;
+    makeParents(path);
+    if (!record.contents) {
+      if (!FS.analyzePath(path).exists) FS.mkdir(path);
+    } else {
+      FS.writeFile(path, record.contents);
+      try { FS.chmod(path, record.mode); } catch (error) { /* the mode stays the default */ }
+      FS.utime(path, stamp, stamp);
+      if (savedHere.has(path) && record.tab !== tab) {
+        savedHere.delete(path);
+        storageMessage(bar.replacedElsewhere(basename(path)));
+      }
+    }
+    knownStamps.set(path, stamp);
+  }
+
+  // The whole drive and the printer file as stored, once before the program starts.
+  async function loadStoredFiles() {
+    database = await openDatabase();
+    const records = new Map();
+    await transaction('readonly', (files) => {
+      files.openCursor().onsuccess = (event) => {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        if (isStored(cursor.key)) records.set(cursor.key, cursor.value);
+        cursor.continue();
+      };
+    });
+    // Parents sort before what they hold.
+    for (const path of [...records.keys()].sort()) applyRecord(path, records.get(path));
+  }
+
+  // Reads again what other tabs stored or removed since this tab last looked: the stamps alone
+  // through the timestamp index, then the records that changed.
+  async function refreshStoredFiles(paths) {
+    let changed = paths;
+    if (!changed) {
+      const stamps = new Map();
+      await transaction('readonly', (files) => {
+        files.index('timestamp').openKeyCursor().onsuccess = (event) => {
+          const cursor = event.target.result;
+          if (!cursor) return;
+          if (isStored(cursor.primaryKey)) stamps.set(cursor.primaryKey, cursor.key.getTime());
+          cursor.continue();
+        };
+      });
+      changed = [...stamps.keys()].filter((path) => knownStamps.get(path) !== stamps.get(path));
+      for (const path of knownStamps.keys()) if (!stamps.has(path)) changed.push(path);
+    }
+    if (changed.length === 0) return;
+    changed = [...new Set(changed)].sort();
+    const requests = await transaction('readonly', (files) => changed.map((path) => files.get(path)));
+    changed.forEach((path, index) => applyRecord(path, requests[index].result));
+    listDriveFiles();
+  }
+
+  // Stores one file's bytes under its path: the later of two tabs' saves wins, stamped after the
+  // record it replaces, and the other tabs are told.
+  async function storeBytes(path, bytes, mode) {
+    let stamp = Date.now();
+    await transaction('readwrite', (files, fail) => {
+      files.get(path).onsuccess = (event) => {
+        const old = event.target.result;
+        if (old && old.timestamp.getTime() >= stamp) stamp = old.timestamp.getTime() + 1;
+        try {
+          files.put({ timestamp: new Date(stamp), mode: mode, contents: bytes, tab: tab }, path);
+        } catch (error) {
+          fail(error);
+        }
+      };
+    });
+    knownStamps.set(path, stamp);
+    if (path !== printerFile) savedHere.add(path);
+    if (channel) channel.postMessage({ path: path });
+  }
+
+  function storeFailed(path, error) {
+    console.warn(`${path} was not stored:`, error);
+    const name = error && error.name;
+    const why = name === 'QuotaExceededError' ? bar.storageFull
+      : name === 'TimeoutError' ? bar.storageSilent
+      : name === 'InvalidStateError' || name === 'SecurityError' || name === 'UnknownError' ? bar.storageRefused
+      : bar.storageFailed(name || String(error));
+    storageMessage(bar.notStored(basename(path), why));
+  }
+
+  // The program's file layer, for a file it has written to `written` and is about to give its
+  // place at `path`: true once the bytes are stored, false when they could not be.
+  async function storeFile(written, path) {
+    if (!isStored(path)) return true;
+    try {
+      await storeBytes(path, FS.readFile(written), FS.stat(written).mode);
+      return true;
+    } catch (error) {
+      storeFailed(path, error);
+      return false;
+    }
+  }
+
+  async function refreshDirectory(directory) {
+    if (directory !== driveDir && !directory.startsWith(driveDir + '/')) return;
+    try {
+      await refreshStoredFiles(null);
+    } catch (error) {
+      console.warn('drive C: could not be read again:', error);
+    }
+  }
+
+  if (channel) {
+    channel.onmessage = (event) => {
+      const path = event.data && event.data.path;
+      if (typeof path !== 'string' || !isStored(path)) return;
+      refreshStoredFiles([path]).catch((error) => console.warn(`${path} could not be read:`, error));
+    };
+  }
+
+  function basename(path) {
+    return path.slice(path.lastIndexOf('/') + 1);
+  }
+
+  // The storage's messages stay in the bar until the next one.
+  function storageMessage(text) {
+    status.textContent = text;
   }
 
   let listedNames = '';
@@ -441,15 +641,15 @@
     showNotice: showNotice,
     waitingForInput() {
       page.waits++;
-      if (page.waits === 1) status.textContent = '';
-      scheduleDriveSync();
+      if (page.waits === 1 && !databaseError) status.textContent = '';
     },
     bell: bell,
     yieldToBrowser: yieldToBrowser,
     toggleFullScreen: toggleFullScreen,
     screenshot: screenshot,
     screenshotBlob: screenshotBlob,
-    syncDrive: syncDrive,
+    storeFile: storeFile,
+    refreshDirectory: refreshDirectory,
     listDriveFiles: listDriveFiles,
     // The files updatePrinter offers for the printer file as it last saw it (see
     // renderPrinterFile), once rendered.
@@ -506,11 +706,19 @@
   document.getElementById('upload').addEventListener('change', async (event) => {
     const file = event.target.files[0];
     if (!file) return;
-    FS.writeFile(driveDir + '/' + file.name, new Uint8Array(await file.arrayBuffer()));
+    const path = driveDir + '/' + file.name;
+    const bytes = new Uint8Array(await file.arrayBuffer());
     event.target.value = '';
-    listDriveFiles();
-    await syncDrive();
     canvas.focus();
+    // Put on C: once stored, as a save of the program is.
+    try {
+      await storeBytes(path, bytes, regularFileMode);
+    } catch (error) {
+      storeFailed(path, error);
+      return;
+    }
+    FS.writeFile(path, bytes);
+    listDriveFiles();
   });
   document.getElementById('download-file').addEventListener('click', () => {
     if (driveFiles.value) download(driveFiles.value, FS.readFile(driveDir + '/' + driveFiles.value), 'application/octet-stream');
@@ -520,8 +728,13 @@
     const bytes = printerBytes();
     if (bytes) download('ORBITA.PRN', bytes, 'application/octet-stream');
   });
-  document.getElementById('screenshot').addEventListener('click', () => { screenshot(); canvas.focus(); });
-  document.getElementById('full-screen').addEventListener('click', () => { toggleFullScreen(); canvas.focus(); });
+  document.getElementById('screenshot').addEventListener('click', () => screenshot());
+  document.getElementById('full-screen').addEventListener('click', () => toggleFullScreen());
+  // After a click in the bar the keys go to the program again.
+  document.getElementById('bar').addEventListener('click', (event) => {
+    if (event.target.closest('button')) canvas.focus();
+  });
+  driveFiles.addEventListener('change', () => canvas.focus());
   // --- The row of keys for touch screens, shown where the pointer is coarse (page.css) ---------
   const touchKeys = [['Esc', 'Escape'], ['Enter', 'Enter'], ['\u2190', 'ArrowLeft'], ['\u2191', 'ArrowUp'],
     ['\u2193', 'ArrowDown'], ['\u2192', 'ArrowRight'], ['PgUp', 'PageUp'], ['PgDn', 'PageDown'],
@@ -564,8 +777,6 @@
     event.preventDefault();
   });
 
-  document.addEventListener('visibilitychange', () => { if (document.hidden && running()) syncDrive(); });
-
   // --- The program ---------------------------------------------------------------------------
   let readyResolve;
   page.ready = new Promise((resolve) => { readyResolve = resolve; });
@@ -579,13 +790,15 @@
     preRun: [function () {
       Object.assign(Module.ENV, environment);
       FS.mkdir(driveDir);
-      FS.mount(FS.filesystems.IDBFS, {}, driveDir);
       FS.mkdir('/printer');
       Module.addRunDependency('drive C:');
-      FS.syncfs(true, (error) => {
-        if (error) console.warn('drive C: could not be read:', error);
-        Module.removeRunDependency('drive C:');
-      });
+      loadStoredFiles().catch((error) => {
+        // The program runs with an empty drive; its saves fail, saying why.
+        console.warn('drive C: could not be read:', error);
+        databaseError = error;
+        storageMessage(bar.notLoaded(error && error.name === 'TimeoutError' ? bar.storageSilent
+          : bar.storageRefused));
+      }).finally(() => Module.removeRunDependency('drive C:'));
     }],
     onRuntimeInitialized() {
       runtimeReady = true;
@@ -597,7 +810,6 @@
       page.exitStatus = code;
       if (document.pointerLockElement) document.exitPointerLock();
       status.textContent = code === 0 ? bar.ended : `${bar.ended} (${bar.status} ${code})`;
-      syncDrive();
       listDriveFiles();
     },
     onAbort(what) {

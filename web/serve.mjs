@@ -2,7 +2,7 @@
 // URL prefix maps to a folder. Run as a script it serves one folder on a free port and prints it.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const types = {
@@ -18,13 +18,25 @@ const types = {
 // folders: {'/': '/path/site', '/expected/': '/path/expected'}. Resolves to the listening server.
 export function serve(folders, port = 0) {
   const prefixes = Object.keys(folders).sort((a, b) => b.length - a.length);
+  const answer = (response, status, text) => {
+    response.writeHead(status, { 'Content-Type': 'text/plain' });
+    response.end(text + '\n');
+  };
+  // Every request is answered, a malformed one with 400: nothing a client sends ends the server.
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const prefix = prefixes.find((p) => path.startsWith(p));
-    const root = prefix !== undefined ? resolve(folders[prefix]) : null;
-    let file = root ? join(root, normalize('/' + path.slice(prefix.length))) : null;
+    let path;
     try {
-      if (!file || !file.startsWith(root)) throw new Error('outside');
+      path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      answer(response, 400, 'bad request');
+      return;
+    }
+    try {
+      const prefix = prefixes.find((p) => path.startsWith(p));
+      const root = prefix !== undefined ? resolve(folders[prefix]) : null;
+      let file = root ? join(root, normalize('/' + path.slice(prefix.length))) : null;
+      const within = root && (root.endsWith(sep) ? root : root + sep);
+      if (!file || !(file === root || file.startsWith(within))) throw new Error('outside');
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
       const body = await readFile(file);
       response.writeHead(200, {
@@ -33,9 +45,13 @@ export function serve(folders, port = 0) {
       });
       response.end(body);
     } catch {
-      response.writeHead(404, { 'Content-Type': 'text/plain' });
-      response.end('not found\n');
+      if (!response.headersSent) answer(response, 404, 'not found');
+      else response.destroy();
     }
+  });
+  server.on('clientError', (error, socket) => {
+    if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+    else socket.destroy();
   });
   return new Promise((done, failed) => {
     server.once('error', failed);

@@ -10,13 +10,13 @@ import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
-import puppeteer from 'puppeteer-core';
 import { serve } from '../../web/serve.mjs';
+import {
+  closeBrowser, compareCanvas, debug, exitOnFailures, launchBrowser, pageQuery, parseScript, playScript,
+  pointerStart, runNatively, scriptPath,
+} from './harness.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const e2e = resolve(here, '../e2e');
 const [siteDir, nativeProgram, ...chosen] = process.argv.slice(2);
 if (!siteDir || !nativeProgram) {
   console.error('usage: node browser_test.mjs SITE_DIR NATIVE_PROGRAM [RUN...]');
@@ -48,192 +48,6 @@ const runs = {
 // Files put on drive C: before a run: through the page's upload field, and natively by a copy.
 const uploads = { upload: [['e2e/fixtures/density.bld', 'DENSITY.BLD']] };
 
-const eventTimeoutMs = 60000;
-// In the page's pixels: the middle of the canvas in the test's window of 1800 x 1400.
-const pointerStart = { x: 900, y: 680 };
-
-// --- Key scripts ---------------------------------------------------------------------------
-// A file of tests/e2e (e2e/...) or of this folder (web/...).
-function scriptPath(name) {
-  return name.startsWith('e2e/') ? join(e2e, name.slice(4)) : join(here, name.slice(4));
-}
-
-function parseScript(path) {
-  const text = readFileSync(path, 'utf8');
-  const header = (key) => [...text.matchAll(new RegExp(`^# ${key}: *(.*)$`, 'gm'))].map((m) => m[1].trim());
-  const parseEvent = (line) => {
-    let match;
-    if (line.startsWith('"')) return { kind: 'text', text: line.slice(1, -1) };
-    if ((match = line.match(/^snap (\S+)$/))) return { kind: 'snap', name: match[1] };
-    if ((match = line.match(/^mouse (-?\d+) (-?\d+)$/))) return { kind: 'mouse', dx: +match[1], dy: +match[2] };
-    if ((match = line.match(/^click (left|right)$/))) return { kind: 'click', button: match[1] };
-    if ((match = line.match(/^poll (\d+) (.*)$/))) return { kind: 'poll', count: +match[1], event: parseEvent(match[2]) };
-    return { kind: 'key', name: line };
-  };
-  const events = [];
-  for (const raw of text.split('\n')) {
-    const line = raw.trim();
-    if (line !== '' && !line.startsWith('#')) events.push(parseEvent(line));
-  }
-  return { events, env: header('env'), args: header('args'), keep: header('keep'), mkdir: header('mkdir') };
-}
-
-// The page's settings from the script's environment and arguments, as URL parameters.
-function pageQuery(script) {
-  const query = new URLSearchParams({ test: '' });
-  for (const setting of script.env) {
-    const [name, value] = setting.split('=');
-    if (name === 'ORBITA_ADAPTER') query.set('adapter', value);
-    else if (name === 'ORBITA_MOUSE') query.set('mouse', value);
-    else if (name === 'ORBITA_LANG') query.set('lang', value);
-    else if (name !== 'ORBITA_PRINTER') throw new Error(`the page has no setting for ${setting}`);
-  }
-  if (script.args.length > 0 && script.args[0].toUpperCase() === 'VGA') query.set('vga', '');
-  return query.toString();
-}
-
-// The native run of each script, in one drive C: for the whole run; its snapshots elsewhere.
-function runNatively(run, work) {
-  const cwd = join(work, 'c');
-  mkdirSync(cwd, { recursive: true });
-  for (const [source, target] of uploads[basename(work)] || []) copyFileSync(scriptPath(source), join(cwd, target));
-  run.forEach((name, index) => {
-    const script = parseScript(scriptPath(name));
-    for (const directory of script.mkdir) mkdirSync(join(cwd, directory), { recursive: true });
-    const snaps = join(work, `snaps${index}`);
-    mkdirSync(snaps, { recursive: true });
-    const env = { ...process.env, ORBITA_DISPLAY: 'headless', ORBITA_KEYS: scriptPath(name), ORBITA_SNAPSHOTS: snaps };
-    for (const unset of ['ORBITA_ADAPTER', 'ORBITA_PRINTER', 'ORBITA_DRIVES', 'ORBITA_MOUSE', 'ORBITA_LANG']) delete env[unset];
-    for (const setting of script.env) {
-      const at = setting.indexOf('=');
-      env[setting.slice(0, at)] = setting.slice(at + 1);
-    }
-    const args = script.args.length > 0 ? script.args[0].split(/\s+/) : [];
-    spawnSync(resolve(nativeProgram), args, { cwd, env, stdio: 'ignore', timeout: 60000 });
-  });
-  return cwd;
-}
-
-// --- The browser side ----------------------------------------------------------------------
-// CDP key events for the script's key names; the text ones carry their text, as typing does.
-const keyEvents = {
-  Enter: { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
-  Esc: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
-  Tab: { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 },
-  Backspace: { key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 },
-  Up: { key: 'ArrowUp', code: 'ArrowUp', windowsVirtualKeyCode: 38 },
-  Down: { key: 'ArrowDown', code: 'ArrowDown', windowsVirtualKeyCode: 40 },
-  Left: { key: 'ArrowLeft', code: 'ArrowLeft', windowsVirtualKeyCode: 37 },
-  Right: { key: 'ArrowRight', code: 'ArrowRight', windowsVirtualKeyCode: 39 },
-  Home: { key: 'Home', code: 'Home', windowsVirtualKeyCode: 36 },
-  End: { key: 'End', code: 'End', windowsVirtualKeyCode: 35 },
-  PgUp: { key: 'PageUp', code: 'PageUp', windowsVirtualKeyCode: 33 },
-  PgDn: { key: 'PageDown', code: 'PageDown', windowsVirtualKeyCode: 34 },
-  Ins: { key: 'Insert', code: 'Insert', windowsVirtualKeyCode: 45 },
-  Del: { key: 'Delete', code: 'Delete', windowsVirtualKeyCode: 46 },
-};
-for (let f = 1; f <= 10; ++f) keyEvents[`F${f}`] = { key: `F${f}`, code: `F${f}`, windowsVirtualKeyCode: 111 + f };
-const ctrlModifier = 2;
-
-function keyEventOf(name) {
-  const ctrl = name.startsWith('Ctrl+');
-  const event = keyEvents[ctrl ? name.slice(5) : name];
-  if (!event) throw new Error(`no browser key for "${name}"`);
-  return { ...event, modifiers: ctrl ? ctrlModifier : 0 };
-}
-
-async function settle(page) {
-  await page.waitForFunction(() => Module.orbitaPage.settled() || Module.orbitaPage.exitStatus !== null,
-    { timeout: eventTimeoutMs, polling: 5 });
-}
-
-const debug = process.env.ORBITA_BROWSER_DEBUG === '1';
-
-async function pressKey(cdp, event) {
-  const type = event.text ? 'keyDown' : 'rawKeyDown';
-  await cdp.send('Input.dispatchKeyEvent', { type, ...event });
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event, text: undefined });
-}
-
-// Differing pixels of the canvas against a PNG the page fetches: a count and the first one.
-async function compareCanvas(page, url) {
-  return page.evaluate(async (url) => {
-    const response = await fetch(url);
-    if (!response.ok) return { error: `no native snapshot ${url}` };
-    const bitmap = await createImageBitmap(await response.blob(), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-    const canvas = document.getElementById('screen');
-    if (canvas.width !== bitmap.width || canvas.height !== bitmap.height)
-      return { error: `canvas ${canvas.width}x${canvas.height}, native ${bitmap.width}x${bitmap.height}` };
-    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const scratchContext = scratch.getContext('2d');
-    scratchContext.drawImage(bitmap, 0, 0);
-    const want = scratchContext.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let differing = 0;
-    let first = null;
-    for (let i = 0; i < want.length; i += 4) {
-      if (want[i] === got[i] && want[i + 1] === got[i + 1] && want[i + 2] === got[i + 2]) continue;
-      if (differing++ === 0) {
-        const hex = (a, at) => [a[at], a[at + 1], a[at + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
-        first = `(${(i / 4) % canvas.width}, ${Math.floor(i / 4 / canvas.width)}) is ${hex(got, i)}, native ${hex(want, i)}`;
-      }
-    }
-    return differing === 0 ? {} : { error: `${differing} pixels differ, first ${first}` };
-  }, url);
-}
-
-async function playScript(page, cdp, script, snapUrl, failures, label) {
-  await settle(page);
-  let { x, y } = pointerStart;
-  const box = await (await page.$('#screen')).boundingBox();
-  if (x < box.x || x >= box.x + box.width || y < box.y || y >= box.y + box.height)
-    throw new Error('the pointer does not start over the canvas');
-  const exited = () => page.evaluate(() => Module.orbitaPage.exitStatus !== null);
-  for (const event of script.events) {
-    if (debug) console.log(label, JSON.stringify(event));
-    if (event.kind === 'snap') {
-      const result = await compareCanvas(page, snapUrl(event.name));
-      if (result.error) failures.push(`${label}: snapshot ${event.name}: ${result.error}`);
-      continue;
-    }
-    if (await exited()) {
-      failures.push(`${label}: the program ended before the script did`);
-      return;
-    }
-    if (event.kind === 'poll') {
-      // The page sends the key at the N-th key test from here on: in the tests every key test
-      // yields to the browser, and the page counts the yields.
-      const init = event.event.kind === 'key' ? keyEventOf(event.event.name) : { key: event.event.text };
-      await page.evaluate((count, key) => {
-        let left = count;
-        Module.orbitaPage.onYield = () => {
-          if (--left > 0) return;
-          Module.orbitaPage.onYield = null;
-          document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
-        };
-      }, event.count, init.key);
-      continue;
-    }
-    if (event.kind === 'key') {
-      await pressKey(cdp, keyEventOf(event.name));
-    } else if (event.kind === 'text') {
-      for (const character of event.text) {
-        await pressKey(cdp, { key: character, text: character, unmodifiedText: character });
-        await settle(page);
-      }
-      continue;
-    } else if (event.kind === 'mouse') {
-      x += event.dx;
-      y += event.dy;
-      await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
-    } else if (event.kind === 'click') {
-      const button = event.button;
-      await cdp.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button, clickCount: 1 });
-      await cdp.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button, clickCount: 1 });
-    }
-    await settle(page);
-  }
-}
 
 // --- Rendered hardcopies -------------------------------------------------------------------
 // A PNG's size, pixels per metre and ink (a set bit where a sample is black), from a grey
@@ -350,22 +164,15 @@ async function main() {
   const names = chosen.length > 0 ? chosen : Object.keys(runs);
   const server = await serve({ '/': siteDir, '/native/': work });
   const origin = `http://127.0.0.1:${server.address().port}`;
-  const launchArgs = ['--mute-audio', '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) launchArgs.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: launchArgs,
-    defaultViewport: { width: 1800, height: 1400 },
-  });
-  const browserPid = browser.process().pid;
+  const launched = await launchBrowser();
+  const { browser } = launched;
   const failures = [];
   try {
     for (const name of names) {
       const run = runs[name];
       if (!run) throw new Error(`no browser run ${name}`);
       const runWork = join(work, name);
-      const nativeDrive = runNatively(run, runWork);
+      const nativeDrive = runNatively(nativeProgram, run, runWork, uploads[name]);
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       page.on('pageerror', (error) => failures.push(`${name}: page error: ${debug ? error.stack : error.message}`));
@@ -373,8 +180,8 @@ async function main() {
       const started = Date.now();
       for (const [index, scriptName] of run.entries()) {
         const script = parseScript(scriptPath(scriptName));
-        // A later script of the run starts after drive C: is stored: a reload of the page.
-        if (index > 0) await page.evaluate(() => Module.orbitaPage.syncDrive());
+        // A later script of the run starts in the page loaded again, which finds what the earlier
+        // ones saved: a save is over once it is stored.
         await page.goto(`${origin}/?${pageQuery(script)}`);
         // The first pointer event of a page moves by nothing: it puts the pointer where the
         // script's motions are counted from.
@@ -437,16 +244,11 @@ async function main() {
       await context.close();
     }
   } finally {
-    await browser.close().catch(() => {});
-    try { process.kill(browserPid, 'SIGKILL'); } catch { /* already ended */ }
+    await closeBrowser(launched);
     server.close();
     rmSync(work, { recursive: true, force: true });
   }
-  if (failures.length > 0) {
-    console.error(failures.join('\n'));
-    console.error(`browser: ${failures.length} failure(s)`);
-    process.exit(1);
-  }
+  exitOnFailures(failures, 'browser');
   console.log(`browser: ${names.length} run(s), every snapshot as the native one`);
 }
 
