@@ -25,7 +25,7 @@
       upload: 'Bild nach C: laden', driveFiles: 'Dateien auf C:', download: 'Herunterladen',
       screenshot: 'Bildschirmfoto', fullScreen: 'Vollbild', printer: 'Druckerdatei', bytes: 'Bytes',
       loading: 'Lädt …', ended: 'Programm beendet', status: 'Status', error: 'Fehler',
-      screenshotSaved: (name) => `${name} gespeichert`, touchText: 'Text', touchSend: 'Senden',
+      screenshotSaved: (name) => `${name} gespeichert`, touchText: 'Text', touchSend: 'Senden', yes: 'J',
       notStored: (name, why) => `${name} nicht gespeichert: ${why}`,
       storageFull: 'der Speicher des Browsers ist voll',
       storageSilent: 'der Speicher des Browsers antwortet nicht',
@@ -38,7 +38,7 @@
       upload: 'Load picture to C:', driveFiles: 'Files on C:', download: 'Download',
       screenshot: 'Screenshot', fullScreen: 'Full screen', printer: 'Printer file', bytes: 'bytes',
       loading: 'Loading …', ended: 'Program ended', status: 'status', error: 'Error',
-      screenshotSaved: (name) => `${name} saved`, touchText: 'Text', touchSend: 'Send',
+      screenshotSaved: (name) => `${name} saved`, touchText: 'Text', touchSend: 'Send', yes: 'Y',
       notStored: (name, why) => `${name} not saved: ${why}`,
       storageFull: 'the browser\'s storage is full',
       storageSilent: 'the browser\'s storage does not answer',
@@ -738,7 +738,7 @@
   // --- The row of keys for touch screens, shown where the pointer is coarse (page.css) ---------
   const touchKeys = [['Esc', 'Escape'], ['Enter', 'Enter'], ['\u2190', 'ArrowLeft'], ['\u2191', 'ArrowUp'],
     ['\u2193', 'ArrowDown'], ['\u2192', 'ArrowRight'], ['PgUp', 'PageUp'], ['PgDn', 'PageDown'],
-    ...Array.from({ length: 10 }, (_, i) => [`F${i + 1}`, `F${i + 1}`]), ['J', 'j'], ['N', 'n'],
+    ...Array.from({ length: 10 }, (_, i) => [`F${i + 1}`, `F${i + 1}`]), [bar.yes, bar.yes.toLowerCase()], ['N', 'n'],
     ...Array.from({ length: 10 }, (_, i) => [String(i), String(i)])];
   const touchRow = document.getElementById('touch-keys');
   for (const [label, key] of touchKeys) {

@@ -148,6 +148,14 @@ async function checkTouchRow(browser, origin) {
   const after = await cellColour();
   if (after !== 'aaaaaa') failures.push(`the touch row's Enter did not bring the main menu (cell 15,7 ${before}, then ${after})`);
   await context.close();
+  // The yes key is the language's: J in German, Y in English.
+  for (const [query, yes] of [['test', 'j'], ['test&lang=en', 'y']]) {
+    const { context: languageContext, page: languagePage } = await openPage(browser, origin, query,
+      { width: 800, height: 600, hasTouch: true, isMobile: true });
+    const label = await languagePage.$eval(`#touch-keys button[data-key="${yes}"]`, (b) => b.textContent).catch(() => null);
+    if (label !== yes.toUpperCase()) failures.push(`the touch row of ?${query} has no ${yes.toUpperCase()} key`);
+    await languageContext.close();
+  }
 }
 
 async function main() {
