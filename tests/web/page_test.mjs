@@ -3,21 +3,15 @@
 // the bar's notices after F11 and PrtSc, and the row of keys on a touch screen.
 //
 //   node page_test.mjs SITE_DIR
-import puppeteer from 'puppeteer-core';
 import { serve } from '../../web/serve.mjs';
+import { closeBrowser, eventTimeoutMs, exitOnFailures, launchBrowser, settle } from './harness.mjs';
 
 const [siteDir] = process.argv.slice(2);
 if (!siteDir) {
   console.error('usage: node page_test.mjs SITE_DIR');
   process.exit(2);
 }
-const eventTimeoutMs = 60000;
 const failures = [];
-
-async function settle(page) {
-  await page.waitForFunction(() => Module.orbitaPage.settled() || Module.orbitaPage.exitStatus !== null,
-    { timeout: eventTimeoutMs, polling: 5 });
-}
 
 async function openPage(browser, origin, query, viewport) {
   const context = await browser.createBrowserContext();
@@ -161,14 +155,8 @@ async function checkTouchRow(browser, origin) {
 async function main() {
   const server = await serve({ '/': siteDir });
   const origin = `http://127.0.0.1:${server.address().port}`;
-  const launchArgs = ['--mute-audio', '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) launchArgs.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: launchArgs,
-  });
-  const browserPid = browser.process().pid;
+  const launched = await launchBrowser('chromium');
+  const { browser } = launched;
   try {
     for (const check of [checkScaling, checkNotices, checkTouchRow]) {
       try {
@@ -178,15 +166,10 @@ async function main() {
       }
     }
   } finally {
-    await browser.close().catch(() => {});
-    try { process.kill(browserPid, 'SIGKILL'); } catch { /* already ended */ }
+    await closeBrowser(launched);
     server.close();
   }
-  if (failures.length > 0) {
-    console.error(failures.join('\n'));
-    console.error(`page: ${failures.length} failure(s)`);
-    process.exit(1);
-  }
+  exitOnFailures(failures, 'page');
   console.log('page: scaling, notices and the touch row as they should be');
 }
 
