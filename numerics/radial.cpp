@@ -13,7 +13,8 @@
 
 #include "numerics/detail/wide_math.h"
 #include "numerics/detail/wide_pair.h"
-#include "numerics/lanes.h"
+#include "numerics/kernels/lane_width.h"
+#include "numerics/kernels/lanes.h"
 #include "numerics/zustand.h"
 
 namespace numerics {
@@ -370,14 +371,22 @@ void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs
         errors[k] = e.error;
     };
     std::size_t k = 0;
+    switch (kernels::lane_width()) {
+        case kernels::LaneWidth::four:
 #if defined(ORBITA_LANES4)
-    if (lanes::four_lanes())
-        k = estimates_in_four_lanes(curve, rs, exponentials, exponential_errors, values, errors,
-                                    one_at_a_time);
-    else
+            k = estimates_in_four_lanes(curve, rs, exponentials, exponential_errors, values, errors,
+                                        one_at_a_time);
+            break;
 #endif
-        k = estimates_in_lanes<lanes::Doubles, lanes::width>(
-            curve, rs, exponentials, exponential_errors, values, errors, one_at_a_time);
+        case kernels::LaneWidth::two:
+            k = estimates_in_lanes<lanes::Doubles, lanes::width>(
+                curve, rs, exponentials, exponential_errors, values, errors, one_at_a_time);
+            break;
+        case kernels::LaneWidth::one:
+            k = estimates_in_lanes<double, 1>(curve, rs, exponentials, exponential_errors, values,
+                                              errors, one_at_a_time);
+            break;
+    }
     for (; k < rs.size(); ++k) one_at_a_time(k);
 }
 

@@ -16,6 +16,7 @@
 
 #include "numerics/angular.h"
 #include "numerics/detail/wide_math.h"
+#include "numerics/kernels/lane_width.h"
 #include "numerics/radial.h"
 
 namespace numerics {
@@ -547,7 +548,7 @@ __attribute__((target("avx2"))) void four_at_a_time(const TableReader& reader, c
 bool function_values_avx2(const FunctionTables& tables, const double* a, const double* b,
                           std::size_t count, double* values) {
 #if defined(__x86_64__)
-    if (!__builtin_cpu_supports("avx2")) return false;
+    if (kernels::widest_lane_width() != kernels::LaneWidth::four) return false;
     four_at_a_time(TableReader(tables), a, b, count, values);
     return true;
 #else
@@ -560,7 +561,8 @@ bool function_values_avx2(const FunctionTables& tables, const double* a, const d
 
 void function_values(const FunctionTables& tables, const double* a, const double* b,
                      std::size_t count, double* values) {
-    if (!detail::function_values_avx2(tables, a, b, count, values))
+    if (kernels::lane_width() != kernels::LaneWidth::four ||
+        !detail::function_values_avx2(tables, a, b, count, values))
         detail::function_values_portable(tables, a, b, count, values);
 }
 

@@ -18,6 +18,7 @@
 
 #include "graphics/world.h"
 #include "input/taste.h"
+#include "numerics/kernels/lane_width.h"
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
 #include "pictures/detail/worker_pool.h"
@@ -499,7 +500,7 @@ void value_classes_portable(const double* values, std::size_t count, double fmin
 bool value_classes_avx2(const double* values, std::size_t count, double fmin, double fmax,
                         std::int16_t* classes) {
 #if defined(__x86_64__)
-    if (!__builtin_cpu_supports("avx2")) return false;
+    if (numerics::kernels::widest_lane_width() != numerics::kernels::LaneWidth::four) return false;
     classes_four_at_a_time(ClassScale(fmin, fmax), values, count, classes);
     return true;
 #else
@@ -512,7 +513,8 @@ bool value_classes_avx2(const double* values, std::size_t count, double fmin, do
 
 void value_classes(const double* values, std::size_t count, double fmin, double fmax,
                    std::int16_t* classes) {
-    if (!detail::value_classes_avx2(values, count, fmin, fmax, classes))
+    if (numerics::kernels::lane_width() != numerics::kernels::LaneWidth::four ||
+        !detail::value_classes_avx2(values, count, fmin, fmax, classes))
         detail::value_classes_portable(values, count, fmin, fmax, classes);
 }
 

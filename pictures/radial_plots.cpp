@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "graphics/world.h"
-#include "numerics/lanes.h"
+#include "numerics/kernels/lane_width.h"
+#include "numerics/kernels/lanes.h"
 #include "numerics/radial.h"
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
@@ -259,13 +260,20 @@ void curve_rows(const numerics::RadialCurve& curve, std::span<const double> rs,
                 std::span<int> rows) {
     const double y0 = graphics::world_state.pixel_map.y0, y2 = graphics::world_state.pixel_map.y2;
     std::size_t k = 0;
+    switch (numerics::kernels::lane_width()) {
+        case numerics::kernels::LaneWidth::four:
 #if defined(ORBITA_LANES4)
-    if (numerics::lanes::four_lanes())
-        k = curve_rows_in_four_lanes(curve, rs, estimates, errors, rows, y0, y2);
-    else
+            k = curve_rows_in_four_lanes(curve, rs, estimates, errors, rows, y0, y2);
+            break;
 #endif
-        k = curve_rows_in_lanes<numerics::lanes::Doubles, numerics::lanes::width>(
-            curve, rs, estimates, errors, rows, y0, y2);
+        case numerics::kernels::LaneWidth::two:
+            k = curve_rows_in_lanes<numerics::lanes::Doubles, numerics::lanes::width>(
+                curve, rs, estimates, errors, rows, y0, y2);
+            break;
+        case numerics::kernels::LaneWidth::one:
+            k = curve_rows_in_lanes<double, 1>(curve, rs, estimates, errors, rows, y0, y2);
+            break;
+    }
     for (; k < rs.size(); ++k) {
         double row;
         rows[k] = one_row(estimates[k], value_range(rs[k], estimates[k], errors[k]), y0, y2, row)

@@ -19,7 +19,8 @@
 
 #include "graphics/world.h"
 #include "input/taste.h"
-#include "numerics/lanes.h"
+#include "numerics/kernels/lane_width.h"
+#include "numerics/kernels/lanes.h"
 #include "numerics/tables.h"
 #include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
@@ -130,13 +131,19 @@ __attribute__((target("avx2"))) std::size_t heights_in_four_lanes(std::span<cons
 void heights_of_line(std::span<const double> values, double offset_px, double fz,
                      std::int16_t* heights) {
     std::size_t k = 0;
+    switch (numerics::kernels::lane_width()) {
+        case numerics::kernels::LaneWidth::four:
 #if defined(ORBITA_LANES4)
-    if (numerics::lanes::four_lanes())
-        k = heights_in_four_lanes(values, offset_px, fz, heights);
-    else
+            k = heights_in_four_lanes(values, offset_px, fz, heights);
+            break;
 #endif
-        k = heights_in_lanes<numerics::lanes::Doubles, numerics::lanes::width>(values, offset_px,
-                                                                               fz, heights);
+        case numerics::kernels::LaneWidth::two:
+            k = heights_in_lanes<numerics::lanes::Doubles, numerics::lanes::width>(
+                values, offset_px, fz, heights);
+            break;
+        case numerics::kernels::LaneWidth::one:
+            break;
+    }
     for (; k < values.size(); ++k)
         heights[k] =
             static_cast<std::int16_t>(static_cast<int>(height_in_lanes(values[k], fz, offset_px)));
@@ -178,7 +185,7 @@ __attribute__((target("avx2"))) void mark_pieces_in_four_lanes(
 void mark_pieces(const std::int16_t* heights, std::int16_t* upper, std::int16_t* lower,
                  std::size_t steps, std::uint8_t join, std::uint8_t* visible, std::uint8_t* level) {
 #if defined(ORBITA_LANES4)
-    if (numerics::lanes::four_lanes())
+    if (numerics::kernels::lane_width() == numerics::kernels::LaneWidth::four)
         return mark_pieces_in_four_lanes(heights, upper, lower, steps, join, visible, level);
 #endif
     mark_pieces_in_lanes(heights, upper, lower, steps, join, visible, level);

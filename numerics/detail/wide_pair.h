@@ -6,7 +6,7 @@
 #include <concepts>
 
 #include "numerics/detail/wide_math.h"
-#include "numerics/lanes.h"
+#include "numerics/kernels/lanes.h"
 
 namespace numerics::detail {
 

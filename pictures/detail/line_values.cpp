@@ -14,7 +14,7 @@
 #include <immintrin.h>
 #endif
 
-#include "numerics/lanes.h"
+#include "numerics/kernels/lane_width.h"
 
 namespace pictures::detail {
 
@@ -326,7 +326,9 @@ LineValues::LineValues(const numerics::FunctionTables& tables, std::span<const d
 }
 
 void LineValues::on_line(double b, std::span<double> values) const {
-    if (!numerics::lanes::four_lanes() || !on_line_avx2(b, values)) on_line_portable(b, values);
+    if (numerics::kernels::lane_width() != numerics::kernels::LaneWidth::four ||
+        !on_line_avx2(b, values))
+        on_line_portable(b, values);
 }
 
 void LineValues::on_line_portable(double b, std::span<double> values) const {
@@ -337,7 +339,7 @@ void LineValues::on_line_portable(double b, std::span<double> values) const {
 
 bool LineValues::on_line_avx2(double b, std::span<double> values) const {
 #if defined(__x86_64__)
-    if (!__builtin_cpu_supports("avx2")) return false;
+    if (numerics::kernels::widest_lane_width() != numerics::kernels::LaneWidth::four) return false;
     const Line line = line_of(tables_, xs_.data(), inverse_abs_xs_.data(), quick_groups_.data(),
                               radial_scale_, b);
     by_darstellung<FourLaneLoop>(tables_.darstellung, line, xs_.size(), values.data());

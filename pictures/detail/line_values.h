@@ -18,7 +18,7 @@ class LineValues {
 
     // values[k] = numerics::function_value(tables, xs[k], b) for every k, bit for bit. values
     // holds at least as many entries as xs. It takes the four-lane way where
-    // numerics::lanes::four_lanes() allows it.
+    // numerics::kernels::lane_width() is four.
     void on_line(double b, std::span<double> values) const;
 
     // The two ways on_line takes, which give the same values bit for bit: a portable loop, and

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/four_lanes.h"
+#include "tests/support/lane_width.h"
 
 namespace {
 
@@ -220,14 +220,14 @@ TEST(RadialCurveEstimate, IsUndecidedForNoValidTermAndOffTheFiniteRadii) {
     EXPECT_EQ(numerics::radial_curve_estimate(p, 0.0).error, 0.0);
 }
 
-// Several radii at a time, in the widest lanes the processor has and in two, the estimates are
+// Several radii at a time, at every vector width, the estimates are
 // those of one radius at a time, bit for bit: over terms with and without a recurrence, on radii
 // that run beyond r/n = 600, through the origin (where l > 0 gives 0) and to NaN and infinity, each
 // with its exponential as a curve carries it, and a number of radii that leaves some over.
 TEST(RadialCurveEstimates, AreThoseOfOneRadiusAtATimeBitForBit) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (const bool four_lanes : {true, false}) {
-        const test_support::FourLanes lanes(four_lanes);
+    for (const numerics::kernels::LaneWidth width : test_support::lane_widths) {
+        const test_support::ForcedLaneWidth forced(width);
         for (const auto& [n, l] :
              {std::pair{1, 0}, {2, 1}, {4, 0}, {7, 3}, {33, 5}, {50, 0}, {5, 5}}) {
             const numerics::RadialCurve curve = numerics::prepare_radial_curve(
@@ -251,10 +251,11 @@ TEST(RadialCurveEstimates, AreThoseOfOneRadiusAtATimeBitForBit) {
                     return b;
                 };
                 ASSERT_EQ(bits(values[k]), bits(one.value))
-                    << "four lanes " << four_lanes << " n " << n << " l " << l << " r " << rs[k]
-                    << ": " << values[k] << " against " << one.value;
+                    << "lanes " << static_cast<int>(width) << " n " << n << " l " << l << " r "
+                    << rs[k] << ": " << values[k] << " against " << one.value;
                 ASSERT_EQ(bits(errors[k]), bits(one.error))
-                    << "four lanes " << four_lanes << " n " << n << " l " << l << " r " << rs[k];
+                    << "lanes " << static_cast<int>(width) << " n " << n << " l " << l << " r "
+                    << rs[k];
             }
         }
     }

@@ -15,8 +15,8 @@
 #include "graphics/world.h"
 #include "numerics/radial.h"
 #include "platform/graphics_library.h"
-#include "tests/support/four_lanes.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/lane_width.h"
 
 namespace {
 
@@ -156,11 +156,10 @@ void draw_curves_with_radial_value(const numerics::Zustandsliste& liste, double 
 }
 
 // Over many terms, radii and value ranges (fmax small enough that the curves run far off the top,
-// too), the curves are pixel for pixel the ones radial_value gives, with the four-lane loops
-// where the processor has them and with the two-lane ones.
+// too), the curves are pixel for pixel the ones radial_value gives, at every vector width.
 TEST_F(RadialPlots, CurvesArePixelForPixelThoseOfRadialValue) {
-    for (const bool four_lanes : {true, false}) {
-        const test_support::FourLanes lanes(four_lanes);
+    for (const numerics::kernels::LaneWidth width : test_support::lane_widths) {
+        const test_support::ForcedLaneWidth forced(width);
         std::mt19937 random(5);
         std::uniform_int_distribution<int> n_of(1, 50);
         std::uniform_real_distribution<double> radius_of(0.5, 400), fmax_of(-3, 1);
@@ -178,8 +177,8 @@ TEST_F(RadialPlots, CurvesArePixelForPixelThoseOfRadialValue) {
             graphics::clear_screen();
             draw_curves_with_radial_value(liste, radius, fmax, 5);
             ASSERT_EQ(drawn, graph::framebuffer())
-                << "four lanes " << four_lanes << ", round " << round << ", radius " << radius
-                << ", fmax " << fmax;
+                << "lanes " << static_cast<int>(width) << ", round " << round << ", radius "
+                << radius << ", fmax " << fmax;
         }
     }
 }

@@ -25,8 +25,8 @@
 #include "pictures/detail/number_text.h"
 #include "platform/graphics_library.h"
 #include "tests/pictures/hand_made_tables.h"
-#include "tests/support/four_lanes.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/lane_width.h"
 
 namespace {
 
@@ -320,7 +320,7 @@ void draw_relief_piece_by_piece(const numerics::FunctionTables& tables, double r
 }
 
 // Real orbitals at several radii and line counts, over a screen of random colours, in both write
-// modes and with four lanes or two: the relief is the one drawn piece by piece.
+// modes and at every vector width: the relief is the one drawn piece by piece.
 TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
     struct Case {
         numerics::Zustand term;
@@ -337,11 +337,11 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
             numerics::compute_tables(liste, c.radius, numerics::Darstellung::psi);
         const numerics::Wertebereich real_range =
             numerics::widen_wertebereich(numerics::scan_wertebereich(real)).range;
-        for (auto [mode, four_lanes] : {std::pair{graph::copy_put, true},
-                                        {graph::xor_put, true},
-                                        {graph::copy_put, false},
-                                        {graph::xor_put, false}}) {
-            const test_support::FourLanes lanes(four_lanes);
+        for (auto [mode, width] : {std::pair{graph::copy_put, numerics::kernels::LaneWidth::four},
+                                   {graph::xor_put, numerics::kernels::LaneWidth::four},
+                                   {graph::copy_put, numerics::kernels::LaneWidth::two},
+                                   {graph::xor_put, numerics::kernels::LaneWidth::one}}) {
+            const test_support::ForcedLaneWidth forced(width);
             std::mt19937 random(static_cast<unsigned>(c.lines + mode));
             std::vector<std::uint8_t> start(graph::framebuffer().size());
             for (std::uint8_t& pixel : start) pixel = static_cast<std::uint8_t>(random() % 16);
@@ -365,7 +365,7 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
             draw_relief_piece_by_piece(real, c.radius, real_range, c.lines, &joined);
             ASSERT_EQ(drawn, graph::framebuffer())
                 << "n " << c.term.n << " l " << c.term.l << " radius " << c.radius << " lines "
-                << c.lines << " write mode " << mode << (four_lanes ? "" : ", two lanes");
+                << c.lines << " write mode " << mode << ", lanes " << static_cast<int>(width);
             // A picture made from what the library heard has the same lines in the same order.
             if (mode == graph::copy_put) {
                 ASSERT_EQ(recorder.lines, joined) << "n " << c.term.n << " lines " << c.lines;

@@ -19,6 +19,12 @@ inline bool both(bool a, bool b) {
 inline double select(bool mask, double a, double b) {
     return mask ? a : b;
 }
+inline double lane(double d, std::size_t) {
+    return d;
+}
+inline bool lane(bool m, std::size_t) {
+    return m;
+}
 
 #if defined(__GNUC__)
 // Two doubles, one SSE2 register; wider vectors would change the calling convention without AVX.
@@ -45,13 +51,6 @@ inline bool lane(Mask m, std::size_t at) {
 // Without vector types a lane is a lone double.
 using Doubles = double;
 using Mask = bool;
-
-inline double lane(double d, std::size_t) {
-    return d;
-}
-inline bool lane(bool m, std::size_t) {
-    return m;
-}
 #endif
 
 constexpr std::size_t width = sizeof(Doubles) / sizeof(double);
@@ -86,19 +85,5 @@ constexpr std::size_t width4 = sizeof(Doubles4) / sizeof(double);
 #pragma GCC diagnostic pop
 
 #endif
-
-// Off, the loops that would take four lanes take two even where the processor has AVX2, so that
-// the tests can compare both ways on one machine.
-inline bool four_lanes_allowed = true;
-
-// Whether the loops take four lanes: where they are built and the processor has AVX2.
-inline bool four_lanes() {
-#if defined(ORBITA_LANES4)
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    return four_lanes_allowed && has_avx2;
-#else
-    return false;
-#endif
-}
 
 }  // namespace numerics::lanes
