@@ -21,8 +21,8 @@
 #include "input/taste.h"
 #include "numerics/kernels/lane_width.h"
 #include "numerics/kernels/lanes.h"
+#include "numerics/kernels/line_values.h"
 #include "numerics/tables.h"
-#include "pictures/detail/line_values.h"
 #include "pictures/detail/number_text.h"
 #include "pictures/detail/worker_pool.h"
 #include "platform/graphics_library.h"
@@ -266,7 +266,7 @@ class ReliefHeights {
         return true;
     }
 
-    const detail::LineValues line_values_;
+    const numerics::kernels::LineValues line_values_;
     const std::vector<double>& xs_;
     const std::vector<double>& ys_;
     const std::vector<long>& offsets_px_;

@@ -5,6 +5,13 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace numerics::lanes {
 
@@ -84,6 +91,180 @@ constexpr std::size_t width4 = sizeof(Doubles4) / sizeof(double);
 }
 #pragma GCC diagnostic pop
 
+#endif
+
+// What the kernels need beyond plain vector arithmetic, for one double, two lanes and four: the
+// only place that names processor instructions. The four-lane forms are compiled for AVX2 and
+// serve the kernels built inside ORBITA_FOUR_LANES_BEGIN ... END.
+
+// The templates take four lanes too, always inlined into code built for AVX2, so the warning
+// about passing those without AVX does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Count doubles from at, and back.
+template <typename Number>
+[[gnu::always_inline]] inline Number load(const double* at) {
+    Number x;
+    std::memcpy(&x, at, sizeof x);
+    return x;
+}
+template <typename Number>
+[[gnu::always_inline]] inline void store(Number x, double* at) {
+    std::memcpy(at, &x, sizeof x);
+}
+// x in every lane.
+template <typename Number>
+[[gnu::always_inline]] inline Number splat(double x) {
+    if constexpr (sizeof(Number) == sizeof(double)) {
+        return x;
+    } else {
+        Number all{};
+        for (std::size_t at = 0; at < sizeof(Number) / sizeof(double); ++at) all[at] = x;
+        return all;
+    }
+}
+
+[[gnu::always_inline]] inline double square_root(double x) {
+    return std::sqrt(x);
+}
+// a < b ? a : b and a > b ? a : b, lane by lane, as the minimum and maximum instructions answer.
+[[gnu::always_inline]] inline double smaller(double a, double b) {
+    return a < b ? a : b;
+}
+[[gnu::always_inline]] inline double larger(double a, double b) {
+    return a > b ? a : b;
+}
+// The nearest integer, ties to even, for |x| below 2^51: adding 1.5·2^52 leaves no bits below the
+// units, so the sum is rounded there.
+[[gnu::always_inline]] inline double nearest_integers(double x) {
+    constexpr double shift = 6755399441055744.0;
+    return (x + shift) - shift;
+}
+[[gnu::always_inline]] inline bool either(bool a, bool b) {
+    return a || b;
+}
+// A bit for each lane whose mask holds, the first the lowest.
+[[gnu::always_inline]] inline unsigned lane_bits(bool m) {
+    return m ? 1u : 0u;
+}
+// The whole numbers of the lanes as ints side by side.
+[[gnu::always_inline]] inline void store_integers(double x, int* at) {
+    *at = static_cast<int>(x);
+}
+// The entries of a table at the lanes' indices.
+template <typename Number, typename Entry>
+[[gnu::always_inline]] inline Number gather(const Entry* from, const int* at) {
+    if constexpr (sizeof(Number) == sizeof(double)) {
+        return static_cast<double>(from[*at]);
+    } else {
+        Number entries{};
+        for (std::size_t lane = 0; lane < sizeof(Number) / sizeof(double); ++lane)
+            entries[lane] = static_cast<double>(from[at[lane]]);
+        return entries;
+    }
+}
+#pragma GCC diagnostic pop
+
+#if defined(__GNUC__)
+[[gnu::always_inline]] inline Doubles square_root(Doubles x) {
+#if defined(__x86_64__)
+    return _mm_sqrt_pd(x);
+#elif defined(__wasm_simd128__)
+    return reinterpret_cast<Doubles>(wasm_f64x2_sqrt(reinterpret_cast<v128_t>(x)));
+#else
+    return Doubles{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+[[gnu::always_inline]] inline Doubles smaller(Doubles a, Doubles b) {
+    return select(a < b, a, b);
+}
+[[gnu::always_inline]] inline Doubles larger(Doubles a, Doubles b) {
+    return select(a > b, a, b);
+}
+[[gnu::always_inline]] inline Doubles nearest_integers(Doubles x) {
+    constexpr double shift = 6755399441055744.0;
+    return (x + shift) - shift;
+}
+[[gnu::always_inline]] inline Mask either(Mask a, Mask b) {
+    return a | b;
+}
+[[gnu::always_inline]] inline unsigned lane_bits(Mask m) {
+    return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u);
+}
+[[gnu::always_inline]] inline void store_integers(Doubles x, int* at) {
+    using Ints = int __attribute__((vector_size(2 * sizeof(int))));
+    const Ints ints = __builtin_convertvector(x, Ints);
+    std::memcpy(at, &ints, sizeof ints);
+}
+#endif
+
+#if defined(ORBITA_LANES4)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define ORBITA_AVX2 [[gnu::always_inline]] __attribute__((target("avx2"))) inline
+ORBITA_AVX2 Doubles4 square_root(Doubles4 x) {
+    return _mm256_sqrt_pd(x);
+}
+ORBITA_AVX2 Doubles4 smaller(Doubles4 a, Doubles4 b) {
+    return _mm256_min_pd(a, b);
+}
+ORBITA_AVX2 Doubles4 larger(Doubles4 a, Doubles4 b) {
+    return _mm256_max_pd(a, b);
+}
+// The rounding instruction, which gives nearest_integers' integers for |x| below 2^51 in one step.
+ORBITA_AVX2 Doubles4 nearest_integers(Doubles4 x) {
+    return _mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+ORBITA_AVX2 Mask4 either(Mask4 a, Mask4 b) {
+    return a | b;
+}
+ORBITA_AVX2 unsigned lane_bits(Mask4 m) {
+    return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m)));
+}
+ORBITA_AVX2 void store_integers(Doubles4 x, int* at) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(x));
+}
+// Single loads, which this processor family runs faster than a gather instruction.
+template <>
+ORBITA_AVX2 Doubles4 gather<Doubles4, float>(const float* from, const int* at) {
+    return _mm256_cvtps_pd(_mm_set_ps(from[at[3]], from[at[2]], from[at[1]], from[at[0]]));
+}
+template <>
+ORBITA_AVX2 Doubles4 gather<Doubles4, double>(const double* from, const int* at) {
+    return _mm256_set_pd(from[at[3]], from[at[2]], from[at[1]], from[at[0]]);
+}
+#undef ORBITA_AVX2
+#pragma GCC diagnostic pop
+
+// The kernels between these two are built for AVX2; a file includes a kernel's header once
+// outside them for one and two lanes and once inside, in a namespace of its own, for four.
+#if defined(__clang__)
+#define ORBITA_FOUR_LANES_BEGIN \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define ORBITA_FOUR_LANES_END _Pragma("clang attribute pop")
+#else
+#define ORBITA_FOUR_LANES_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define ORBITA_FOUR_LANES_END _Pragma("GCC pop_options")
+#endif
+#endif
+
+// yes where the mask holds, no elsewhere: as a choice of vectors, which with AVX is one blend
+// instruction.
+[[gnu::always_inline]] inline double blend(bool mask, double yes, double no) {
+    return mask ? yes : no;
+}
+#if defined(__GNUC__)
+[[gnu::always_inline]] inline Doubles blend(Mask mask, Doubles yes, Doubles no) {
+    return mask ? yes : no;
+}
+#endif
+#if defined(ORBITA_LANES4)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::always_inline]] inline Doubles4 blend(Mask4 mask, Doubles4 yes, Doubles4 no) {
+    return mask ? yes : no;
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace numerics::lanes

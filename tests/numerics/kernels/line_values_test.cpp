@@ -1,6 +1,6 @@
 // The values along lines are function_value's, bit for bit: on the relief's own lines, on random
 // lines and tables, at points on the boundaries between table entries, and at degenerate inputs.
-#include "pictures/detail/line_values.h"
+#include "numerics/kernels/line_values.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +14,36 @@
 
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
+#include "tests/support/lane_width.h"
 
 namespace {
 
 using numerics::Darstellung;
-using pictures::detail::LineValues;
+using numerics::kernels::LineValues;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// Counts the points of the line whose value differs from function_value's in any bit, on both of
-// on_line's ways; the four-lane way is also given each point four times over, so that the point
-// fills a whole group, as it does not when it stands alone.
+// Counts the points of the line whose value differs from function_value's in any bit, at every
+// lane width; each point also comes four times over, so that it fills a whole group of lanes, as
+// it does not when it stands alone.
 int mismatches(const numerics::FunctionTables& tables, const std::vector<double>& xs, double b) {
     std::vector<double> grouped = xs;
     for (double x : xs) grouped.insert(grouped.end(), 4, x);
     const LineValues line_values(tables, grouped);
-    std::vector<double> portable(grouped.size()), four_lanes(grouped.size());
-    line_values.on_line_portable(b, portable);
-    const bool has_four_lanes = line_values.on_line_avx2(b, four_lanes);
     int wrong = 0;
-    for (std::size_t k = 0; k < grouped.size(); ++k) {
-        const double expected = numerics::function_value(tables, grouped[k], b);
-        const auto bits = std::bit_cast<std::uint64_t>(expected);
-        const bool portable_wrong = std::bit_cast<std::uint64_t>(portable[k]) != bits;
-        const bool four_lanes_wrong =
-            has_four_lanes && std::bit_cast<std::uint64_t>(four_lanes[k]) != bits;
-        if (portable_wrong || four_lanes_wrong) {
+    for (const numerics::kernels::LaneWidth width : test_support::lane_widths) {
+        const test_support::ForcedLaneWidth forced(width);
+        std::vector<double> values(grouped.size());
+        line_values.on_line(b, values);
+        for (std::size_t k = 0; k < grouped.size(); ++k) {
+            const double expected = numerics::function_value(tables, grouped[k], b);
+            if (std::bit_cast<std::uint64_t>(values[k]) == std::bit_cast<std::uint64_t>(expected))
+                continue;
             if (++wrong <= 3)
                 ADD_FAILURE() << "a=" << grouped[k] << " b=" << b << " radius=" << tables.radius
-                              << " expected " << expected << ", got " << portable[k]
-                              << " (portable), " << four_lanes[k] << " (four lanes)";
+                              << " lanes " << static_cast<int>(width) << ": expected " << expected
+                              << ", got " << values[k];
         }
     }
     return wrong;
