@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "numerics/angular.h"
 #include "numerics/detail/wide_math.h"
+#include "numerics/kernels/arctangent.h"
+#include "numerics/kernels/darstellung.h"
 #include "numerics/kernels/lane_width.h"
+#include "numerics/kernels/lanes.h"
 #include "numerics/radial.h"
+
+#if defined(ORBITA_LANES4)
+// The kernels take four lanes too, always inlined into code built for AVX2, so the warning about
+// passing those without AVX (given at the end of the file) does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace numerics {
 
@@ -53,23 +58,8 @@ int radial_index(double r, double extent) {
     return static_cast<int>(nearest_integer(position));
 }
 
-// How far from a half-integer and from the last entry quick_radial_index decides alone.
+// How far from a half-integer and from the last entry the quick radial index decides alone.
 constexpr double quick_radial_margin = 1e-9;
-
-// radial_index without its division where that provably changes nothing: the position from the
-// reciprocal of the extent lies within 5e-16 (relative) of radial_index's, two roundings against
-// two, so outside 1e-9 of a half-integer and of the last entry it rounds to the same index.
-// per_extent is radial_steps_per_radius / extent, or 0 where radial_index has to decide.
-int quick_radial_index(double r, double extent, double per_extent) {
-    constexpr double margin = quick_radial_margin;
-    const double position = r * per_extent;
-    if (per_extent > 0.0 && position > radial_last_index + margin) return radial_last_index;
-    if (per_extent > 0.0 && position < radial_last_index - margin) {
-        const double nearest = nearest_integer(position);
-        if (std::fabs(position - nearest) < 0.5 - margin) return static_cast<int>(nearest);
-    }
-    return radial_index(r, extent);
-}
 
 int angular_index(double theta) {
     const double position = angular_steps_per_pi * theta / std::numbers::pi;
@@ -100,55 +90,10 @@ const BoundaryTrig& boundary_trig() {
     return trig;
 }
 
-// The odd polynomial of guessed_position, in powers of t² after the factor t.
-constexpr std::array<double, 6> atan_coefficients = {0.9999798315899705,  -0.3326554194355471,
-                                                     0.19366988817338257, -0.11664997848937707,
-                                                     0.05282219456729359, -0.011769973958753913};
-
-// The angular position 1440·θ/π of the point within 1e-3, from an odd polynomial for atan on
-// [0, 1] (a least-squares fit to within 2e-6); it only guesses the entry that angular_entry then
-// proves. It is written without branches, so that many points are guessed side by side; the points
-// it means nothing for (on an axis, or not finite) are left to angular_entry.
-inline double guessed_position(double a, double b) {
-    constexpr double c0 = atan_coefficients[0], c1 = atan_coefficients[1],
-                     c2 = atan_coefficients[2], c3 = atan_coefficients[3],
-                     c4 = atan_coefficients[4], c5 = atan_coefficients[5];
-    constexpr double pi = std::numbers::pi;
-    const double x = std::fabs(a), y = std::fabs(b);
-    const double t = std::min(x, y) / std::max(x, y);
-    const double t2 = t * t;
-    double u = t * (c0 + t2 * (c1 + t2 * (c2 + t2 * (c3 + t2 * (c4 + t2 * c5)))));
-    u = y > x ? pi / 2 - u : u;
-    u = a < 0 ? pi - u : u;
-    return angular_steps_per_pi / pi * std::copysign(u, b);
-}
-
-// angular_entry's margin, per unit of |a| + |b|, and the sizes its bound is promised for.
+// The quick angular entry's margin, per unit of |a| + |b|, and the sizes its bound is promised
+// for: 1e-8 entries is an angle of 2.2e-11; the rest covers the rounding of the side test.
 constexpr double angular_side_margin = 3e-11;
 constexpr double smallest_side_size = 1e-140, largest_side_size = 1e300;
-
-// The angular entry j + 1440 of the point (a, b): angular_index(polar_angle(a, b)) + 1440, mostly
-// without the arc tangent. The entry nearest the guessed position is taken when the point lies
-// inside its two boundaries by a margin of 1e-8 entries, which is far more than polar_angle and the
-// scaling can be off (a few 1e-16 in the angle), so that the exact index is that entry; the point's
-// side of a boundary is the sign of b·cos φ - a·sin φ = r·sin(θ - φ), computed within 5e-16·(|a| +
-// |b|). Points near a boundary, on an axis, or too small or large for that bound take the exact
-// path. The guessed entry has the sign of b, which keeps the half-width end entries ±1440 apart.
-inline std::size_t angular_entry(double a, double b, double guess, const BoundaryTrig& trig) {
-    const double size = std::fabs(a) + std::fabs(b);
-    // 1e-8 entries is an angle of 2.2e-11; the rest covers the rounding of the side test.
-    constexpr double margin = angular_side_margin;
-    if (a != 0.0 && b != 0.0 && size > smallest_side_size && size < largest_side_size) {
-        const double position = std::clamp(nearest_integer(guess), -1.0 * angular_steps_per_pi,
-                                           1.0 * angular_steps_per_pi);
-        const auto j = static_cast<std::size_t>(position + angular_steps_per_pi);
-        const double bound = margin * size;
-        const double below = b * trig.cos_phi[j] - a * trig.sin_phi[j];
-        const double above = b * trig.cos_phi[j + 1] - a * trig.sin_phi[j + 1];
-        if (below > bound && above < -bound) return j;
-    }
-    return static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
-}
 
 // What function_value reads of the tables, gathered once for the many points of a picture.
 struct TableReader {
@@ -174,31 +119,49 @@ struct TableReader {
         }
     }
 
-    double value(double a, double b) const {
-        return value(a, b, std::sqrt(a * a + b * b), guessed_position(a, b));
-    }
-
-    // The value from the point's distance and guessed angular position.
-    double value(double a, double b, double r, double guess) const {
+    // The value by the exact indices, for the points whose quick indices are not sure.
+    double exact_value(double a, double b, double r) const {
         if (std::isnan(a) || std::isnan(b)) return 0.0;
-        const auto i = static_cast<std::size_t>(quick_radial_index(r, extent, per_extent));
-        const std::size_t j = angular_entry(a, b, guess, boundaries);
+        const auto i = static_cast<std::size_t>(radial_index(r, extent));
+        const auto j =
+            static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
         double psi = 0.0;
         for (std::size_t k = 0; k < count; ++k)
             psi += static_cast<double>(radial[k][i]) * static_cast<double>(angular[k][j]);
-        switch (darstellung) {
-            case Darstellung::psi:
-                return psi;
-            case Darstellung::psi_squared:
-                return psi * psi;
-            case Darstellung::r_psi_squared:
-                return r * (psi * psi);
-            case Darstellung::r_squared_psi_squared:
-                return (r * psi) * (r * psi);
-        }
-        return psi;
+        return kernels::shown_value(darstellung, psi, r);
     }
 };
+
+}  // namespace
+
+// The kernels of one and two lanes, apart from TableReader so that calls with a reader find one
+// kernel.
+using kernels::angular_position;
+using kernels::arctangent_position;
+using kernels::shown_value;
+namespace narrow {
+namespace {
+#include "numerics/kernels/point_values_in_lanes.h"
+}  // namespace
+}  // namespace narrow
+
+#if defined(ORBITA_LANES4)
+ORBITA_FOUR_LANES_BEGIN
+namespace four_lanes {
+namespace {
+#include "numerics/kernels/point_values_in_lanes.h"
+}  // namespace
+
+template <Darstellung darstellung>
+void point_values(const TableReader& reader, const double* a, const double* b, std::size_t count,
+                  double* values) {
+    point_values_in_lanes<darstellung, lanes::Doubles4>(reader, a, b, count, values);
+}
+}  // namespace four_lanes
+ORBITA_FOUR_LANES_END
+#endif
+
+namespace {
 
 // cos θ and sin θ in wide arithmetic at the angles of the angular entries, the same for every
 // term.
@@ -385,185 +348,32 @@ FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstel
 }
 
 double function_value(const FunctionTables& tables, double a, double b) {
-    return TableReader(tables).value(a, b);
-}
-
-namespace detail {
-
-void function_values_portable(const FunctionTables& tables, const double* a, const double* b,
-                              std::size_t count, double* values) {
     const TableReader reader(tables);
-    // The distances and guesses of a batch first, free of branches and of each other, then the
-    // entries and values.
-    constexpr std::size_t batch = 128;
-    double r[batch], guess[batch];
-    for (std::size_t first = 0; first < count; first += batch) {
-        const std::size_t width = std::min(batch, count - first);
-        for (std::size_t n = 0; n < width; ++n) {
-            const double x = a[first + n], y = b[first + n];
-            r[n] = std::sqrt(x * x + y * y);
-            guess[n] = guessed_position(x, y);
-        }
-        for (std::size_t n = 0; n < width; ++n)
-            values[first + n] = reader.value(a[first + n], b[first + n], r[n], guess[n]);
-    }
+    double value = 0.0;
+    kernels::with_darstellung(reader.darstellung, [&](auto darstellung) {
+        value = narrow::point_value_at<decltype(darstellung)::value>(reader, a, b);
+    });
+    return value;
 }
-
-#if defined(__x86_64__)
-namespace {
-
-// nearest_integer lane by lane, by the same shift.
-__attribute__((target("avx2"))) inline __m256d nearest_integers(__m256d x) {
-    const __m256d shift = _mm256_set1_pd(6755399441055744.0);
-    return _mm256_sub_pd(_mm256_add_pd(x, shift), shift);
-}
-// Four entries of a table by four indices: single loads, which this processor family runs faster
-// than a gather instruction.
-__attribute__((target("avx2"))) inline __m256d gather(const double* from, const int* at) {
-    return _mm256_set_pd(from[at[3]], from[at[2]], from[at[1]], from[at[0]]);
-}
-__attribute__((target("avx2"))) inline __m256d gather(const float* from, const int* at) {
-    return _mm256_cvtps_pd(_mm_set_ps(from[at[3]], from[at[2]], from[at[1]], from[at[0]]));
-}
-// yes where the mask holds, no elsewhere.
-__attribute__((target("avx2"))) inline __m256d choose(__m256d mask, __m256d yes, __m256d no) {
-    return _mm256_blendv_pd(no, yes, mask);
-}
-
-// function_values_portable four points at a time: every lane goes through the same IEEE
-// operations as the portable loop (no fused multiply-add), so it finds the same distances,
-// guesses, entries and sums. A group of four in which any point needs radial_index or the arc
-// tangent goes through TableReader::value point by point.
-__attribute__((target("avx2"))) void four_at_a_time(const TableReader& reader, const double* a,
-                                                    const double* b, std::size_t count,
-                                                    double* values) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    constexpr double pi = std::numbers::pi;
-    const __m256d c0 = _mm256_set1_pd(atan_coefficients[0]),
-                  c1 = _mm256_set1_pd(atan_coefficients[1]),
-                  c2 = _mm256_set1_pd(atan_coefficients[2]),
-                  c3 = _mm256_set1_pd(atan_coefficients[3]),
-                  c4 = _mm256_set1_pd(atan_coefficients[4]),
-                  c5 = _mm256_set1_pd(atan_coefficients[5]);
-    constexpr double radial_margin = quick_radial_margin;
-    const __m256d per_extent = _mm256_set1_pd(reader.per_extent);
-    const __m256d beyond_last = _mm256_set1_pd(radial_last_index + radial_margin);
-    const __m256d before_last = _mm256_set1_pd(radial_last_index - radial_margin);
-    const __m256d inside_half = _mm256_set1_pd(0.5 - radial_margin);
-    const __m256d last = _mm256_set1_pd(radial_last_index);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d first_entry = _mm256_set1_pd(-1.0 * angular_steps_per_pi);
-    const __m256d last_entry = _mm256_set1_pd(1.0 * angular_steps_per_pi);
-    const double* cos_phi = reader.boundaries.cos_phi.data();
-    const double* sin_phi = reader.boundaries.sin_phi.data();
-    const bool radial_quick = reader.per_extent > 0.0;
-    std::size_t n = 0;
-    for (; n + 4 <= count; n += 4) {
-        const __m256d x = _mm256_loadu_pd(a + n), y = _mm256_loadu_pd(b + n);
-        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
-        // guessed_position.
-        const __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
-        const __m256d t = _mm256_div_pd(_mm256_min_pd(ax, ay), _mm256_max_pd(ax, ay));
-        const __m256d t2 = _mm256_mul_pd(t, t);
-        __m256d u = _mm256_add_pd(c4, _mm256_mul_pd(t2, c5));
-        u = _mm256_add_pd(c3, _mm256_mul_pd(t2, u));
-        u = _mm256_add_pd(c2, _mm256_mul_pd(t2, u));
-        u = _mm256_add_pd(c1, _mm256_mul_pd(t2, u));
-        u = _mm256_add_pd(c0, _mm256_mul_pd(t2, u));
-        u = _mm256_mul_pd(t, u);
-        u = choose(_mm256_cmp_pd(ay, ax, _CMP_GT_OQ), _mm256_sub_pd(_mm256_set1_pd(pi / 2), u), u);
-        u = choose(_mm256_cmp_pd(x, zero, _CMP_LT_OQ), _mm256_sub_pd(_mm256_set1_pd(pi), u), u);
-        u = _mm256_or_pd(_mm256_andnot_pd(sign, u), _mm256_and_pd(sign, y));
-        const __m256d guess = _mm256_mul_pd(_mm256_set1_pd(angular_steps_per_pi / pi), u);
-        // quick_radial_index's two quick answers.
-        const __m256d position = _mm256_mul_pd(r, per_extent);
-        const __m256d radial_nearest = nearest_integers(position);
-        const __m256d at_last = _mm256_cmp_pd(position, beyond_last, _CMP_GT_OQ);
-        const __m256d rounded = _mm256_and_pd(
-            _mm256_cmp_pd(position, before_last, _CMP_LT_OQ),
-            _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(position, radial_nearest)),
-                          inside_half, _CMP_LT_OQ));
-        const __m256d radial_known = _mm256_or_pd(at_last, rounded);
-        // angular_entry's quick answer; the clamp keeps every lane's entries inside the table.
-        const __m256d size = _mm256_add_pd(ax, ay);
-        const __m256d angular_position =
-            _mm256_min_pd(_mm256_max_pd(nearest_integers(guess), first_entry), last_entry);
-        alignas(16) int j[4], j_next[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(j),
-                        _mm256_cvttpd_epi32(_mm256_add_pd(angular_position, last_entry)));
-        for (int lane = 0; lane < 4; ++lane) j_next[lane] = j[lane] + 1;
-        const __m256d bound = _mm256_mul_pd(_mm256_set1_pd(angular_side_margin), size);
-        const __m256d below = _mm256_sub_pd(_mm256_mul_pd(y, gather(cos_phi, j)),
-                                            _mm256_mul_pd(x, gather(sin_phi, j)));
-        const __m256d above = _mm256_sub_pd(_mm256_mul_pd(y, gather(cos_phi, j_next)),
-                                            _mm256_mul_pd(x, gather(sin_phi, j_next)));
-        __m256d known =
-            _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(y, zero, _CMP_NEQ_UQ));
-        known = _mm256_and_pd(known,
-                              _mm256_cmp_pd(size, _mm256_set1_pd(smallest_side_size), _CMP_GT_OQ));
-        known = _mm256_and_pd(known,
-                              _mm256_cmp_pd(size, _mm256_set1_pd(largest_side_size), _CMP_LT_OQ));
-        known = _mm256_and_pd(known, _mm256_cmp_pd(below, bound, _CMP_GT_OQ));
-        known = _mm256_and_pd(known, _mm256_cmp_pd(above, _mm256_xor_pd(bound, sign), _CMP_LT_OQ));
-        known = _mm256_and_pd(known, radial_known);
-        if (!radial_quick || _mm256_movemask_pd(known) != 0xF) {
-            alignas(32) double r_lanes[4], guess_lanes[4];
-            _mm256_store_pd(r_lanes, r);
-            _mm256_store_pd(guess_lanes, guess);
-            for (std::size_t lane = 0; lane < 4; ++lane)
-                values[n + lane] =
-                    reader.value(a[n + lane], b[n + lane], r_lanes[lane], guess_lanes[lane]);
-            continue;
-        }
-        alignas(16) int i[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(i),
-                        _mm256_cvttpd_epi32(choose(at_last, last, radial_nearest)));
-        __m256d psi = zero;
-        for (std::size_t k = 0; k < reader.count; ++k) {
-            const __m256d radial = gather(reader.radial[k], i);
-            const __m256d angular = gather(reader.angular[k], j);
-            psi = _mm256_add_pd(psi, _mm256_mul_pd(radial, angular));
-        }
-        switch (reader.darstellung) {
-            case Darstellung::psi:
-                break;
-            case Darstellung::psi_squared:
-                psi = _mm256_mul_pd(psi, psi);
-                break;
-            case Darstellung::r_psi_squared:
-                psi = _mm256_mul_pd(r, _mm256_mul_pd(psi, psi));
-                break;
-            case Darstellung::r_squared_psi_squared:
-                psi = _mm256_mul_pd(_mm256_mul_pd(r, psi), _mm256_mul_pd(r, psi));
-                break;
-        }
-        _mm256_storeu_pd(values + n, psi);
-    }
-    for (; n < count; ++n) values[n] = reader.value(a[n], b[n]);
-}
-
-}  // namespace
-#endif
-
-bool function_values_avx2(const FunctionTables& tables, const double* a, const double* b,
-                          std::size_t count, double* values) {
-#if defined(__x86_64__)
-    if (kernels::widest_lane_width() != kernels::LaneWidth::four) return false;
-    four_at_a_time(TableReader(tables), a, b, count, values);
-    return true;
-#else
-    (void)tables, (void)a, (void)b, (void)count, (void)values;
-    return false;
-#endif
-}
-
-}  // namespace detail
 
 void function_values(const FunctionTables& tables, const double* a, const double* b,
                      std::size_t count, double* values) {
-    if (kernels::lane_width() != kernels::LaneWidth::four ||
-        !detail::function_values_avx2(tables, a, b, count, values))
-        detail::function_values_portable(tables, a, b, count, values);
+    const TableReader reader(tables);
+    const kernels::LaneWidth width = kernels::lane_width();
+    kernels::with_darstellung(reader.darstellung, [&](auto darstellung) {
+        constexpr Darstellung shown = decltype(darstellung)::value;
+        switch (width) {
+            case kernels::LaneWidth::four:
+#if defined(ORBITA_LANES4)
+                return four_lanes::point_values<shown>(reader, a, b, count, values);
+#endif
+            case kernels::LaneWidth::two:
+                return narrow::point_values_in_lanes<shown, lanes::Doubles>(reader, a, b, count,
+                                                                            values);
+            case kernels::LaneWidth::one:
+                return narrow::point_values_in_lanes<shown, double>(reader, a, b, count, values);
+        }
+    });
 }
 
 Wertebereich scan_wertebereich(const FunctionTables& tables) {

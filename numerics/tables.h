@@ -100,16 +100,6 @@ double function_value(const FunctionTables& tables, double a, double b);
 void function_values(const FunctionTables& tables, const double* a, const double* b,
                      std::size_t count, double* values);
 
-namespace detail {
-// The two ways function_values takes, which give the same values bit for bit: a portable loop,
-// and four points at a time in 256-bit vectors, which computes nothing and returns false where the
-// processor or the build has no AVX2.
-void function_values_portable(const FunctionTables& tables, const double* a, const double* b,
-                              std::size_t count, double* values);
-bool function_values_avx2(const FunctionTables& tables, const double* a, const double* b,
-                          std::size_t count, double* values);
-}  // namespace detail
-
 // The smallest and largest function_value over the grid of steps radius/30 from -radius to radius
 // on both axes, both starting at 0.
 Wertebereich scan_wertebereich(const FunctionTables& tables);

@@ -25,6 +25,7 @@
 #include "tests/pictures/hand_made_tables.h"
 #include "tests/pictures/screen_text.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/lane_width.h"
 
 namespace {
 
@@ -414,14 +415,12 @@ TEST_F(DensityPicture, EveryPixelReadsTheAngularEntryOfItsPolarAngle) {
         }
 }
 
-// function_values takes four points at a time where the processor has AVX2. Over the pixels of
-// the test above, with four real terms in every Darstellung, and over points where the quick
-// entries fail (axes, the origin, NaN, infinities, tiny and huge coordinates, the last radial
-// entries), that way gives the portable loop's values bit for bit.
-TEST_F(DensityPicture, FourPointsAtATimeGiveThePortableValuesBitForBit) {
-    std::vector<double> a(2), b(2);
-    if (!numerics::detail::function_values_avx2(tables, a.data(), b.data(), 2, a.data()))
-        GTEST_SKIP() << "no AVX2 here";
+// function_values takes two or four points at a time. Over the pixels of the test above, with
+// four real terms in every Darstellung, and over points where the quick entries fail (axes, the
+// origin, NaN, infinities, tiny and huge coordinates, the last radial entries), every lane width
+// gives function_value's values bit for bit.
+TEST_F(DensityPicture, EveryLaneWidthGivesFunctionValueBitForBit) {
+    std::vector<double> a, b;
     numerics::Zustandsliste liste;
     liste.count = 4;
     liste.term(1) = numerics::Zustand{0.5, 50, 0, 0};
@@ -430,15 +429,18 @@ TEST_F(DensityPicture, FourPointsAtATimeGiveThePortableValuesBitForBit) {
     liste.term(4) = numerics::Zustand{0.5, 2, 1, -1};
     const auto same_values = [](const numerics::FunctionTables& t, const std::vector<double>& xs,
                                 const std::vector<double>& ys) {
-        std::vector<double> portable(xs.size()), four(xs.size());
-        numerics::detail::function_values_portable(t, xs.data(), ys.data(), xs.size(),
-                                                   portable.data());
-        numerics::detail::function_values_avx2(t, xs.data(), ys.data(), xs.size(), four.data());
+        std::vector<double> expected(xs.size()), values(xs.size());
         for (std::size_t n = 0; n < xs.size(); ++n)
-            if (std::memcmp(&portable[n], &four[n], sizeof(double)) != 0)
-                return ::testing::AssertionFailure()
-                       << "point (" << xs[n] << ", " << ys[n] << "): " << four[n] << ", expected "
-                       << portable[n];
+            expected[n] = numerics::function_value(t, xs[n], ys[n]);
+        for (const numerics::kernels::LaneWidth width : test_support::lane_widths) {
+            const test_support::ForcedLaneWidth forced(width);
+            numerics::function_values(t, xs.data(), ys.data(), xs.size(), values.data());
+            for (std::size_t n = 0; n < xs.size(); ++n)
+                if (std::memcmp(&expected[n], &values[n], sizeof(double)) != 0)
+                    return ::testing::AssertionFailure()
+                           << "lanes " << static_cast<int>(width) << ", point (" << xs[n] << ", "
+                           << ys[n] << "): " << values[n] << ", expected " << expected[n];
+        }
         return ::testing::AssertionSuccess();
     };
     std::vector<double> radii = {0.1, 0.5, 2.5, 75, 100, 150, 250, 500, 1000, 1234.56, 8000, 10000};
