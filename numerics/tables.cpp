@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "numerics/angular.h"
@@ -119,16 +121,15 @@ struct TableReader {
         }
     }
 
-    // The value by the exact indices, for the points whose quick indices are not sure.
-    double exact_value(double a, double b, double r) const {
-        if (std::isnan(a) || std::isnan(b)) return 0.0;
+    // ψ by the exact indices, for the points whose quick indices are not sure.
+    double exact_psi(double a, double b, double r) const {
         const auto i = static_cast<std::size_t>(radial_index(r, extent));
         const auto j =
             static_cast<std::size_t>(angular_index(polar_angle(a, b)) + angular_steps_per_pi);
         double psi = 0.0;
         for (std::size_t k = 0; k < count; ++k)
             psi += static_cast<double>(radial[k][i]) * static_cast<double>(angular[k][j]);
-        return kernels::shown_value(darstellung, psi, r);
+        return psi;
     }
 };
 
@@ -136,11 +137,9 @@ struct TableReader {
 
 // The kernels of one and two lanes, apart from TableReader so that calls with a reader find one
 // kernel.
-using kernels::angular_position;
-using kernels::arctangent_position;
-using kernels::shown_value;
 namespace narrow {
 namespace {
+#include "numerics/kernels/lane_steps.h"
 #include "numerics/kernels/point_values_in_lanes.h"
 }  // namespace
 }  // namespace narrow
@@ -149,6 +148,7 @@ namespace {
 ORBITA_FOUR_LANES_BEGIN
 namespace four_lanes {
 namespace {
+#include "numerics/kernels/lane_steps.h"
 #include "numerics/kernels/point_values_in_lanes.h"
 }  // namespace
 

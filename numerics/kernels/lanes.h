@@ -101,29 +101,6 @@ constexpr std::size_t width4 = sizeof(Doubles4) / sizeof(double);
 // about passing those without AVX does not apply.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-// Count doubles from at, and back.
-template <typename Number>
-[[gnu::always_inline]] inline Number load(const double* at) {
-    Number x;
-    std::memcpy(&x, at, sizeof x);
-    return x;
-}
-template <typename Number>
-[[gnu::always_inline]] inline void store(Number x, double* at) {
-    std::memcpy(at, &x, sizeof x);
-}
-// x in every lane.
-template <typename Number>
-[[gnu::always_inline]] inline Number splat(double x) {
-    if constexpr (sizeof(Number) == sizeof(double)) {
-        return x;
-    } else {
-        Number all{};
-        for (std::size_t at = 0; at < sizeof(Number) / sizeof(double); ++at) all[at] = x;
-        return all;
-    }
-}
-
 [[gnu::always_inline]] inline double square_root(double x) {
     return std::sqrt(x);
 }
@@ -139,9 +116,6 @@ template <typename Number>
 [[gnu::always_inline]] inline double nearest_integers(double x) {
     constexpr double shift = 6755399441055744.0;
     return (x + shift) - shift;
-}
-[[gnu::always_inline]] inline bool either(bool a, bool b) {
-    return a || b;
 }
 // A bit for each lane whose mask holds, the first the lowest.
 [[gnu::always_inline]] inline unsigned lane_bits(bool m) {
@@ -185,9 +159,6 @@ template <typename Number, typename Entry>
     constexpr double shift = 6755399441055744.0;
     return (x + shift) - shift;
 }
-[[gnu::always_inline]] inline Mask either(Mask a, Mask b) {
-    return a | b;
-}
 [[gnu::always_inline]] inline unsigned lane_bits(Mask m) {
     return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u);
 }
@@ -214,9 +185,6 @@ ORBITA_AVX2 Doubles4 larger(Doubles4 a, Doubles4 b) {
 // The rounding instruction, which gives nearest_integers' integers for |x| below 2^51 in one step.
 ORBITA_AVX2 Doubles4 nearest_integers(Doubles4 x) {
     return _mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-}
-ORBITA_AVX2 Mask4 either(Mask4 a, Mask4 b) {
-    return a | b;
 }
 ORBITA_AVX2 unsigned lane_bits(Mask4 m) {
     return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m)));
@@ -246,25 +214,6 @@ ORBITA_AVX2 Doubles4 gather<Doubles4, double>(const double* from, const int* at)
 #define ORBITA_FOUR_LANES_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
 #define ORBITA_FOUR_LANES_END _Pragma("GCC pop_options")
 #endif
-#endif
-
-// yes where the mask holds, no elsewhere: as a choice of vectors, which with AVX is one blend
-// instruction.
-[[gnu::always_inline]] inline double blend(bool mask, double yes, double no) {
-    return mask ? yes : no;
-}
-#if defined(__GNUC__)
-[[gnu::always_inline]] inline Doubles blend(Mask mask, Doubles yes, Doubles no) {
-    return mask ? yes : no;
-}
-#endif
-#if defined(ORBITA_LANES4)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-[[gnu::always_inline]] inline Doubles4 blend(Mask4 mask, Doubles4 yes, Doubles4 no) {
-    return mask ? yes : no;
-}
-#pragma GCC diagnostic pop
 #endif
 
 }  // namespace numerics::lanes

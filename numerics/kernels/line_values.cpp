@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "numerics/kernels/arctangent.h"
 #include "numerics/kernels/darstellung.h"
@@ -82,6 +84,7 @@ Line line_of(const FunctionTables& tables, const double* xs, const double* inver
 // The kernels of one and two lanes, apart from Line so that calls with a line find one kernel.
 namespace narrow {
 namespace {
+#include "numerics/kernels/lane_steps.h"
 #include "numerics/kernels/line_values_in_lanes.h"
 }  // namespace
 }  // namespace narrow
@@ -90,6 +93,7 @@ namespace {
 ORBITA_FOUR_LANES_BEGIN
 namespace four_lanes {
 namespace {
+#include "numerics/kernels/lane_steps.h"
 #include "numerics/kernels/line_values_in_lanes.h"
 }  // namespace
 

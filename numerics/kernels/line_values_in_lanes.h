@@ -1,13 +1,14 @@
 // The values of a line's points, a group of lanes at a time: line_values.cpp includes this once
 // for one and two lanes and once, in a namespace of its own between ORBITA_FOUR_LANES_BEGIN and
-// END, for four. It has no include guard for that reason and includes nothing itself.
+// END, for four. It has no include guard for that reason and includes nothing itself; lane_steps.h
+// comes first.
 
 // The estimates of the points from k on, one per lane: the distance, both table indices and
 // whether the indices are sure.
 template <typename Doubles>
 struct Estimates {
     Doubles r{}, i{}, j{};
-    decltype(Doubles{} < Doubles{}) decided{};
+    MaskOf<Doubles> decided{};
 };
 
 // The radial position from a product for the division, held at the last entry's, which any
@@ -16,7 +17,6 @@ struct Estimates {
 // lies farther than the estimate's error from a rounding boundary; a NaN coordinate is never sure.
 template <typename Doubles>
 [[gnu::always_inline]] inline Estimates<Doubles> estimates_at(const Line& line, std::size_t k) {
-    using namespace lanes;
     Estimates<Doubles> e;
     const Doubles a = load<Doubles>(line.xs + k);
     const Doubles inverse_x = load<Doubles>(line.inverse_abs_xs + k);
@@ -44,8 +44,8 @@ template <Darstellung darstellung, typename Doubles>
                                                Doubles r) {
     Doubles psi{};
     for (std::size_t t = 0; t < line.terms; ++t)
-        psi = psi + lanes::gather<Doubles>(line.radial[t], i) *
-                        lanes::gather<Doubles>(line.angular[t] + angular_steps_per_pi, j);
+        psi = psi + gather<Doubles>(line.radial[t], i) *
+                        gather<Doubles>(line.angular[t] + angular_steps_per_pi, j);
     return shown_value<darstellung>(psi, r);
 }
 
@@ -90,13 +90,12 @@ template <Darstellung darstellung, typename Doubles>
                 if constexpr (width == 4)
                     quick_lanes = line.quick_groups[k / 4];
                 else
-                    quick_lanes =
-                        lanes::lane_bits(lanes::load<Doubles>(line.inverse_abs_xs + k) > 0.0);
-                undecided[g] = (lanes::lane_bits(e.decided) & quick_lanes) != all_lanes;
+                    quick_lanes = lane_bits(load<Doubles>(line.inverse_abs_xs + k) > 0.0);
+                undecided[g] = (lane_bits(e.decided) & quick_lanes) != all_lanes;
                 // The indices of an undecided group are never read.
-                lanes::store_integers(e.i, is + width * g);
-                lanes::store_integers(e.j, js + width * g);
-                if constexpr (needs_r) lanes::store(e.r, rs + width * g);
+                store_integers(e.i, is + width * g);
+                store_integers(e.j, js + width * g);
+                if constexpr (needs_r) store(e.r, rs + width * g);
             }
             for (std::size_t g = 0; g < groups; ++g) {
                 const std::size_t at = start + width * g;
@@ -106,10 +105,9 @@ template <Darstellung darstellung, typename Doubles>
                     continue;
                 }
                 Doubles r{};
-                if constexpr (needs_r) r = lanes::load<Doubles>(rs + width * g);
-                lanes::store(
-                    value_of<darstellung, Doubles>(line, is + width * g, js + width * g, r),
-                    values + at);
+                if constexpr (needs_r) r = load<Doubles>(rs + width * g);
+                store(value_of<darstellung, Doubles>(line, is + width * g, js + width * g, r),
+                      values + at);
             }
         }
     }

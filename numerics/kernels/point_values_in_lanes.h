@@ -1,12 +1,13 @@
 // The function values of points (a, b), a group of lanes at a time: tables.cpp includes this once
 // for one and two lanes and once, in a namespace of its own between ORBITA_FOUR_LANES_BEGIN and
-// END, for four. It has no include guard for that reason and includes nothing itself.
+// END, for four. It has no include guard for that reason and includes nothing itself; lane_steps.h
+// comes first.
 
 // The distances and table indices of the points, one per lane, and where both indices are sure.
 template <typename Doubles>
 struct PointEstimates {
     Doubles r{}, i{}, j{};
-    decltype(Doubles{} < Doubles{}) known{};
+    MaskOf<Doubles> known{};
 };
 
 // The radial index from the reciprocal of the extent: within 5e-16 (relative) of radial_index's
@@ -20,7 +21,6 @@ struct PointEstimates {
 template <typename Doubles>
 [[gnu::always_inline]] inline PointEstimates<Doubles> point_estimates(const TableReader& reader,
                                                                       Doubles a, Doubles b) {
-    using namespace lanes;
     constexpr std::size_t width = sizeof(Doubles) / sizeof(double);
     PointEstimates<Doubles> e;
     e.r = square_root(a * a + b * b);
@@ -63,12 +63,12 @@ template <Darstellung darstellung, typename Doubles>
                                                      const int* j, Doubles r) {
     Doubles psi{};
     for (std::size_t k = 0; k < reader.count; ++k)
-        psi = psi + lanes::gather<Doubles>(reader.radial[k], i) *
-                        lanes::gather<Doubles>(reader.angular[k], j);
+        psi = psi + gather<Doubles>(reader.radial[k], i) * gather<Doubles>(reader.angular[k], j);
     return shown_value<darstellung>(psi, r);
 }
 
-// The value at one point: by the quick indices where both are sure, else by the exact ones.
+// The value at one point: by the quick indices where both are sure, else by the exact ones; 0
+// for a point with a NaN coordinate.
 template <Darstellung darstellung>
 [[gnu::always_inline]] inline double point_value_at(const TableReader& reader, double a, double b) {
     const PointEstimates<double> e = point_estimates<double>(reader, a, b);
@@ -76,7 +76,8 @@ template <Darstellung darstellung>
         const int i = static_cast<int>(e.i), j = static_cast<int>(e.j);
         return point_value_of<darstellung>(reader, &i, &j, e.r);
     }
-    return reader.exact_value(a, b, e.r);
+    if (std::isnan(a) || std::isnan(b)) return 0.0;
+    return shown_value<darstellung>(reader.exact_psi(a, b, e.r), e.r);
 }
 
 // The values of count points; a group in which any point is not sure goes point by point.
@@ -89,17 +90,17 @@ template <Darstellung darstellung, typename Doubles>
     std::size_t n = 0;
     if (width > 1 && reader.per_extent > 0.0) {
         for (; n + width <= count; n += width) {
-            const PointEstimates<Doubles> e = point_estimates<Doubles>(
-                reader, lanes::load<Doubles>(a + n), lanes::load<Doubles>(b + n));
-            if (lanes::lane_bits(e.known) != all_lanes) {
+            const PointEstimates<Doubles> e =
+                point_estimates<Doubles>(reader, load<Doubles>(a + n), load<Doubles>(b + n));
+            if (lane_bits(e.known) != all_lanes) {
                 for (std::size_t lane = n; lane < n + width; ++lane)
                     values[lane] = point_value_at<darstellung>(reader, a[lane], b[lane]);
                 continue;
             }
             alignas(32) int i[width], j[width];
-            lanes::store_integers(e.i, i);
-            lanes::store_integers(e.j, j);
-            lanes::store(point_value_of<darstellung, Doubles>(reader, i, j, e.r), values + n);
+            store_integers(e.i, i);
+            store_integers(e.j, j);
+            store(point_value_of<darstellung, Doubles>(reader, i, j, e.r), values + n);
         }
     }
     for (; n < count; ++n) values[n] = point_value_at<darstellung>(reader, a[n], b[n]);
