@@ -33,16 +33,22 @@ LaneWidth widest_lane_width() {
     return lanes::width == 2 ? LaneWidth::two : LaneWidth::one;
 }
 
-LaneWidth lane_width() {
+namespace detail {
+
+int choose_lane_width() {
     int asked = forced_width.load(std::memory_order_relaxed);
     if (asked == 0) asked = environment_width();
     const int widest = static_cast<int>(widest_lane_width());
-    return asked == 0 ? static_cast<LaneWidth>(widest)
-                      : static_cast<LaneWidth>(std::min(asked, widest));
+    const int chosen = asked == 0 ? widest : std::min(asked, widest);
+    chosen_lane_width.store(chosen, std::memory_order_relaxed);
+    return chosen;
 }
+
+}  // namespace detail
 
 void force_lane_width(std::optional<LaneWidth> width) {
     forced_width.store(width ? static_cast<int>(*width) : 0, std::memory_order_relaxed);
+    detail::choose_lane_width();
 }
 
 std::optional<LaneWidth> lane_width_named(std::string_view text) {
