@@ -383,8 +383,7 @@ void radial_curve_estimates(const RadialCurve& curve, std::span<const double> rs
                 curve, rs, exponentials, exponential_errors, values, errors, one_at_a_time);
             break;
         case kernels::LaneWidth::one:
-            k = estimates_in_lanes<double, 1>(curve, rs, exponentials, exponential_errors, values,
-                                              errors, one_at_a_time);
+            // The loop below takes every radius alone.
             break;
     }
     for (; k < rs.size(); ++k) one_at_a_time(k);

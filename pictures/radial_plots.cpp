@@ -271,7 +271,7 @@ void curve_rows(const numerics::RadialCurve& curve, std::span<const double> rs,
                 curve, rs, estimates, errors, rows, y0, y2);
             break;
         case numerics::kernels::LaneWidth::one:
-            k = curve_rows_in_lanes<double, 1>(curve, rs, estimates, errors, rows, y0, y2);
+            // The loop below takes every point alone.
             break;
     }
     for (; k < rs.size(); ++k) {

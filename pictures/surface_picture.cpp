@@ -142,6 +142,7 @@ void heights_of_line(std::span<const double> values, double offset_px, double fz
                 values, offset_px, fz, heights);
             break;
         case numerics::kernels::LaneWidth::one:
+            // The loop below takes every point alone.
             break;
     }
     for (; k < values.size(); ++k)

@@ -40,7 +40,7 @@ int choose_lane_width() {
     if (asked == 0) asked = environment_width();
     const int widest = static_cast<int>(widest_lane_width());
     const int chosen = asked == 0 ? widest : std::min(asked, widest);
-    chosen_lane_width.store(chosen, std::memory_order_relaxed);
+    chosen_lane_width.width.store(chosen, std::memory_order_relaxed);
     return chosen;
 }
 

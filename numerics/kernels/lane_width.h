@@ -14,8 +14,12 @@ enum class LaneWidth : int { one = 1, two = 2, four = 4 };
 LaneWidth widest_lane_width();
 
 namespace detail {
-// The width lane_width gives, once chosen; 0 before.
-inline std::atomic<int> chosen_lane_width{0};
+// The width lane_width gives, once chosen; 0 before. On a cache line of its own, which every
+// worker thread reads and none writes.
+struct alignas(64) ChosenLaneWidth {
+    std::atomic<int> width{0};
+};
+inline ChosenLaneWidth chosen_lane_width;
 int choose_lane_width();
 }  // namespace detail
 
@@ -23,7 +27,7 @@ int choose_lane_width();
 // force_lane_width, held to the widest, or the widest when none is asked for. Any other value of
 // ORBITA_LANES asks for nothing here (the program refuses it at start).
 inline LaneWidth lane_width() {
-    const int chosen = detail::chosen_lane_width.load(std::memory_order_relaxed);
+    const int chosen = detail::chosen_lane_width.width.load(std::memory_order_relaxed);
     return static_cast<LaneWidth>(chosen != 0 ? chosen : detail::choose_lane_width());
 }
 

@@ -162,10 +162,18 @@ template <typename Number, typename Entry>
 [[gnu::always_inline]] inline unsigned lane_bits(Mask m) {
     return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u);
 }
+// The conversion instructions, which give some integer for NaN too, as the lanes of a group that
+// is not sure may hold.
 [[gnu::always_inline]] inline void store_integers(Doubles x, int* at) {
+#if defined(__x86_64__)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_cvttpd_epi32(x));
+#elif defined(__wasm_simd128__)
+    wasm_v128_store64_lane(at, wasm_i32x4_trunc_sat_f64x2_zero(reinterpret_cast<v128_t>(x)), 0);
+#else
     using Ints = int __attribute__((vector_size(2 * sizeof(int))));
     const Ints ints = __builtin_convertvector(x, Ints);
     std::memcpy(at, &ints, sizeof ints);
+#endif
 }
 #endif
 
