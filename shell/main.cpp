@@ -1,5 +1,5 @@
 // The program entry: bring up the stand-in PC, then run the program.
-#include "platform/startup.h"
+#include "frontends/startup.h"
 #include "shell/main_menu.h"
 
 int main(int argc, char** argv) {

@@ -1,13 +1,13 @@
 // The browser's key names and key texts become what the keyboard service delivers, through the
 // same codes as the window's keys.
-#include "platform/detail/dom_keys.h"
+#include "frontends/detail/dom_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
 #include "platform/keyboard.h"
-#include "tests/platform/key_action_printer.h"
+#include "tests/frontends/key_action_printer.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 // The BIOS codes of the keys that produce no text: Enter, Esc, Tab, Backspace, the cursor block,
 // the function keys and their Shift, Ctrl and Alt forms.
-#include "platform/detail/pc_keys.h"
+#include "frontends/detail/pc_keys.h"
 
 #include "platform/keyboard.h"
 

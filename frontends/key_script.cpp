@@ -1,5 +1,5 @@
 // Parsing key scripts.
-#include "platform/key_script.h"
+#include "frontends/key_script.h"
 
 #include <charconv>
 #include <sstream>

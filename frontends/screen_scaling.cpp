@@ -1,5 +1,5 @@
 // The placement of the screen in a window for both kinds of scaling.
-#include "platform/screen_scaling.h"
+#include "frontends/screen_scaling.h"
 
 #include <algorithm>
 #include <cmath>

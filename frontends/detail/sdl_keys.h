@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/detail/pc_keys.h"
+#include "frontends/detail/pc_keys.h"
 
 namespace platform::detail {
 

@@ -1,5 +1,5 @@
 // The window's pace on a given clock.
-#include "platform/frame_pacing.h"
+#include "frontends/frame_pacing.h"
 
 namespace platform {
 

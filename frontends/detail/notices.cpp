@@ -1,6 +1,6 @@
 // The notices' texts (ASCII, so the same in the title's UTF-8 and the catalogue's code page) and
 // log lines, and the title that shows them for a while.
-#include "platform/detail/notices.h"
+#include "frontends/detail/notices.h"
 
 #include <cmath>
 #include <utility>

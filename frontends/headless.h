@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "frontends/key_script.h"
 #include "platform/frontend.h"
-#include "platform/key_script.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Start of the stand-in PC.
-#include "platform/startup.h"
+#include "frontends/startup.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +16,10 @@
 #include "platform/process.h"
 #include "platform/texts.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web_frontend.h"
+#include "frontends/web_frontend.h"
 #else
-#include "platform/headless.h"
-#include "platform/sdl_frontend.h"
+#include "frontends/headless.h"
+#include "frontends/sdl_frontend.h"
 #include "platform/snapshot.h"
 #endif
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/detail/pc_keys.h"
+#include "frontends/detail/pc_keys.h"
 
 namespace platform::detail {
 

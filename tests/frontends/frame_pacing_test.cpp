@@ -1,6 +1,6 @@
 // The window's pace on a stand-in clock: effect passes a pause apart with the present included,
 // and the intervals of event looks and frames while the program computes.
-#include "platform/frame_pacing.h"
+#include "frontends/frame_pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <span>
 
-#include "platform/detail/pc_keys.h"
+#include "frontends/detail/pc_keys.h"
 #include "platform/keyboard.h"
 
 namespace platform::detail {

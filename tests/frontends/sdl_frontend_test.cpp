@@ -1,6 +1,6 @@
 // The SDL front-end without a display (SDL's dummy video driver): keys and text become what the
 // keyboard service delivers, mouse motion becomes mickeys, PrtSc numbers its screenshots on.
-#include "platform/sdl_frontend.h"
+#include "frontends/sdl_frontend.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/detail/sdl_keys.h"
+#include "frontends/detail/sdl_keys.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -22,7 +22,7 @@
 #include "platform/process.h"
 #include "platform/render.h"
 #include "platform/text_screen.h"
-#include "tests/platform/key_action_printer.h"
+#include "tests/frontends/key_action_printer.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The browser front-end: every wait of the program yields to the browser through Asyncify, so
 // that the page's key and mouse handlers run and the canvas is shown.
-#include "platform/web_frontend.h"
+#include "frontends/web_frontend.h"
 
 #include <emscripten.h>
 
@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/detail/dom_keys.h"
-#include "platform/detail/notices.h"
-#include "platform/detail/presented_screen.h"
+#include "frontends/detail/dom_keys.h"
+#include "frontends/detail/notices.h"
+#include "frontends/detail/presented_screen.h"
+#include "frontends/frame_pacing.h"
+#include "frontends/screen_scaling.h"
 #include "platform/files.h"
-#include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/render.h"
-#include "platform/screen_scaling.h"
 #include "platform/text_screen.h"
 
 // The page's side (web/page.js): Module.orbitaPage.

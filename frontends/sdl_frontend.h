@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "frontends/screen_scaling.h"
 #include "platform/frontend.h"
-#include "platform/screen_scaling.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The headless front-end: feeds the key script one event at a time when the program waits.
-#include "platform/headless.h"
+#include "frontends/headless.h"
 
 #include <cstdio>
 #include <deque>

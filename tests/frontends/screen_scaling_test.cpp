@@ -1,6 +1,6 @@
 // Where the screen goes in a window: sharp scaling fills the largest 4:3 rectangle through whole
 // prescale factors, integer scaling takes the whole factors nearest to 4:3 that fit.
-#include "platform/screen_scaling.h"
+#include "frontends/screen_scaling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The accented letters of code page 437 and what a dead key does to the next typed character.
-#include "platform/detail/dead_keys.h"
+#include "frontends/detail/dead_keys.h"
 
 namespace platform::detail {
 

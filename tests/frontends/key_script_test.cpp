@@ -1,5 +1,5 @@
 // Key scripts: every kind of line, comments, and errors naming the line.
-#include "platform/key_script.h"
+#include "frontends/key_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The SDL2 window: presents the screen scaled sharp at 4:3 or by whole factors, letterboxed, feeds
 // keys and mouse motion to the keyboard service and mouse driver, sounds the bell, writes PrtSc
 // screenshots, names the pace and the screenshots in its title, and passes on the close button.
-#include "platform/sdl_frontend.h"
+#include "frontends/sdl_frontend.h"
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>
@@ -16,19 +16,19 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/detail/dead_keys.h"
+#include "frontends/detail/notices.h"
+#include "frontends/detail/presented_screen.h"
+#include "frontends/detail/sdl_keys.h"
+#include "frontends/frame_pacing.h"
+#include "frontends/screen_scaling.h"
 #include "platform/cp437.h"
-#include "platform/detail/dead_keys.h"
-#include "platform/detail/notices.h"
-#include "platform/detail/presented_screen.h"
-#include "platform/detail/sdl_keys.h"
-#include "platform/frame_pacing.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/png.h"
 #include "platform/process.h"
 #include "platform/render.h"
-#include "platform/screen_scaling.h"
 #include "platform/screenshot.h"
 #include "platform/text_screen.h"
 

@@ -1,6 +1,6 @@
 // The headless front-end: script events one at a time at the program's waits, polls at the counted
 // key tests, snapshots at the next wait, and the end of the script.
-#include "platform/headless.h"
+#include "frontends/headless.h"
 
 #include <gtest/gtest.h>
 

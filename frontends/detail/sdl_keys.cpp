@@ -1,5 +1,5 @@
 // SDL's key codes named as PC keys, the keypad's with Num Lock off; the codes come from pc_keys.
-#include "platform/detail/sdl_keys.h"
+#include "frontends/detail/sdl_keys.h"
 
 namespace platform::detail {
 

@@ -1,6 +1,6 @@
 // The windows' notices: the texts for each pace, and the title that shows a notice for three
 // seconds and then only the program's name.
-#include "platform/detail/notices.h"
+#include "frontends/detail/notices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The browser's names of the keys without text; KeyboardEvent.key already names the keypad's
 // keys by what Num Lock makes of them.
-#include "platform/detail/dom_keys.h"
+#include "frontends/detail/dom_keys.h"
 
 #include "platform/cp437.h"
 
