@@ -1,6 +1,6 @@
 // Key scripts of any bytes: the parser refuses what is not a script, with the line, and what it
 // accepts is well formed.
-// Covers: platform/key_script.cpp
+// Covers: frontends/key_script.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
