@@ -60,6 +60,8 @@ class WorkerPool {
 class WorkerRound {
   public:
     WorkerRound(WorkerPool& pool, const std::function<void()>& task);
+    // The workers keep the task itself: a temporary one would be gone while they run it.
+    WorkerRound(WorkerPool& pool, std::function<void()>&& task) = delete;
     // Waits for the workers unless wait did; a task's exception is then dropped, as the caller is
     // already leaving by its own or has given up on the result.
     ~WorkerRound();

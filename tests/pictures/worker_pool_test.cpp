@@ -22,9 +22,10 @@ TEST(WorkerRound, ATasksExceptionComesBackAndThePoolStillWorks) {
     std::atomic<unsigned> ran{0};
     {
         // One worker throws; the others finish their task all the same.
-        pictures::WorkerRound round(pool, [&] {
+        const std::function<void()> task = [&] {
             if (ran.fetch_add(1) == 1) throw std::runtime_error("worker failed");
-        });
+        };
+        pictures::WorkerRound round(pool, task);
         try {
             round.wait();
             ADD_FAILURE() << "the task's exception did not come back";
@@ -35,7 +36,8 @@ TEST(WorkerRound, ATasksExceptionComesBackAndThePoolStillWorks) {
     }
     // The next round runs on every worker again and brings back no exception of the last.
     ran = 0;
-    pictures::WorkerRound round(pool, [&] { ran.fetch_add(1); });
+    const std::function<void()> count = [&] { ran.fetch_add(1); };
+    pictures::WorkerRound round(pool, count);
     EXPECT_NO_THROW(round.wait());
     EXPECT_EQ(ran.load(), workers);
 }
