@@ -21,6 +21,7 @@
 #include "input/taste.h"
 #include "numerics/angular.h"
 #include "numerics/tables.h"
+#include "pictures/detail/density_refinement.h"
 #include "platform/graphics_library.h"
 #include "tests/pictures/hand_made_tables.h"
 #include "tests/pictures/screen_text.h"

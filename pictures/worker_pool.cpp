@@ -1,16 +1,17 @@
 // The worker pool: the workers spin a little after a round, as pictures come in quick succession
 // (tables, range, levels), and then sleep on a condition variable.
-#include "pictures/detail/worker_pool.h"
+#include "pictures/worker_pool.h"
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #if defined(__linux__)
 #include <sched.h>
 #endif
 
-namespace pictures::detail {
+namespace pictures {
 
 namespace {
 
@@ -48,14 +49,16 @@ void WorkerPool::start(const std::function<void()>& task) {
         std::lock_guard lock(mutex_);
         task_ = &task;
         running_ = size();
+        error_ = nullptr;
         round_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
 }
 
-void WorkerPool::wait() {
+std::exception_ptr WorkerPool::finish() {
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [this] { return running_ == 0; });
+    return std::exchange(error_, nullptr);
 }
 
 void WorkerPool::work() {
@@ -71,10 +74,31 @@ void WorkerPool::work() {
         done_round = round_.load();
         const std::function<void()>* task = task_;
         lock.unlock();
-        (*task)();
+        // What a task throws goes to the round's caller; the worker stays for the next round.
+        std::exception_ptr error;
+        try {
+            (*task)();
+        } catch (...) {
+            error = std::current_exception();
+        }
         lock.lock();
+        if (error && !error_) error_ = std::move(error);
         if (--running_ == 0) finished_.notify_all();
     }
+}
+
+WorkerRound::WorkerRound(WorkerPool& pool, const std::function<void()>& task) : pool_(&pool) {
+    pool.start(task);
+}
+
+WorkerRound::~WorkerRound() {
+    if (pool_ != nullptr) pool_->finish();
+}
+
+void WorkerRound::wait() {
+    if (pool_ == nullptr) return;
+    const std::exception_ptr error = std::exchange(pool_, nullptr)->finish();
+    if (error) std::rethrow_exception(error);
 }
 
 WorkerPool& shared_worker_pool(unsigned workers) {
@@ -90,17 +114,28 @@ void parallel_for(unsigned threads, std::size_t count,
                   const std::function<void(std::size_t)>& task) {
     std::atomic<std::size_t> next{0};
     const std::function<void()> work = [&] {
-        for (std::size_t n = next.fetch_add(1); n < count; n = next.fetch_add(1)) task(n);
+        try {
+            for (std::size_t n = next.fetch_add(1); n < count; n = next.fetch_add(1)) task(n);
+        } catch (...) {
+            next.store(count);
+            throw;
+        }
     };
     // The pool keeps its size whatever the count: workers without an index simply finish.
     if (threads <= 1 || count <= 1) {
         work();
         return;
     }
-    WorkerPool& pool = shared_worker_pool(threads - 1);
-    pool.start(work);
+    WorkerRound round(shared_worker_pool(threads - 1), work);
     work();
-    pool.wait();
+    round.wait();
 }
 
-}  // namespace pictures::detail
+numerics::ParallelFor picture_threads(unsigned threads) {
+    if (threads == 0) threads = usable_cores();
+    return [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+        parallel_for(threads, count, task);
+    };
+}
+
+}  // namespace pictures
