@@ -17,6 +17,7 @@
 #include "pictures/density_picture.h"
 #include "pictures/radial_plots.h"
 #include "pictures/surface_picture.h"
+#include "pictures/worker_pool.h"
 #include "platform/graphics_library.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pictures/density_picture.h"
-#include "pictures/detail/worker_pool.h"
+#include "pictures/worker_pool.h"
 
 namespace pictures {
 
@@ -30,8 +30,8 @@ ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radi
     for (int column = 0; column < columns; ++column)
         column_a[static_cast<std::size_t>(column)] = grid_coordinate(radius, column, columns);
 
-    if (threads == 0) threads = detail::usable_cores();
-    detail::parallel_for(threads, static_cast<std::size_t>(rows), [&](std::size_t row) {
+    if (threads == 0) threads = usable_cores();
+    parallel_for(threads, static_cast<std::size_t>(rows), [&](std::size_t row) {
         const double b = grid_coordinate(radius, static_cast<int>(row), rows);
         std::int16_t* out = &grid.classes[row * static_cast<std::size_t>(columns)];
         // Each thread keeps its own room for a row's b and values.

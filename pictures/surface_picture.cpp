@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -24,7 +25,7 @@
 #include "numerics/kernels/line_values.h"
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
-#include "pictures/detail/worker_pool.h"
+#include "pictures/worker_pool.h"
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
 #include "platform/texts.h"
@@ -233,15 +234,13 @@ class ReliefHeights {
         // as one of the cores; on a single core a worker would only take turns with it. The pool
         // is the one the tables were computed on, so that no thread is started here.
         constexpr std::size_t fewest_lines = 16;
-        const unsigned workers = detail::usable_cores() - 1;
+        const unsigned workers = usable_cores() - 1;
         if (workers == 0 || ys.size() < fewest_lines) return;
-        pool_ = &detail::shared_worker_pool(workers);
-        pool_->start(work_);
+        round_.emplace(shared_worker_pool(workers), work_);
     }
-    ~ReliefHeights() {
-        stopped_.store(true, std::memory_order_relaxed);
-        if (pool_ != nullptr) pool_->wait();
-    }
+    // The round then waits for the workers. A worker can fail only before it takes a line (its
+    // room for the values), and the caller computes the lines it leaves, so nothing is lost.
+    ~ReliefHeights() { stopped_.store(true, std::memory_order_relaxed); }
     ReliefHeights(const ReliefHeights&) = delete;
     ReliefHeights& operator=(const ReliefHeights&) = delete;
 
@@ -280,7 +279,7 @@ class ReliefHeights {
     std::atomic<std::size_t> next_line_{0};
     std::atomic<bool> stopped_{false};
     const std::function<void()> work_;
-    detail::WorkerPool* pool_ = nullptr;
+    std::optional<WorkerRound> round_;
 };
 
 }  // namespace

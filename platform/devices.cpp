@@ -40,6 +40,15 @@ void set_frontend(std::unique_ptr<Frontend> frontend) {
     frontend_slot() = frontend ? std::move(frontend) : std::make_unique<Frontend>();
 }
 
+std::unique_ptr<Frontend> make_keyless_frontend() {
+    class KeylessFrontend : public Frontend {
+        void wait_for_input() override {
+            fail(1, "the program waited for a key, which none will give");
+        }
+    };
+    return std::make_unique<KeylessFrontend>();
+}
+
 void keyboard_push_character(std::uint8_t character) {
     keyboard_buffer.bytes.push_back(character);
 }

@@ -26,4 +26,8 @@ class Frontend {
 Frontend& frontend();
 void set_frontend(std::unique_ptr<Frontend> frontend);
 
+// For runs that never wait for a key (the renderer): a wait for one ends the run with an error
+// instead of waiting for ever.
+std::unique_ptr<Frontend> make_keyless_frontend();
+
 }  // namespace platform

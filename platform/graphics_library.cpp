@@ -108,13 +108,13 @@ const char* driver_file_name(int driver) {
         case cga:
         case mcga:
             return "CGA.DRV";
-        case ibm8514:
+        case high_res:
             return "8514.DRV";
-        case herc_mono:
+        case mono_graphics:
             return "MONO.DRV";
-        case att400:
+        case cga_400_lines:
             return "ATT.DRV";
-        case pc3270:
+        case terminal_pc:
             return "3270.DRV";
         default:
             return "VGA.DRV";
@@ -380,7 +380,7 @@ void init_graph(int& driver, int& mode, const std::string& /*driver_directory*/)
         return;
     }
     if (wanted_driver == detect) detect_graph(wanted_driver, wanted_mode);
-    if (wanted_driver < detect || wanted_driver > pc3270) {
+    if (wanted_driver < detect || wanted_driver > terminal_pc) {
         lib().result = gr_invalid_driver;
         return;
     }

@@ -19,11 +19,11 @@ constexpr int mcga = 2;
 constexpr int ega = 3;
 constexpr int ega64 = 4;
 constexpr int ega_mono = 5;
-constexpr int ibm8514 = 6;
-constexpr int herc_mono = 7;
-constexpr int att400 = 8;
+constexpr int high_res = 6;       // the 1024 x 768 adapter
+constexpr int mono_graphics = 7;  // the 720 x 348 monochrome graphics card
+constexpr int cga_400_lines = 8;  // the CGA-like adapter of 640 x 400
 constexpr int vga = 9;
-constexpr int pc3270 = 10;
+constexpr int terminal_pc = 10;  // the PC with a mainframe terminal's graphics
 
 // Modes of the drivers this PC has.
 constexpr int cga_hi = 4;   // 640 x 200, 2 colours

@@ -5,6 +5,7 @@
 #include "pictures/picture_kind.h"
 #include "pictures/radial_plots.h"
 #include "pictures/superposition.h"
+#include "pictures/worker_pool.h"
 #include "platform/cp437.h"
 
 namespace render {

@@ -8,7 +8,7 @@
 #include "graphics/world.h"
 #include "input/taste.h"
 #include "platform/dos_files.h"
-#include "platform/headless.h"
+#include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/text_screen.h"
@@ -30,8 +30,8 @@ void fresh_graphics() {
 void start_headless_pc(const std::string& drive_c) {
     platform::reset_text_screen();
     platform::keyboard_buffer.bytes.clear();
-    // A renderer never waits for keys: a script that is used up ends at once.
-    platform::set_frontend(platform::make_headless_frontend({}, platform::ScriptEnd::throw_error));
+    // A renderer never waits for keys: a wait for one ends the run.
+    platform::set_frontend(platform::make_keyless_frontend());
     input::input_state = input::InputState{};
     platform::dos::DriveMap drives{};
     drives[static_cast<std::size_t>('C' - platform::dos::first_drive)] = drive_c;

@@ -7,6 +7,7 @@
 #include "graphics/graphics_mode.h"
 #include "pictures/density_grid.h"
 #include "pictures/density_picture.h"
+#include "pictures/worker_pool.h"
 
 namespace render {
 

@@ -6,7 +6,7 @@
 #include "input/taste.h"
 #include "masks/messages.h"
 #include "masks/screen.h"
-#include "pictures/density_picture.h"
+#include "pictures/worker_pool.h"
 #include "platform/texts.h"
 
 namespace shell {

@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontends/startup.h"
 #include "numerics/kernels/lane_width.h"
 #include "platform/process.h"
-#include "platform/startup.h"
 #include "shell/main_menu.h"
 
 int main(int argc, char** argv) {

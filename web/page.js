@@ -542,7 +542,7 @@
   const prescaledContext = prescaled.getContext('2d', { alpha: false });
   let runtimeReady = false;
 
-  // The program's placement (platform/screen_scaling.cpp) for this view and screen.
+  // The program's placement (frontends/screen_scaling.cpp) for this view and screen.
   function placement(viewWidth, viewHeight) {
     const at = Module._orbita_place_screen(integerScaling ? 1 : 0, viewWidth, viewHeight, canvas.width, canvas.height);
     const values = new Int32Array(Module.HEAPU8.buffer, at, 7);
@@ -616,7 +616,7 @@
     });
   }
 
-  // --- What the program calls (platform/web_frontend.cpp) -------------------------------------
+  // --- What the program calls (frontends/web_frontend.cpp) -------------------------------------
   let image = null;
   const page = {
     // How often the program has waited for input with nothing waiting, and how often it had when

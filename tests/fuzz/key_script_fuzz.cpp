@@ -1,12 +1,12 @@
 // Key scripts of any bytes: the parser refuses what is not a script, with the line, and what it
 // accepts is well formed.
-// Covers: platform/key_script.cpp
+// Covers: frontends/key_script.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "platform/key_script.h"
+#include "frontends/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/headless.h"
 #include "input/taste.h"
 #include "masks/fields.h"
 #include "masks/mask_run.h"
 #include "masks/registry.h"
 #include "masks/screen.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_screen.h"

@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include "frontends/headless.h"
+#include "frontends/key_script.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/hardcopy.h"
 #include "graphics/world.h"
@@ -35,8 +37,6 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/graphics_library.h"
-#include "platform/headless.h"
-#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/printer_port.h"

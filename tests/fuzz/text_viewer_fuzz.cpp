@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/headless.h"
 #include "input/taste.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_screen.h"

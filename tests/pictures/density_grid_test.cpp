@@ -10,6 +10,7 @@
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
 #include "pictures/density_picture.h"
+#include "pictures/worker_pool.h"
 #include "platform/graphics_library.h"
 #include "tests/support/graphics_fixture.h"
 

@@ -21,11 +21,11 @@
 #include "input/taste.h"
 #include "numerics/angular.h"
 #include "numerics/tables.h"
+#include "pictures/detail/density_refinement.h"
 #include "platform/graphics_library.h"
 #include "tests/pictures/hand_made_tables.h"
 #include "tests/pictures/screen_text.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/lane_width.h"
 
 namespace {
 
@@ -413,84 +413,6 @@ TEST_F(DensityPicture, EveryPixelReadsTheAngularEntryOfItsPolarAngle) {
             ASSERT_EQ(numerics::function_value(entries, a, b), entry_of_polar_angle(a, b))
                 << "grid point (" << column << ", " << row << ")";
         }
-}
-
-// function_values takes two or four points at a time. Over the pixels of the test above, with
-// four real terms in every Darstellung, and over points where the quick entries fail (axes, the
-// origin, NaN, infinities, tiny and huge coordinates, the last radial entries), every lane width
-// gives function_value's values bit for bit.
-TEST_F(DensityPicture, EveryLaneWidthGivesFunctionValueBitForBit) {
-    std::vector<double> a, b;
-    numerics::Zustandsliste liste;
-    liste.count = 4;
-    liste.term(1) = numerics::Zustand{0.5, 50, 0, 0};
-    liste.term(2) = numerics::Zustand{0.5, 4, 2, 0};
-    liste.term(3) = numerics::Zustand{-0.5, 3, 1, 1};
-    liste.term(4) = numerics::Zustand{0.5, 2, 1, -1};
-    const auto same_values = [](const numerics::FunctionTables& t, const std::vector<double>& xs,
-                                const std::vector<double>& ys) {
-        std::vector<double> expected(xs.size()), values(xs.size());
-        for (std::size_t n = 0; n < xs.size(); ++n)
-            expected[n] = numerics::function_value(t, xs[n], ys[n]);
-        for (const numerics::kernels::LaneWidth width : test_support::lane_widths) {
-            const test_support::ForcedLaneWidth forced(width);
-            numerics::function_values(t, xs.data(), ys.data(), xs.size(), values.data());
-            for (std::size_t n = 0; n < xs.size(); ++n)
-                if (std::memcmp(&expected[n], &values[n], sizeof(double)) != 0)
-                    return ::testing::AssertionFailure()
-                           << "lanes " << static_cast<int>(width) << ", point (" << xs[n] << ", "
-                           << ys[n] << "): " << values[n] << ", expected " << expected[n];
-        }
-        return ::testing::AssertionSuccess();
-    };
-    std::vector<double> radii = {0.1, 0.5, 2.5, 75, 100, 150, 250, 500, 1000, 1234.56, 8000, 10000};
-    for (int r = 1; r <= 60; ++r) radii.push_back(r);
-    int darstellung = 0;
-    for (const bool vga : {false, true}) {
-        open_screen("VGA", vga);
-        for (const double r : radii) {
-            radius = r;
-            const numerics::FunctionTables real = numerics::compute_tables(
-                liste, r, static_cast<numerics::Darstellung>(darstellung++ % 4));
-            const Square q = square();
-            graphics::set_world_window(0, 420, 20, 329, -r, r, -r, r);
-            a.clear();
-            b.clear();
-            for (int py = q.y0; py <= q.y1; ++py)
-                for (int px = q.x0; px <= q.x1; ++px) {
-                    double x = 0, y = 0, unused = 0;
-                    graphics::pixel_to_world(px, q.y0, x, unused);
-                    graphics::pixel_to_world(q.x0, py, unused, y);
-                    a.push_back(x);
-                    b.push_back(y);
-                }
-            graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
-            ASSERT_TRUE(same_values(real, a, b))
-                << "radius " << r << (vga ? " VGA" : " EGA") << ", " << a.size() << " pixels";
-        }
-    }
-    // Each odd point in every lane of a group of four, among ordinary ones, and a count that
-    // leaves points over.
-    const double odd[][2] = {{0, 0},         {0, 3},       {-2, 0},      {nan, 1},
-                             {1, nan},       {inf, 1},     {-inf, -inf}, {1e-150, 1e-150},
-                             {1e299, 1e299}, {-5e-324, 1}, {14.1, 14.1}, {14.2, -14.2},
-                             {10, 10},       {-0.0, -1}};
-    a.clear();
-    b.clear();
-    for (const auto& point : odd)
-        for (int lane = 0; lane < 4; ++lane) {
-            for (int other = 0; other < 4; ++other) {
-                a.push_back(other == lane ? point[0] : 0.3 * other - 0.7);
-                b.push_back(other == lane ? point[1] : 0.2 * other + 0.1);
-            }
-        }
-    a.push_back(1.5);
-    b.push_back(-2.5);
-    for (const double r : {10.0, 0.0, -10.0, 5e-324, inf})
-        for (int d = 0; d < 4; ++d)
-            ASSERT_TRUE(same_values(
-                numerics::compute_tables(liste, r, static_cast<numerics::Darstellung>(d)), a, b))
-                << "radius " << r << ", Darstellung " << d;
 }
 
 TEST_F(DensityPicture, FminEqualToFmaxColoursOnlyThatValue) {

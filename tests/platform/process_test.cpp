@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/frontend.h"
+#include "platform/keyboard.h"
 
 namespace platform {
 namespace {
@@ -45,6 +46,24 @@ TEST(TerminationHookTest, TerminateAndFailHandTheirCodeToTheHookAfterTheShutdown
     set_termination_hook(nullptr);
     set_frontend(nullptr);
     EXPECT_EQ(shutdowns, 4);
+}
+
+// The renderer's front-end: a key that is waiting is read, a wait for one fails the run at once.
+TEST(KeylessFrontendTest, AWaitForAKeyFailsTheRunInsteadOfWaiting) {
+    set_frontend(make_keyless_frontend());
+    set_termination_hook(throw_ended);
+    keyboard_buffer.bytes.clear();
+    keyboard_push_character('a');
+    EXPECT_EQ(keyboard_read_key(), 'a');
+    int exit_code = 0;
+    try {
+        keyboard_read_key();
+    } catch (const Ended& ended) {
+        exit_code = ended.exit_code;
+    }
+    EXPECT_EQ(exit_code, 1);
+    set_termination_hook(nullptr);
+    set_frontend(nullptr);
 }
 
 TEST(TerminationHookDeathTest, WithoutAHookTerminateEndsTheProcessWithItsCode) {

@@ -22,6 +22,17 @@ struct Finished {
 
 class ProgramTest : public testing::Test {
   protected:
+    // ctest names the build directory; run by hand, the renderer is looked for beside this test
+    // program, which the build puts there too.
+    void SetUp() override {
+        const char* build = std::getenv("ORBITA_BUILD_DIR");
+        const std::filesystem::path directory =
+            build ? std::filesystem::path(build)
+                  : std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        program_ = (directory / "orbita-render").string();
+        if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
+    }
+
     // Runs a shell command line in the test's directory, standard error kept.
     Finished run(const std::string& command) const {
         const std::string errors = directory_.file("stderr.txt");
@@ -39,7 +50,7 @@ class ProgramTest : public testing::Test {
     std::string file(const std::string& name) const { return directory_.file(name); }
 
     test_support::TempDirectory directory_;
-    const std::string program_ = std::string(std::getenv("ORBITA_BUILD_DIR")) + "/orbita-render";
+    std::string program_;
 };
 
 platform::PngPicture png(const std::string& path) {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "frontends/headless.h"
 #include "platform/frontend.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/process.h"

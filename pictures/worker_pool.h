@@ -1,0 +1,92 @@
+// A small pool of threads that each run one task when asked, so that a picture can compute values
+// on all cores without starting threads for every refinement level; a round hands the workers a
+// task and brings back what it threw.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "numerics/tables.h"
+
+namespace pictures {
+
+// The cores this process may run on (its affinity where the system tells it), at least 1.
+unsigned usable_cores();
+
+class WorkerRound;
+
+class WorkerPool {
+  public:
+    explicit WorkerPool(unsigned workers);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    unsigned size() const { return static_cast<unsigned>(threads_.size()); }
+
+  private:
+    friend class WorkerRound;
+
+    // Every worker runs the task once; the task must stay alive until finish returns.
+    void start(const std::function<void()>& task);
+    // Returns once every worker has finished the task of the last start, with the first exception
+    // a worker's task threw in that round, if any.
+    std::exception_ptr finish();
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    const std::function<void()>* task_ = nullptr;
+    // Read without the lock by workers that spin for a while before they sleep.
+    std::atomic<std::uint64_t> round_{0};
+    unsigned running_ = 0;
+    std::exception_ptr error_;
+    bool quit_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// One round of a pool: every worker runs the task once, from construction on. The round waits for
+// the workers before it is gone, so that the task and what it uses can live on the caller's stack
+// beside it, declared before the round; a caller that ends by an exception leaves no worker
+// behind on them.
+class WorkerRound {
+  public:
+    WorkerRound(WorkerPool& pool, const std::function<void()>& task);
+    // The workers keep the task itself: a temporary one would be gone while they run it.
+    WorkerRound(WorkerPool& pool, std::function<void()>&& task) = delete;
+    // Waits for the workers unless wait did; a task's exception is then dropped, as the caller is
+    // already leaving by its own or has given up on the result.
+    ~WorkerRound();
+    WorkerRound(const WorkerRound&) = delete;
+    WorkerRound& operator=(const WorkerRound&) = delete;
+
+    // Returns once every worker has finished the task, and rethrows the first exception a
+    // worker's task threw.
+    void wait();
+
+  private:
+    WorkerPool* pool_;
+};
+
+// The pool of the pictures' workers, kept between pictures and remade when the count changes; one
+// thread at a time uses it.
+WorkerPool& shared_worker_pool(unsigned workers);
+
+// Runs task(0) to task(count - 1) on the calling thread and threads - 1 workers of the shared
+// pool, each index once, and returns when all have run. A task that throws ends the handing out
+// of indices, and the first exception comes back from here once every thread has stopped.
+void parallel_for(unsigned threads, std::size_t count,
+                  const std::function<void(std::size_t)>& task);
+
+// The pictures' threads (0 for one per core it may use) as a ParallelFor, for compute_tables.
+numerics::ParallelFor picture_threads(unsigned threads = 0);
+
+}  // namespace pictures
