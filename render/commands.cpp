@@ -115,9 +115,10 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     fit_display(output.width_px, output.height_px, width, height);
     ProgressBar bar("rendering");
     open_sized_screen(width, height, choices.kind != PictureKind::radial_plots);
-    const std::optional<graphics::PixelRectangle> square = picture_square_pixels(choices);
+    const std::optional<graphics::PixelRectangle> square =
+        picture_square_pixels(graphics::pc_canvas(), choices);
     SceneRecorder recorder(width / base_width, height / base_height, square);
-    const PictureRun run = draw_picture(choices);
+    const PictureRun run = draw_picture(graphics::pc_canvas(), choices);
     Scene scene = recorder.finish();
     // Axes and curves half as thick as a pixel of the program's screen; the relief's profiles lie
     // a few pixels apart whatever the size, so they stay about one pixel of a 1200-row page.
@@ -132,7 +133,7 @@ int render_screen(const PictureChoices& choices, const OutputChoices& output) {
     OutputFormat format{};
     if (!known_format(output, format)) return 2;
     open_program_screen(output.adapter, choices.kind != PictureKind::radial_plots);
-    tell_range(draw_picture(choices));
+    tell_range(draw_picture(graphics::pc_canvas(), choices));
     return write_program_screen(output, format);
 }
 
