@@ -56,7 +56,7 @@ void set_class_colour(graphics::Canvas& canvas, std::int16_t colour_class) {
     graphics::set_colour(canvas, static_cast<std::uint16_t>(colour_class));
 }
 
-// The fill of each class, as set_colour chooses it on this screen, for the canvas's block runs.
+// The fill of each class, as set_colour chooses it on the canvas, for its block runs.
 void set_class_fills(graphics::Canvas& canvas) {
     std::array<graph::FillStyle, colour_class_count + 1> fills;
     for (std::size_t c = 0; c < fills.size(); ++c)
