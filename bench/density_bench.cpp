@@ -41,7 +41,8 @@ void draw_whole_picture(benchmark::State& state, const numerics::Zustandsliste& 
         numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
     pictures::density_statistics = pictures::DensityStatistics{};
     for (auto _ : state) {
-        pictures::draw_density_picture(tables, radius, range);
+        pictures::draw_density_picture(graphics::pc_canvas(), tables, radius, range,
+                                       pictures::never_stop(), platform::pace());
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     // Items are evaluated pixels: 421 x 426 per picture.
@@ -83,7 +84,8 @@ void BM_DensityPeerWhole(benchmark::State& state) {
             numerics::compute_tables(liste, peer_radius, numerics::Darstellung::psi_squared);
         const numerics::Wertebereich range =
             numerics::widen_wertebereich(numerics::scan_wertebereich(tables)).range;
-        pictures::draw_density_picture(tables, peer_radius, range,
+        pictures::draw_density_picture(graphics::pc_canvas(), tables, peer_radius, range,
+                                       pictures::never_stop(), platform::pace(),
                                        static_cast<unsigned>(state.range(1)));
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }

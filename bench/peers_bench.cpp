@@ -43,7 +43,8 @@ void whole_density_picture(benchmark::State& state, const numerics::Zustandslist
     for (auto _ : state) {
         const numerics::FunctionTables tables = numerics::compute_tables(
             liste, radius, numerics::Darstellung::psi_squared, pictures::picture_threads());
-        pictures::draw_density_picture(tables, radius, range_of(tables));
+        pictures::draw_density_picture(graphics::pc_canvas(), tables, radius, range_of(tables),
+                                       pictures::never_stop(), platform::pace());
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     graphics::close_graphics();
@@ -66,7 +67,8 @@ void BM_Relief400(benchmark::State& state) {
         const numerics::FunctionTables tables = numerics::compute_tables(
             relief_term, radius, numerics::Darstellung::psi, pictures::picture_threads());
         graphics::clear_screen();
-        pictures::draw_surface_picture(tables, radius, range_of(tables), 400);
+        pictures::draw_surface_picture(graphics::pc_canvas(), tables, radius, range_of(tables), 400,
+                                       pictures::never_stop(), platform::pace());
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     graphics::close_graphics();
@@ -77,7 +79,8 @@ BENCHMARK(BM_Relief400)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FiveRadialCurves(benchmark::State& state) {
     open_vga_480();
     for (auto _ : state) {
-        pictures::draw_radial_curves(five_curves, radius, 0.6, pictures::max_radial_curves);
+        pictures::draw_radial_curves(graphics::pc_canvas(), five_curves, radius, 0.6,
+                                     pictures::max_radial_curves, platform::pace());
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     graphics::close_graphics();

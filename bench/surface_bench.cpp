@@ -28,8 +28,9 @@ void BM_SurfacePicture640x480(benchmark::State& state) {
     const auto lines = static_cast<std::int16_t>(state.range(0));
     for (auto _ : state) {
         graphics::clear_screen();
-        pictures::draw_surface_picture(tables, radius, range, lines);
-        pictures::draw_surface_legend(relief_term, radius, range);
+        pictures::draw_surface_picture(graphics::pc_canvas(), tables, radius, range, lines,
+                                       pictures::never_stop(), platform::pace());
+        pictures::draw_surface_legend(graphics::pc_canvas(), relief_term, radius, range);
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     state.SetItemsProcessed(state.iterations() * lines * (platform::graph::get_max_x() - 150));
@@ -48,7 +49,8 @@ void BM_SurfacePeerRelief400(benchmark::State& state) {
     open_vga_480();
     for (auto _ : state) {
         graphics::clear_screen();
-        pictures::draw_surface_picture(tables, peer_radius, range, 400);
+        pictures::draw_surface_picture(graphics::pc_canvas(), tables, peer_radius, range, 400,
+                                       pictures::never_stop(), platform::pace());
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     graphics::close_graphics();
@@ -65,7 +67,8 @@ void BM_RadialCurvesFive(benchmark::State& state) {
         liste.term(n) = numerics::Zustand{1.0, static_cast<std::int16_t>(n), 0, 0};
     open_vga_480();
     for (auto _ : state) {
-        pictures::draw_radial_curves(liste, peer_radius, 1.0, pictures::max_radial_curves);
+        pictures::draw_radial_curves(graphics::pc_canvas(), liste, peer_radius, 1.0,
+                                     pictures::max_radial_curves, platform::pace());
         benchmark::DoNotOptimize(platform::graph::framebuffer().data());
     }
     graphics::close_graphics();

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "graphics/world.h"
-#include "input/taste.h"
 #include "platform/text_screen.h"
 
 namespace graphics {
@@ -21,29 +20,11 @@ int colour_count() {
     return graphics_state.screen_palette.count;
 }
 
-namespace {
-
-// The failed start's message stays on the text screen until the user ends a line with Enter.
-void report_start_failure(int result) {
-    clear_screen();
-    platform::console_write(graph::graph_error_msg(result));
-    platform::console_write("\r\n");
-    for (;;) {
-        input::read_taste();
-        const input::Taste& t = input::last_taste();
-        if (t.code == input::code::enter) break;
-        if (t.code == 0) platform::console_write_char(t.character);
-    }
-    platform::console_write("\r\n");
-}
-
-}  // namespace
-
-void open_graphics(bool vga) {
+int open_graphics(bool vga) {
     GraphicsState& s = graphics_state;
     if (!s.text_mode) {
         graph::clear_device();
-        return;
+        return graph::gr_ok;
     }
     int driver = s.graph_driver, mode = s.graph_mode;
     if (driver == 0) graph::detect_graph(driver, mode);
@@ -53,15 +34,8 @@ void open_graphics(bool vga) {
     s.graph_driver = static_cast<std::int16_t>(driver);
     s.graph_mode = static_cast<std::int16_t>(mode);
     const int result = graph::graph_result();
-    if (result != graph::gr_ok) {
-        report_start_failure(result);
-        return;
-    }
+    if (result != graph::gr_ok) return result;
     refresh_mappings(graph::get_max_x(), graph::get_max_y());
-    if (input::input_state.mouse_present) {
-        input::mouse_set_x_range(0, static_cast<std::int16_t>(graph::get_max_x()));
-        input::mouse_set_y_range(0, static_cast<std::int16_t>(graph::get_max_y()));
-    }
     if (driver == graph::mcga || driver == graph::ega || driver == graph::ega64 ||
         driver == graph::vga) {
         graph::get_palette(s.screen_palette);
@@ -70,6 +44,7 @@ void open_graphics(bool vga) {
     }
     s.text_mode = false;
     set_colour(1);
+    return graph::gr_ok;
 }
 
 void close_graphics() {

@@ -28,8 +28,9 @@ extern GraphicsState graphics_state;
 void reset_graphics_state();
 
 // Starts the graphics screen, or clears it when it is showing already. A VGA runs at 640 x 480 only
-// when vga is set (the program's VGA argument), else at 640 x 350.
-void open_graphics(bool vga);
+// when vga is set (the program's VGA argument), else at 640 x 350. Gives the library's result:
+// gr_ok, or the error of a failed start, which leaves the text screen showing.
+int open_graphics(bool vga);
 void close_graphics();
 // Clears whichever screen is showing: in text mode the current text window.
 void clear_screen();

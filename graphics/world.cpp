@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "graphics/canvas.h"
 #include "graphics/graphics_mode.h"
 #include "platform/graphics_library.h"
 
@@ -30,32 +31,48 @@ AffineMap compose(const AffineMap& outer_in, const AffineMap& inner_in) {
     return r;
 }
 
-void set_world_window(double bx0, double bx1, double by0, double by1, double wx0, double wx1,
-                      double wy0, double wy1) {
+void set_world_window(WorldState& state, double bx0, double bx1, double by0, double by1, double wx0,
+                      double wx1, double wy0, double wy1) {
     const double kx = (bx1 - bx0) / (wx1 - wx0);
     const double ky = (by1 - by0) / (wy1 - wy0);
-    AffineMap& w = world_state.world_map;
+    AffineMap& w = state.world_map;
     w = AffineMap{bx0 - wx0 * kx, kx, 0, by0 - wy0 * ky, 0, ky};
-    world_state.pixel_map = compose(world_state.device_map, w);
+    state.pixel_map = compose(state.device_map, w);
 }
 
-void refresh_mappings(int max_x, int max_y) {
-    WorldState& s = world_state;
+void set_world_window(double bx0, double bx1, double by0, double by1, double wx0, double wx1,
+                      double wy0, double wy1) {
+    set_world_window(world_state, bx0, bx1, by0, by1, wx0, wx1, wy0, wy1);
+}
+
+void refresh_mappings(WorldState& s, int max_x, int max_y) {
     s.unit_to_device = AffineMap{0, double(max_x), 0, 0, 0, double(max_y)};
     s.device_map = compose(s.unit_to_device, s.base_to_unit);
     s.pixel_map = compose(s.device_map, s.world_map);
 }
 
-void world_to_pixel(double& x, double& y) {
-    const AffineMap& p = world_state.pixel_map;
+void refresh_mappings(int max_x, int max_y) {
+    refresh_mappings(world_state, max_x, max_y);
+}
+
+void world_to_pixel(const WorldState& state, double& x, double& y) {
+    const AffineMap& p = state.pixel_map;
     x = p.x0 + p.x1 * x;
     y = p.y0 + p.y2 * y;
 }
 
-void pixel_to_world(double px, double py, double& x, double& y) {
-    const AffineMap& p = world_state.pixel_map;
+void world_to_pixel(double& x, double& y) {
+    world_to_pixel(world_state, x, y);
+}
+
+void pixel_to_world(const WorldState& state, double px, double py, double& x, double& y) {
+    const AffineMap& p = state.pixel_map;
     x = (px - p.x0) / p.x1;
     y = (py - p.y0) / p.y2;
+}
+
+void pixel_to_world(double px, double py, double& x, double& y) {
+    pixel_to_world(world_state, px, py, x, y);
 }
 
 int round_to_pixel(double value) {
@@ -77,67 +94,34 @@ PixelRectangle pixel_rectangle(double x1, double y1, double x2, double y2) {
     return r;
 }
 
-graph::FillStyle colour_fill(std::uint16_t n) {
-    const int count = std::max(1, colour_count());
+graph::FillStyle colour_fill(std::uint16_t n, int colour_count) {
+    const int count = std::max(1, colour_count);
     const int c = n == 0 ? 0 : (n - 1) % count + 1;
     return {count > 1 ? graph::solid_fill : n % 5 + 1, c};
 }
 
+graph::FillStyle colour_fill(std::uint16_t n) {
+    return colour_fill(n, colour_count());
+}
+
 void set_colour(std::uint16_t n) {
-    const graph::FillStyle fill = colour_fill(n);
-    graph::set_color(fill.colour);
-    graph::set_fill_style(fill.pattern, fill.colour);
-    world_state.current_colour = static_cast<std::int16_t>(fill.colour);
+    set_colour(pc_canvas(), n);
 }
-
-namespace {
-
-void choose(std::int16_t colour) {
-    if (colour != world_state.current_colour) set_colour(static_cast<std::uint16_t>(colour));
-}
-
-void to_pixels(double x, double y, int& px, int& py) {
-    world_to_pixel(x, y);
-    px = round_to_pixel(x);
-    py = round_to_pixel(y);
-}
-
-}  // namespace
-
-namespace {
-
-// The two corners in pixels, after choosing the colour.
-template <typename Operation>
-void with_corners(double x1, double y1, double x2, double y2, std::int16_t colour,
-                  Operation operation) {
-    choose(colour);
-    int a, b, c, d;
-    to_pixels(x1, y1, a, b);
-    to_pixels(x2, y2, c, d);
-    operation(a, b, c, d);
-}
-
-}  // namespace
 
 void draw_line(double x1, double y1, double x2, double y2, std::int16_t colour) {
-    with_corners(x1, y1, x2, y2, colour, graph::line);
+    draw_line(pc_canvas(), x1, y1, x2, y2, colour);
 }
 
 void draw_rectangle(double x1, double y1, double x2, double y2, std::int16_t colour) {
-    with_corners(x1, y1, x2, y2, colour, graph::rectangle);
+    draw_rectangle(pc_canvas(), x1, y1, x2, y2, colour);
 }
 
 void fill_bar(double x1, double y1, double x2, double y2, std::int16_t colour) {
-    with_corners(x1, y1, x2, y2, colour, graph::bar);
+    fill_bar(pc_canvas(), x1, y1, x2, y2, colour);
 }
 
 void draw_text(double x, double y, const std::string& cp437_text, std::int16_t colour) {
-    choose(colour);
-    int a, b;
-    to_pixels(x, y, a, b);
-    graph::set_text_justify(0, 0);
-    graph::set_text_style(0, 0, 1);
-    graph::out_text_xy(a, b, cp437_text);
+    draw_text(pc_canvas(), x, y, cp437_text, colour);
 }
 
 }  // namespace graphics

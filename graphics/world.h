@@ -36,6 +36,12 @@ void set_world_window(double bx0, double bx1, double by0, double by1, double wx0
 void refresh_mappings(int max_x, int max_y);
 void world_to_pixel(double& x, double& y);
 void pixel_to_world(double px, double py, double& x, double& y);
+// The same on a world state of its own.
+void set_world_window(WorldState& state, double bx0, double bx1, double by0, double by1, double wx0,
+                      double wx1, double wy0, double wy1);
+void refresh_mappings(WorldState& state, int max_x, int max_y);
+void world_to_pixel(const WorldState& state, double& x, double& y);
+void pixel_to_world(const WorldState& state, double px, double py, double& x, double& y);
 
 struct PixelRectangle {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -46,8 +52,10 @@ PixelRectangle pixel_rectangle(double x1, double y1, double x2, double y2);
 // clamped so that a degenerate world window cannot overflow an int.
 int round_to_pixel(double value);
 
-// The fill pattern and colour that set_colour(n) chooses.
+// The fill pattern and colour that set_colour(n) chooses, on a screen cycling through that many
+// colours.
 platform::graph::FillStyle colour_fill(std::uint16_t n);
+platform::graph::FillStyle colour_fill(std::uint16_t n, int colour_count);
 
 void set_colour(std::uint16_t n);
 void draw_line(double x1, double y1, double x2, double y2, std::int16_t colour);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/world.h"
+#include "graphics/canvas.h"
 #include "pictures/colour_classes.h"
 #include "pictures/detail/number_text.h"
 #include "platform/texts.h"
@@ -27,8 +27,8 @@ constexpr double darstellung_x = 450, darstellung_y = 60, darstellung_name_y = 7
 constexpr double box_left = 600, box_right = 625, box_height = 14;
 constexpr double quantum_x = 560, quantum_y[3] = {280, 294, 308};
 
-void legend_text(double x, double y, const std::string& text) {
-    graphics::draw_text(x, y, text.substr(0, longest_text), legend_colour);
+void legend_text(graphics::Canvas& canvas, double x, double y, const std::string& text) {
+    graphics::draw_text(canvas, x, y, text.substr(0, longest_text), legend_colour);
 }
 
 // The nearest integer, ties to even, held to a range where the arithmetic on it stays exact; a
@@ -41,31 +41,32 @@ long nearest_length(double value) {
 
 }  // namespace
 
-void draw_density_legend(double radius, numerics::Wertebereich range,
+void draw_density_legend(graphics::Canvas& canvas, double radius, numerics::Wertebereich range,
                          numerics::Darstellung darstellung) {
     const int step = numerics::scale_tick_step(radius);
     const long length = nearest_length(units_per_radius * step / radius);
     const double end_x = scale_x + static_cast<double>(length);
-    legend_text(scale_x + static_cast<double>(length / 2), scale_text_y,
+    legend_text(canvas, scale_x + static_cast<double>(length / 2), scale_text_y,
                 detail::integer_text(step, 2) + " a0");
-    graphics::draw_line(scale_x, scale_y, end_x, scale_y, legend_colour);
-    graphics::draw_line(scale_x, scale_mark_top, scale_x, scale_mark_bottom, legend_colour);
-    graphics::draw_line(end_x, scale_mark_top, end_x, scale_mark_bottom, legend_colour);
-    legend_text(range_text_x, fmin_text_y, detail::fixed_point_text(range.fmin, 11, 7));
-    legend_text(range_text_x, fmax_text_y, detail::fixed_point_text(range.fmax, 11, 7));
-    legend_text(darstellung_x, darstellung_y, platform::tr("Darstellung:"));
-    legend_text(darstellung_x, darstellung_name_y, numerics::darstellung_name(darstellung));
+    graphics::draw_line(canvas, scale_x, scale_y, end_x, scale_y, legend_colour);
+    graphics::draw_line(canvas, scale_x, scale_mark_top, scale_x, scale_mark_bottom, legend_colour);
+    graphics::draw_line(canvas, end_x, scale_mark_top, end_x, scale_mark_bottom, legend_colour);
+    legend_text(canvas, range_text_x, fmin_text_y, detail::fixed_point_text(range.fmin, 11, 7));
+    legend_text(canvas, range_text_x, fmax_text_y, detail::fixed_point_text(range.fmax, 11, 7));
+    legend_text(canvas, darstellung_x, darstellung_y, platform::tr("Darstellung:"));
+    legend_text(canvas, darstellung_x, darstellung_name_y, numerics::darstellung_name(darstellung));
     for (int i = 1; i <= colour_class_count; ++i) {
-        graphics::fill_bar(box_left, box_height * i, box_right, box_height * (i + 1),
+        graphics::fill_bar(canvas, box_left, box_height * i, box_right, box_height * (i + 1),
                            static_cast<std::int16_t>(i));
     }
 }
 
-void draw_quantum_numbers(const numerics::Zustand& term) {
+void draw_quantum_numbers(graphics::Canvas& canvas, const numerics::Zustand& term) {
     const char* labels[3] = {"n =", "l =", "m ="};
     const long numbers[3] = {term.n, term.l, term.m};
     for (int i = 0; i < 3; ++i) {
-        legend_text(quantum_x, quantum_y[i], labels[i] + detail::integer_text(numbers[i], 3));
+        legend_text(canvas, quantum_x, quantum_y[i],
+                    labels[i] + detail::integer_text(numbers[i], 3));
     }
 }
 

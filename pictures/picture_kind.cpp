@@ -7,21 +7,23 @@
 
 namespace pictures {
 
-void draw_table_picture(PictureKind kind, const numerics::FunctionTables& tables,
+void draw_table_picture(graphics::Canvas& canvas, PictureKind kind,
+                        const numerics::FunctionTables& tables,
                         const numerics::Zustandsliste& liste, double radius,
-                        numerics::Wertebereich range, std::int16_t surface_lines) {
+                        numerics::Wertebereich range, std::int16_t surface_lines,
+                        const StopTest& stop, platform::Pace& pace) {
     switch (kind) {
         case PictureKind::density:
-            draw_density_picture(tables, radius, range);
-            draw_quantum_numbers(liste.term(1));
+            draw_density_picture(canvas, tables, radius, range, stop, pace);
+            draw_quantum_numbers(canvas, liste.term(1));
             break;
         case PictureKind::surface:
-            draw_surface_picture(tables, radius, range, surface_lines);
-            draw_surface_legend(liste.term(1), radius, range);
+            draw_surface_picture(canvas, tables, radius, range, surface_lines, stop, pace);
+            draw_surface_legend(canvas, liste.term(1), radius, range);
             break;
         case PictureKind::superposition:
-            draw_density_picture(tables, radius, range);
-            draw_term_list(liste);
+            draw_density_picture(canvas, tables, radius, range, stop, pace);
+            draw_term_list(canvas, liste);
             break;
         case PictureKind::radial_plots:
             break;

@@ -18,13 +18,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "graphics/canvas.h"
 #include "graphics/world.h"
 #include "numerics/kernels/lane_width.h"
 #include "numerics/kernels/lanes.h"
 #include "numerics/radial.h"
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
-#include "platform/graphics_library.h"
 #include "platform/pace.h"
 
 namespace pictures {
@@ -54,10 +54,9 @@ int scale_length(int step, double radius) {
     return static_cast<int>(std::clamp(length, -32768.0, 32767.0));
 }
 
-// The pixel row of a value, as graphics::world_to_pixel maps it.
-int row_of(double value) {
-    const graphics::AffineMap& map = graphics::world_state.pixel_map;
-    return graphics::round_to_pixel(map.y0 + map.y2 * value);
+// The pixel row of a value, as graphics::world_to_pixel maps it with the rows y0 + y2·value.
+int row_of(double value, double y0, double y2) {
+    return graphics::round_to_pixel(y0 + y2 * value);
 }
 
 // What the curves of one picture share and what each of them needs: the radii of the points, the
@@ -154,20 +153,20 @@ template <typename Number>
 // both its ends still round to one row, else from the quick value where its slack allows, else
 // from radial_value.
 int other_curve_row(const numerics::RadialCurve& curve, double r, double estimate,
-                    double estimate_error) {
+                    double estimate_error, double y0, double y2) {
     if (std::isfinite(estimate)) {
         const ValueRange<double> range = value_range(r, estimate, estimate_error);
-        const int low_row = row_of(range.low);
-        if (low_row == row_of(range.high)) return low_row;
+        const int low_row = row_of(range.low, y0, y2);
+        if (low_row == row_of(range.high, y0, y2)) return low_row;
     }
     const double quick = r * numerics::radial_curve_value(curve, r);
     if (std::isfinite(quick)) {
         constexpr double slack = 1e-12;
-        const int row = row_of(quick * quick * (1 - slack));
-        if (row == row_of(quick * quick * (1 + slack))) return row;
+        const int row = row_of(quick * quick * (1 - slack), y0, y2);
+        if (row == row_of(quick * quick * (1 + slack), y0, y2)) return row;
     }
     const double r_times_radial = r * numerics::radial_value(curve.n, curve.l, r);
-    return row_of(r_times_radial * r_times_radial);
+    return row_of(r_times_radial * r_times_radial, y0, y2);
 }
 
 // The row of r²·R(r)² from an estimate's range, and whether both ends of the range round to it.
@@ -233,7 +232,7 @@ template <typename Doubles, std::size_t width>
             rows[k + at] =
                 numerics::lanes::lane(decided, at)
                     ? static_cast<int>(numerics::lanes::lane(row, at))
-                    : other_curve_row(curve, rs[k + at], estimates[k + at], errors[k + at]);
+                    : other_curve_row(curve, rs[k + at], estimates[k + at], errors[k + at], y0, y2);
     }
     return k;
 }
@@ -255,10 +254,10 @@ __attribute__((target("avx2"))) std::size_t curve_rows_in_four_lanes(
 // shrink) with the value, so where both ends of the range that a value's bound allows land on one
 // row, that row is radial_value's. First the estimate, then the quick value within a relative 1e-14
 // taken with a slack of 1e-12, then radial_value itself.
-void curve_rows(const numerics::RadialCurve& curve, std::span<const double> rs,
-                std::span<const double> estimates, std::span<const double> errors,
-                std::span<int> rows) {
-    const double y0 = graphics::world_state.pixel_map.y0, y2 = graphics::world_state.pixel_map.y2;
+void curve_rows(const graphics::AffineMap& pixel_map, const numerics::RadialCurve& curve,
+                std::span<const double> rs, std::span<const double> estimates,
+                std::span<const double> errors, std::span<int> rows) {
+    const double y0 = pixel_map.y0, y2 = pixel_map.y2;
     std::size_t k = 0;
     switch (numerics::kernels::lane_width()) {
         case numerics::kernels::LaneWidth::four:
@@ -278,52 +277,54 @@ void curve_rows(const numerics::RadialCurve& curve, std::span<const double> rs,
         double row;
         rows[k] = one_row(estimates[k], value_range(rs[k], estimates[k], errors[k]), y0, y2, row)
                       ? static_cast<int>(row)
-                      : other_curve_row(curve, rs[k], estimates[k], errors[k]);
+                      : other_curve_row(curve, rs[k], estimates[k], errors[k], y0, y2);
     }
 }
 
 }  // namespace
 
-void draw_radial_plot_frame(const numerics::Zustandsliste& liste, double radius,
-                            std::int16_t curves) {
+void draw_radial_plot_frame(graphics::Canvas& canvas, const numerics::Zustandsliste& liste,
+                            double radius, std::int16_t curves) {
     using detail::integer_text;
-    graphics::draw_line(9, 0, 9, r_axis_row, frame_colour);
-    graphics::draw_line(r_axis_left, r_axis_row, r_axis_left + r_axis_units, r_axis_row,
+    graphics::draw_line(canvas, 9, 0, 9, r_axis_row, frame_colour);
+    graphics::draw_line(canvas, r_axis_left, r_axis_row, r_axis_left + r_axis_units, r_axis_row,
                         frame_colour);
-    graphics::draw_text(16, 14, "r\xFDR\xFD(r)", frame_colour);
+    graphics::draw_text(canvas, 16, 14, "r\xFDR\xFD(r)", frame_colour);
 
     const int step = numerics::scale_tick_step(radius);
     const int length = scale_length(step, radius);
     const double right = r_axis_left + length;
-    graphics::draw_line(r_axis_left, 320, right, 320, frame_colour);
-    graphics::draw_line(r_axis_left, 323, r_axis_left, 317, frame_colour);
-    graphics::draw_line(right, 323, right, 317, frame_colour);
-    graphics::draw_text(r_axis_left + length / 2, 320, integer_text(step, 3) + " a0", frame_colour);
+    graphics::draw_line(canvas, r_axis_left, 320, right, 320, frame_colour);
+    graphics::draw_line(canvas, r_axis_left, 323, r_axis_left, 317, frame_colour);
+    graphics::draw_line(canvas, right, 323, right, 317, frame_colour);
+    graphics::draw_text(canvas, r_axis_left + length / 2, 320, integer_text(step, 3) + " a0",
+                        frame_colour);
 
     for (int i = 1; i <= curves_drawn(curves); ++i) {
         const numerics::Zustand& term = liste.term(i);
-        graphics::draw_text(512, 14 * (i + 2),
+        graphics::draw_text(canvas, 512, 14 * (i + 2),
                             "n = " + integer_text(term.n, 2) + "  l = " + integer_text(term.l, 2),
                             curve_colour(i));
     }
 }
 
-void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, double fmax,
-                        int curve_count) {
+void draw_radial_curves(graphics::Canvas& canvas, const numerics::Zustandsliste& liste,
+                        double radius, double fmax, int curve_count, platform::Pace& pace) {
     if (fmax == 0 || !std::isfinite(fmax)) return;
     // World x is base x; the value 0 lies on the r axis and fmax at the top of the value axis.
-    graphics::set_world_window(0, 1, r_axis_row, value_top_row, 0, 1, 0, fmax);
+    graphics::set_world_window(canvas, 0, 1, r_axis_row, value_top_row, 0, 1, 0, fmax);
+    const graphics::AffineMap& pixel_map = canvas.world().pixel_map;
     const double dr = radius / r_axis_units;
     // The pieces' ends in pixels, as graphics::draw_line would map them: the columns of base x 10
     // to 510, and the rows of the values.
     std::array<int, r_axis_units + 1> columns{};
-    const double x0 = graphics::world_state.pixel_map.x0, x1 = graphics::world_state.pixel_map.x1;
+    const double x0 = pixel_map.x0, x1 = pixel_map.x1;
     for (std::size_t k = 0; k <= r_axis_units; ++k) {
         columns[k] = graphics::round_to_pixel(x0 + x1 * (static_cast<double>(k) + r_axis_left));
     }
     // The rows of every point, the axis's at r = 0 first.
     std::array<int, r_axis_units + 1> rows{};
-    rows[0] = row_of(0);
+    rows[0] = row_of(0, pixel_map.y0, pixel_map.y2);
     const int curves = curves_drawn(curve_count);
     // Default-initialised: the arrays are left as they are until written.
     const std::unique_ptr<CurvePoints> points(new CurvePoints);
@@ -331,25 +332,25 @@ void draw_radial_curves(const numerics::Zustandsliste& liste, double radius, dou
     for (int j = 1; j <= curves; ++j) {
         const numerics::Zustand& term = liste.term(j);
         const numerics::RadialCurve curve = numerics::prepare_radial_curve(term.n, term.l);
-        if (graphics::world_state.current_colour != curve_colour(j))
-            graphics::set_colour(static_cast<std::uint16_t>(curve_colour(j)));
+        if (canvas.world().current_colour != curve_colour(j))
+            graphics::set_colour(canvas, static_cast<std::uint16_t>(curve_colour(j)));
         const auto at = static_cast<std::size_t>(j - 1);
         numerics::radial_curve_estimates(curve, points->rs, points->exponentials[at],
                                          points->exponential_errors[at], points->estimates,
                                          points->estimate_errors);
-        curve_rows(curve, points->rs, points->estimates, points->estimate_errors,
+        curve_rows(pixel_map, curve, points->rs, points->estimates, points->estimate_errors,
                    std::span(rows).subspan(1));
         // Paced, each piece is drawn and paid for in turn, as the curve is traced on the screen.
-        if (platform::pace().values_per_s() <= 0) {
-            platform::graph::polyline(columns, rows);
+        if (pace.values_per_s() <= 0) {
+            canvas.polyline(columns, rows);
             continue;
         }
         for (std::size_t k = 1; k <= r_axis_units; ++k) {
-            platform::graph::line(columns[k - 1], rows[k - 1], columns[k], rows[k]);
-            platform::pace_spend({.function_values = 1, .line_pieces = 1});
+            canvas.line(columns[k - 1], rows[k - 1], columns[k], rows[k]);
+            platform::pace_spend(pace, {.function_values = 1, .line_pieces = 1});
         }
     }
-    graphics::set_world_window(0, 1, 0, 1, 0, 1, 0, 1);
+    graphics::reset_world_window(canvas);
 }
 
 }  // namespace pictures

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/world.h"
+#include "graphics/canvas.h"
 #include "numerics/zustand.h"
 #include "pictures/detail/number_text.h"
 
@@ -36,15 +36,15 @@ void normalise_coefficients(numerics::Zustandsliste& liste) {
     for (int k = 1; k <= count; ++k) liste.term(k).coefficient /= root;
 }
 
-void draw_term_list(const numerics::Zustandsliste& liste) {
+void draw_term_list(graphics::Canvas& canvas, const numerics::Zustandsliste& liste) {
     const int count = used_terms(liste);
     for (int k = 1; k <= count; ++k) {
         const numerics::Zustand& term = liste.term(k);
         const std::string text = detail::fixed_point_text(term.coefficient, 5, 3) + " * (" +
                                  std::to_string(term.n) + " " + std::to_string(term.l) + " " +
                                  std::to_string(term.m) + ")";
-        graphics::draw_text(term_list_x, term_line_height * (k + term_list_first_line), text,
-                            term_list_colour);
+        graphics::draw_text(canvas, term_list_x, term_line_height * (k + term_list_first_line),
+                            text, term_list_colour);
     }
 }
 

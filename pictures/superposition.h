@@ -2,6 +2,7 @@
 // the normalised terms beside the density picture.
 #pragma once
 
+#include "graphics/canvas.h"
 #include "numerics/zustand.h"
 
 namespace pictures {
@@ -12,6 +13,6 @@ void normalise_coefficients(numerics::Zustandsliste& liste);
 
 // One line per term 1 to count of the list, such as "0.600 * (2 1 0)", in base coordinates (the
 // world window must be the identity).
-void draw_term_list(const numerics::Zustandsliste& liste);
+void draw_term_list(graphics::Canvas& canvas, const numerics::Zustandsliste& liste);
 
 }  // namespace pictures

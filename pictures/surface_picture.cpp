@@ -18,13 +18,13 @@
 #include <immintrin.h>
 #endif
 
-#include "graphics/world.h"
-#include "input/taste.h"
+#include "graphics/canvas.h"
 #include "numerics/kernels/lane_width.h"
 #include "numerics/kernels/lanes.h"
 #include "numerics/kernels/line_values.h"
 #include "numerics/tables.h"
 #include "pictures/detail/number_text.h"
+#include "pictures/stop_test.h"
 #include "pictures/worker_pool.h"
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
@@ -284,10 +284,11 @@ class ReliefHeights {
 
 }  // namespace
 
-void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
-                          numerics::Wertebereich range, std::int16_t lines) {
-    const int max_x = graph::get_max_x();
-    const int max_y = graph::get_max_y();
+void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTables& tables,
+                          double radius, numerics::Wertebereich range, std::int16_t lines,
+                          const StopTest& stop, platform::Pace& pace) {
+    const int max_x = canvas.max_x();
+    const int max_y = canvas.max_y();
     const double width = 2 * radius;
     if (lines < 1 || !(radius > 0) || !std::isfinite(width) || max_x <= oblique_shift_px) return;
 
@@ -326,10 +327,10 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
     }
     ReliefHeights heights(tables, xs, ys, offsets_px, fz);
 
-    graphics::set_colour(relief_colour);
+    graphics::set_colour(canvas, relief_colour);
     // In copy mode the level pieces that follow each other on one row are drawn as one line, which
     // sets the same pixels; in XOR mode their shared ends must be toggled twice, piece by piece.
-    const bool join_level_pieces = graph::graphics_library.write_mode == graph::copy_put;
+    const bool join_level_pieces = canvas.copy_mode();
     // A byte for each piece, whether it is drawn and whether it is level (in copy mode only), with
     // room for a word more past the last; and the pieces' bits, a word for 64.
     std::vector<std::uint8_t> visible(columns + word_bits), level(columns + word_bits);
@@ -399,29 +400,30 @@ void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
             }
         }
         if (run_waiting) segments[count++] = {run_from, max_y - run_h, run_to, max_y - run_h};
-        graph::lines(std::span(segments.data(), count));
-        platform::pace_spend({.function_values = double(xs.size()), .line_pieces = double(steps)});
-        if (input::key_waiting()) {
-            input::discard_waiting_keys();
+        canvas.lines(std::span(segments.data(), count));
+        platform::pace_spend(pace,
+                             {.function_values = double(xs.size()), .line_pieces = double(steps)});
+        if (stop.requested()) {
+            stop.forget();
             return;
         }
     }
 }
 
-void draw_surface_legend(const numerics::Zustand& term, double radius,
+void draw_surface_legend(graphics::Canvas& canvas, const numerics::Zustand& term, double radius,
                          numerics::Wertebereich range) {
     using detail::fixed_point_text;
     using detail::integer_text;
     // Longer texts are cut as a 255-character string would cut them.
     auto legend_line = [](std::string text) { return text.substr(0, 255); };
-    graphics::draw_text(16, 8, platform::tr("Wasserstoffwellenfunktion"), 15);
+    graphics::draw_text(canvas, 16, 8, platform::tr("Wasserstoffwellenfunktion"), 15);
     graphics::draw_text(
-        360, 14,
+        canvas, 360, 14,
         legend_line(platform::tr("Werteber.: ") + fixed_point_text(range.fmin, 7, 5) + "  -  " +
                     fixed_point_text(range.fmax, 7, 5)),
         14);
     graphics::draw_text(
-        360, 28,
+        canvas, 360, 28,
         legend_line("n=" + integer_text(term.n, 2) + "  l=" + integer_text(term.l, 2) + "  m=" +
                     integer_text(term.m, 2) + "  r=" + fixed_point_text(radius, 6, 1) + " a0"),
         14);

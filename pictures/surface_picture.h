@@ -4,21 +4,26 @@
 
 #include <cstdint>
 
+#include "graphics/canvas.h"
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
+#include "pictures/stop_test.h"
+#include "platform/pace.h"
 
 namespace pictures {
 
 // Draws the relief over the square of the radius in device pixels with that many profile lines
-// (the menu offers 76), from the tables under the range. A waiting key stops it
-// after the current line and is discarded. One line draws the front line alone; fewer, or a radius
-// that is not positive, draw nothing; fmin equal to fmax draws the flat base plane.
-void draw_surface_picture(const numerics::FunctionTables& tables, double radius,
-                          numerics::Wertebereich range, std::int16_t lines);
+// (the menu offers 76), from the tables under the range, on the canvas at the pace. A request of
+// the stop test stops it after the current line and is forgotten. One line draws the front line
+// alone; fewer, or a radius that is not positive, draw nothing; fmin equal to fmax draws the flat
+// base plane.
+void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTables& tables,
+                          double radius, numerics::Wertebereich range, std::int16_t lines,
+                          const StopTest& stop, platform::Pace& pace);
 
 // The title, the range and the term's quantum numbers (term 1 of the list) with the radius, at the
 // top of the screen in base coordinates (world window at the identity).
-void draw_surface_legend(const numerics::Zustand& term, double radius,
+void draw_surface_legend(graphics::Canvas& canvas, const numerics::Zustand& term, double radius,
                          numerics::Wertebereich range);
 
 }  // namespace pictures

@@ -40,10 +40,6 @@ constexpr std::array<ModeInfo, 6> modes{{
     {vga, vga_hi, 640, 480, 16},
 }};
 
-// The EGA's palette registers after a mode set: the 16 colours of the text screen.
-constexpr std::array<std::uint8_t, 16> ega_default_palette{
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-
 // The fill patterns 0 to 11, one byte per row of an 8 x 8 cell, bit 7 leftmost; the cell repeats
 // across the screen from its top left corner, so that neighbouring bars continue each other.
 using FillPattern = std::array<std::uint8_t, 8>;

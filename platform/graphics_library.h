@@ -253,5 +253,8 @@ constexpr std::uint32_t ega_colour_rgb(std::uint8_t value) {
 }
 // The current palette's 16 entries as 0xRRGGBB.
 std::array<std::uint32_t, 16> display_palette();
+// The EGA's palette registers after a mode set: the 16 colours of the text screen.
+constexpr std::array<std::uint8_t, 16> ega_default_palette{
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 }  // namespace platform::graph

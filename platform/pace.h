@@ -64,10 +64,13 @@ struct PaceWork {
 };
 
 // One line at each place where the drawing has done some work; nothing to do when fast.
+inline void pace_spend(Pace& pace, const PaceWork& work) {
+    if (pace.values_per_s() <= 0) return;
+    pace.spend(work.function_values + work.line_pieces * pace_values_per_line_piece +
+               work.printer_bytes * pace_values_per_printer_byte);
+}
 inline void pace_spend(const PaceWork& work) {
-    if (pace().values_per_s() <= 0) return;
-    pace().spend(work.function_values + work.line_pieces * pace_values_per_line_piece +
-                 work.printer_bytes * pace_values_per_printer_byte);
+    pace_spend(pace(), work);
 }
 
 }  // namespace platform

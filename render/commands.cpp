@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "graphics/graphics_mode.h"
 #include "platform/graphics_library.h"
 #include "platform/png.h"
 #include "platform/screenshot.h"
 #include "render/picture_files.h"
 #include "render/picture_run.h"
 #include "render/progress.h"
+#include "render/recording_canvas.h"
 #include "render/scene_output.h"
 
 namespace render {
@@ -86,6 +88,16 @@ int write_program_screen(const OutputChoices& output, OutputFormat format) {
     return 0;
 }
 
+// The palette registers of a screen just opened, with the picture palette loaded if asked for.
+std::array<std::uint8_t, 16> screen_palette(bool picture_palette) {
+    std::array<std::uint8_t, 16> registers = graph::ega_default_palette;
+    if (!picture_palette) return registers;
+    for (std::size_t i = 0; i < registers.size(); ++i)
+        if (graphics::picture_palette.colours[i] != 0xFF)
+            registers[i] = graphics::picture_palette.colours[i] & 0x3F;
+    return registers;
+}
+
 void tell_range(const PictureRun& run) {
     if (run.all_values_identical) complain(identical_values_note() + " (range 0 to 1)");
 }
@@ -114,11 +126,13 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     int width = 0, height = 0;
     fit_display(output.width_px, output.height_px, width, height);
     ProgressBar bar("rendering");
-    open_sized_screen(width, height, choices.kind != PictureKind::radial_plots);
-    const std::optional<graphics::PixelRectangle> square = picture_square_pixels(choices);
-    SceneRecorder recorder(width / base_width, height / base_height, square);
-    const PictureRun run = draw_picture(choices);
-    Scene scene = recorder.finish();
+    RecordingCanvas canvas(width, height, screen_palette(choices.kind != PictureKind::radial_plots),
+                           width / base_width, height / base_height);
+    if (const std::optional<graphics::PixelRectangle> square =
+            picture_square_pixels(canvas, choices))
+        canvas.record_square(*square);
+    const PictureRun run = draw_picture(canvas, choices);
+    Scene scene = canvas.finish();
     // Axes and curves half as thick as a pixel of the program's screen; the relief's profiles lie
     // a few pixels apart whatever the size, so they stay about one pixel of a 1200-row page.
     scene.line_width = choices.kind == PictureKind::surface
@@ -132,7 +146,7 @@ int render_screen(const PictureChoices& choices, const OutputChoices& output) {
     OutputFormat format{};
     if (!known_format(output, format)) return 2;
     open_program_screen(output.adapter, choices.kind != PictureKind::radial_plots);
-    tell_range(draw_picture(choices));
+    tell_range(draw_picture(graphics::pc_canvas(), choices));
     return write_program_screen(output, format);
 }
 

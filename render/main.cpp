@@ -196,7 +196,11 @@ int run(int argc, char** argv) {
         !e.empty())
         return usage_error(e);
     output.adapter = parsed.adapter == "vga" ? render::Adapter::vga : render::Adapter::ega;
-    render::start_headless_pc(std::filesystem::current_path().string());
+    // Only the program's screen and its picture files need the stand-in PC; the other outputs are
+    // drawn on a recording canvas.
+    if (convert->parsed() || screen->parsed() ||
+        (!sheet->parsed() && render::format_of(output.path) == render::OutputFormat::picture_file))
+        render::start_headless_pc(std::filesystem::current_path().string());
 
     if (convert->parsed()) return render::convert_picture_file(input, output);
     if (sheet->parsed()) {

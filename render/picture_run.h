@@ -1,10 +1,11 @@
-// A picture of the menus' choices drawn on the open screen by the program's own picture code, in
+// A picture of the menus' choices drawn on a canvas by the program's own picture code, in
 // the order the program's picture run draws it.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "graphics/canvas.h"
 #include "graphics/world.h"
 #include "render/choices.h"
 
@@ -16,12 +17,14 @@ struct PictureRun {
 };
 
 // The tables and the range (the automatic one when the choices give none, as the menus compute
-// it), then the picture with its legend; a superposition's coefficients are normalised first. The
-// screen must be open, with the picture palette for every kind but the curves.
-PictureRun draw_picture(const PictureChoices& choices);
+// it), then the picture with its legend, as fast as it goes with nothing to stop it; a
+// superposition's coefficients are normalised first. On the PC's canvas the screen must be open,
+// with the picture palette for every kind but the curves.
+PictureRun draw_picture(graphics::Canvas& canvas, const PictureChoices& choices);
 
-// The device pixels of the density square on the open screen, for the kinds that have one.
-std::optional<graphics::PixelRectangle> picture_square_pixels(const PictureChoices& choices);
+// The device pixels of the density square on the canvas, for the kinds that have one.
+std::optional<graphics::PixelRectangle> picture_square_pixels(graphics::Canvas& canvas,
+                                                              const PictureChoices& choices);
 
 // The German note of an empty automatic range, in UTF-8.
 std::string identical_values_note();

@@ -15,6 +15,13 @@ SceneRecorder::SceneRecorder(double text_scale_x, double text_scale_y,
     graph::set_drawing_sink(this);
 }
 
+SceneRecorder::SceneRecorder(Unattached, double text_scale_x, double text_scale_y,
+                             std::optional<graphics::PixelRectangle> square)
+    : text_scale_x_(text_scale_x),
+      text_scale_y_(text_scale_y),
+      square_(square),
+      recording_(false) {}
+
 SceneRecorder::~SceneRecorder() {
     if (recording_) graph::set_drawing_sink(nullptr);
 }
@@ -104,11 +111,17 @@ void SceneRecorder::text(int left, int top, int size, std::string_view cp437_tex
 Scene SceneRecorder::finish() {
     graph::set_drawing_sink(nullptr);
     recording_ = false;
-    scene_.width = graph::screen_width_px();
-    scene_.height = graph::screen_height_px();
-    scene_.palette = graph::display_palette();
+    return finish(graph::screen_width_px(), graph::screen_height_px(), graph::display_palette(),
+                  square_item_ ? screen_image(*square_) : Image{});
+}
+
+Scene SceneRecorder::finish(double width, double height,
+                            const std::array<std::uint32_t, 16>& palette, Image square_image) {
+    scene_.width = width;
+    scene_.height = height;
+    scene_.palette = palette;
     scene_.background = scene_.palette[0];
-    if (square_item_) scene_.items[*square_item_] = screen_image(*square_);
+    if (square_item_) scene_.items[*square_item_] = std::move(square_image);
     return std::move(scene_);
 }
 

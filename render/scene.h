@@ -19,18 +19,21 @@ namespace render {
 struct Point {
     double x = 0;
     double y = 0;
+    bool operator==(const Point&) const = default;
 };
 
 // Lines joined end to start, through pixel centres.
 struct Polyline {
     std::vector<Point> points;
     int colour = 0;
+    bool operator==(const Polyline&) const = default;
 };
 
 // Pixels left to right + 1 and top to bottom + 1, so that a one-pixel bar has an extent.
 struct FilledBox {
     double left = 0, top = 0, right = 0, bottom = 0;
     int colour = 0;
+    bool operator==(const FilledBox&) const = default;
 };
 
 // Code page 437 text in character cells of the given size, the first cell's top left corner.
@@ -39,6 +42,7 @@ struct Text {
     double cell_width = 8, cell_height = 8;
     std::string cp437;
     int colour = 0;
+    bool operator==(const Text&) const = default;
 };
 
 // Colour numbers, row by row, drawn over a box of the scene.
@@ -46,6 +50,7 @@ struct Image {
     double left = 0, top = 0, width = 0, height = 0;
     int columns = 0, rows = 0;
     std::vector<std::uint8_t> colours;
+    bool operator==(const Image&) const = default;
 };
 
 using SceneItem = std::variant<Polyline, FilledBox, Text, Image>;
@@ -57,6 +62,7 @@ struct Scene {
     std::uint32_t background = 0;             // 0xRRGGBB
     double line_width = 1;
     std::vector<SceneItem> items;
+    bool operator==(const Scene&) const = default;
 };
 
 // Records what the library draws while it lives. Texts take cells scaled by text_scale (on a screen
@@ -67,6 +73,10 @@ class SceneRecorder : public platform::graph::DrawingSink {
   public:
     SceneRecorder(double text_scale_x, double text_scale_y,
                   std::optional<graphics::PixelRectangle> square = std::nullopt);
+    // A recorder fed by hand (by a recording canvas) rather than by the library.
+    struct Unattached {};
+    SceneRecorder(Unattached, double text_scale_x, double text_scale_y,
+                  std::optional<graphics::PixelRectangle> square);
     ~SceneRecorder() override;
     SceneRecorder(const SceneRecorder&) = delete;
     SceneRecorder& operator=(const SceneRecorder&) = delete;
@@ -77,6 +87,9 @@ class SceneRecorder : public platform::graph::DrawingSink {
 
     // Stops recording and gives the scene, with the screen's size, palette and the square's image.
     Scene finish();
+    // The same for an unattached recorder, with the size, palette and square's image given.
+    Scene finish(double width, double height, const std::array<std::uint32_t, 16>& palette,
+                 Image square_image);
 
   private:
     // Lines join only lines of one colour that follow each other, so that nothing drawn between

@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/graphics_library.h"
 #include "platform/texts.h"
+#include "shell/graphics_screen.h"
 #include "shell/menu_fields.h"
 #include "shell/shared_state.h"
 
@@ -81,7 +82,7 @@ bool open_in_saved_mode(std::string& note) {
     graphics::close_graphics();
     graphics::graphics_state.graph_mode =
         static_cast<std::int16_t>(saved_rows == 480 ? graph::vga_hi : graph::vga_med);
-    graphics::open_graphics(saved_rows == 480);
+    open_graphics_screen(saved_rows == 480);
     if (graphics::graphics_state.text_mode) {
         note.clear();  // the failed start has said why
         return false;
@@ -119,7 +120,7 @@ std::string offer_save(const std::string& extension) {
         if (file_name().front() == '.' || platform::dos::is_valid_dos_path(file_name())) break;
         masks::show_message(platform::tr("Dateiname %1 ist unzul\x84ssig !\x07", {file_name()}));
     }
-    graphics::open_graphics(shared_state.vga_argument);
+    open_graphics_screen(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return {};  // the failed start has said why
     graphics::load_picture_palette();
     graphics::restore_region(picture, 0, picture_bottom);
@@ -142,7 +143,7 @@ void show_picture_file(bool ask_print_flag, bool three_dimensional) {
         masks::show_message(platform::tr("Datei %1 nicht gefunden !\x07", {file_name()}));
         return;
     }
-    graphics::open_graphics(shared_state.vga_argument);
+    open_graphics_screen(shared_state.vga_argument);
     if (graphics::graphics_state.text_mode) return;  // the failed start has said why
     // The mode of the program's own pictures, for the next start after one in the saved mode.
     const std::int16_t mode_before = graphics::graphics_state.graph_mode;

@@ -63,7 +63,8 @@ TEST(DensityClassGrid, AtTheScreensSizeItIsTheFinishedPicture) {
         graphics::load_picture_palette();
         const numerics::FunctionTables& tables = four_term_tables();
         const numerics::Wertebereich range = range_of(tables);
-        pictures::draw_density_picture(tables, radius, range, 1);
+        pictures::draw_density_picture(graphics::pc_canvas(), tables, radius, range,
+                                       pictures::never_stop(), platform::pace(), 1);
         const int y0 = vga ? 27 : 20;
         const int rows = (vga ? 452 : 329) - y0 + 1;
         const pictures::ClassGrid grid =

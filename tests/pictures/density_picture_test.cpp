@@ -29,6 +29,9 @@
 
 namespace {
 
+// The pictures stop, as in the program, when a key is waiting.
+const pictures::StopTest key_stop{input::key_waiting, input::discard_waiting_keys};
+
 namespace graph = platform::graph;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -147,7 +150,8 @@ class DensityPicture : public ::testing::Test {
             key_test > 0 ? "poll " + std::to_string(key_test) + " Esc\nEnter\n" : "");
         if (key_test > 0) input::read_taste();
         pictures::density_statistics = pictures::DensityStatistics{};
-        pictures::draw_density_picture(tables, radius, range, threads);
+        pictures::draw_density_picture(graphics::pc_canvas(), tables, radius, range, key_stop,
+                                       platform::pace(), threads);
     }
 
     struct Square {
@@ -492,7 +496,7 @@ TEST_F(DensityPicture, LegendTextsScaleBarAndColourBoxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE("radius " + std::to_string(c.radius));
         graph::clear_device();
-        pictures::draw_density_legend(c.radius, {c.fmin, c.fmax},
+        pictures::draw_density_legend(graphics::pc_canvas(), c.radius, {c.fmin, c.fmax},
                                       numerics::darstellung_of(c.darstellung));
         const int end = 425 + c.length;
         EXPECT_TRUE(test_support::shows_text(425 + c.length / 2, 340, c.scale_text));
@@ -520,12 +524,12 @@ TEST_F(DensityPicture, LegendTextsScaleBarAndColourBoxes) {
 }
 
 TEST_F(DensityPicture, QuantumNumbersOfTermOneRightAlignedInThreeCharacters) {
-    pictures::draw_quantum_numbers(numerics::Zustand{1.0, 4, 1, -1});
+    pictures::draw_quantum_numbers(graphics::pc_canvas(), numerics::Zustand{1.0, 4, 1, -1});
     EXPECT_TRUE(test_support::shows_text(560, 280, "n =  4"));
     EXPECT_TRUE(test_support::shows_text(560, 294, "l =  1"));
     EXPECT_TRUE(test_support::shows_text(560, 308, "m = -1"));
     graph::clear_device();
-    pictures::draw_quantum_numbers(numerics::Zustand{1.0, 50, 49, -49});
+    pictures::draw_quantum_numbers(graphics::pc_canvas(), numerics::Zustand{1.0, 50, 49, -49});
     EXPECT_TRUE(test_support::shows_text(560, 280, "n = 50"));
     EXPECT_TRUE(test_support::shows_text(560, 308, "m =-49"));
 }

@@ -14,14 +14,15 @@ namespace graph = platform::graph;
 TEST(DensitySquare, IsTheRectangleThePicturePaintsOnEachScreen) {
     for (bool vga : {false, true}) {
         test_support::open_graphics_on("VGA", vga);
-        const auto square = pictures::density_square_pixels(50);
+        const auto square = pictures::density_square_pixels(graphics::pc_canvas(), 50);
         ASSERT_TRUE(square.has_value());
         EXPECT_EQ(square->left, 0);
         EXPECT_EQ(square->right, 420);
         // The axes cross in the square's middle; only the square and its axes are painted there.
         const numerics::FunctionTables tables = numerics::compute_tables(
             numerics::zustandsliste_of({{1.0, 2, 1, 0}}), 50, numerics::Darstellung::psi);
-        pictures::draw_density_picture(tables, 50, {-0.01, 0.01});
+        pictures::draw_density_picture(graphics::pc_canvas(), tables, 50, {-0.01, 0.01},
+                                       pictures::never_stop(), platform::pace());
         const int middle_y = (square->top + square->bottom) / 2;
         EXPECT_EQ(graph::get_pixel(210, square->top - 1), 0) << "above the square";
         EXPECT_NE(graph::get_pixel(210, square->top), 0) << "the axis at its top";
@@ -33,7 +34,7 @@ TEST(DensitySquare, IsTheRectangleThePicturePaintsOnEachScreen) {
 
 TEST(DensitySquare, IsNoneForARadiusWithoutExtent) {
     test_support::open_graphics_on("VGA");
-    EXPECT_FALSE(pictures::density_square_pixels(0).has_value());
+    EXPECT_FALSE(pictures::density_square_pixels(graphics::pc_canvas(), 0).has_value());
 }
 
 }  // namespace

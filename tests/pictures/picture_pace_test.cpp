@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "input/taste.h"
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
 #include "pictures/density_picture.h"
@@ -18,6 +19,9 @@
 #include "tests/support/graphics_fixture.h"
 
 namespace {
+
+// The pictures stop, as in the program, when a key is waiting.
+const pictures::StopTest key_stop{input::key_waiting, input::discard_waiting_keys};
 
 class PicturePace : public ::testing::Test {
   protected:
@@ -50,7 +54,8 @@ class PicturePace : public ::testing::Test {
 
 TEST_F(PicturePace, ADensityPictureAtItsStartValuesTakesTensOfSeconds) {
     pictures::density_statistics = {};
-    pictures::draw_density_picture(tables_, 50, range_);
+    pictures::draw_density_picture(graphics::pc_canvas(), tables_, 50, range_, key_stop,
+                                   platform::pace());
     EXPECT_GE(seconds(), 10);
     EXPECT_LE(seconds(), 60);
     EXPECT_NEAR(seconds(),
@@ -73,21 +78,24 @@ TEST_F(PicturePace, TheBlockInProgressShowsWhiteAndLeavesNoTrace) {
                     return;
                 }
     };
-    pictures::draw_density_picture(tables_, 50, range_);
+    pictures::draw_density_picture(graphics::pc_canvas(), tables_, 50, range_, key_stop,
+                                   platform::pace());
     EXPECT_EQ(waits_with_white, 20);
     const std::vector<std::uint8_t> paced = platform::graph::framebuffer();
 
     on_wait_ = nullptr;
     platform::pace().set_values_per_s(0);
     test_support::open_graphics_on("EGA");
-    pictures::draw_density_picture(tables_, 50, range_);
+    pictures::draw_density_picture(graphics::pc_canvas(), tables_, 50, range_, key_stop,
+                                   platform::pace());
     EXPECT_EQ(platform::graph::framebuffer(), paced);
 }
 
 TEST_F(PicturePace, AKeyPressedWhileThePictureWaitsStopsIt) {
     key_at_us_ = 3'000'000;
     pictures::density_statistics = {};
-    pictures::draw_density_picture(tables_, 50, range_);
+    pictures::draw_density_picture(graphics::pc_canvas(), tables_, 50, range_, key_stop,
+                                   platform::pace());
     EXPECT_LT(seconds(), 3.2) << "the picture stopped at the next column";
     const std::uint64_t stopped_evaluations = pictures::density_statistics.evaluations;
     EXPECT_LT(stopped_evaluations, 3.2 * platform::pace_1990_values_per_s);
@@ -96,7 +104,8 @@ TEST_F(PicturePace, AKeyPressedWhileThePictureWaitsStopsIt) {
     now_us_ = 0;
     platform::pace().set_values_per_s(platform::pace_1990_values_per_s);
     key_at_us_ = 1'000'000;
-    pictures::draw_surface_picture(tables_, 50, {-0.02, 0.1}, 76);
+    pictures::draw_surface_picture(graphics::pc_canvas(), tables_, 50, {-0.02, 0.1}, 76, key_stop,
+                                   platform::pace());
     EXPECT_LT(seconds(), 1.5);
 }
 
@@ -105,7 +114,7 @@ TEST_F(PicturePace, AKeyPressedWhileThePictureWaitsStopsIt) {
 TEST_F(PicturePace, PacedCurvesTakeTheirPiecesTimeAndDrawTheSamePixels) {
     const numerics::Zustandsliste liste = numerics::zustandsliste_of(
         {{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 1, 0}, {1.0, 4, 0, 0}, {1.0, 5, 2, 0}});
-    pictures::draw_radial_curves(liste, 30, 0.6, 5);
+    pictures::draw_radial_curves(graphics::pc_canvas(), liste, 30, 0.6, 5, platform::pace());
     const std::vector<std::uint8_t> paced = platform::graph::framebuffer();
     EXPECT_NEAR(
         seconds(),
@@ -114,7 +123,7 @@ TEST_F(PicturePace, PacedCurvesTakeTheirPiecesTimeAndDrawTheSamePixels) {
 
     test_support::open_graphics_on("EGA");
     platform::pace().set_values_per_s(0);
-    pictures::draw_radial_curves(liste, 30, 0.6, 5);
+    pictures::draw_radial_curves(graphics::pc_canvas(), liste, 30, 0.6, 5, platform::pace());
     EXPECT_EQ(platform::graph::framebuffer(), paced);
 }
 

@@ -35,8 +35,10 @@ class RadialPlots : public ::testing::Test {
     void TearDown() override { graphics::close_graphics(); }
 
     void draw(int curves) const {
-        pictures::draw_radial_plot_frame(liste, radius, static_cast<std::int16_t>(curves));
-        pictures::draw_radial_curves(liste, radius, fmax, curves);
+        pictures::draw_radial_plot_frame(graphics::pc_canvas(), liste, radius,
+                                         static_cast<std::int16_t>(curves));
+        pictures::draw_radial_curves(graphics::pc_canvas(), liste, radius, fmax, curves,
+                                     platform::pace());
     }
 
     numerics::Zustandsliste liste{};
@@ -80,7 +82,8 @@ class RadialFrame : public RadialPlots, public ::testing::WithParamInterface<Fra
 TEST_P(RadialFrame, AxesLabelScaleAndLegend) {
     const FrameCase& c = GetParam();
     liste.term(3).l = 2;
-    pictures::draw_radial_plot_frame(liste, c.radius, static_cast<std::int16_t>(c.curves));
+    pictures::draw_radial_plot_frame(graphics::pc_canvas(), liste, c.radius,
+                                     static_cast<std::int16_t>(c.curves));
     const std::vector<std::uint8_t> drawn = graph::framebuffer();
 
     graph::clear_device();
@@ -172,7 +175,8 @@ TEST_F(RadialPlots, CurvesArePixelForPixelThoseOfRadialValue) {
             radius = round < 10 ? 5.0 * (round + 1) : radius_of(random);
             fmax = std::pow(10.0, fmax_of(random));
             graphics::clear_screen();
-            pictures::draw_radial_curves(liste, radius, fmax, 5);
+            pictures::draw_radial_curves(graphics::pc_canvas(), liste, radius, fmax, 5,
+                                         platform::pace());
             const std::vector<std::uint8_t> drawn = graph::framebuffer();
             graphics::clear_screen();
             draw_curves_with_radial_value(liste, radius, fmax, 5);

@@ -50,8 +50,10 @@ class TermList : public ::testing::Test {
 };
 
 TEST_F(TermList, OneLinePerTermWithItsCoefficientAndQuantumNumbers) {
-    pictures::draw_term_list(numerics::zustandsliste_of(
-        {{0.6, 2, 1, 0}, {-0.70710678, 3, 2, -2}, {0.0004, 50, 49, 49}, {1, 1, 0, 0}}));
+    pictures::draw_term_list(
+        graphics::pc_canvas(),
+        numerics::zustandsliste_of(
+            {{0.6, 2, 1, 0}, {-0.70710678, 3, 2, -2}, {0.0004, 50, 49, 49}, {1, 1, 0, 0}}));
     EXPECT_TRUE(test_support::shows_text(472, 266, "0.600 * (2 1 0)"));
     EXPECT_TRUE(test_support::shows_text(472, 280, "-0.707 * (3 2 -2)"));
     EXPECT_TRUE(test_support::shows_text(472, 294, "0.000 * (50 49 49)"));
@@ -59,7 +61,7 @@ TEST_F(TermList, OneLinePerTermWithItsCoefficientAndQuantumNumbers) {
 }
 
 TEST_F(TermList, NoTermsDrawNothing) {
-    pictures::draw_term_list(numerics::zustandsliste_of({}));
+    pictures::draw_term_list(graphics::pc_canvas(), numerics::zustandsliste_of({}));
     for (const std::uint8_t pixel : graph::framebuffer()) ASSERT_EQ(pixel, 0);
 }
 

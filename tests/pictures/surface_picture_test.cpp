@@ -30,6 +30,9 @@
 
 namespace {
 
+// The pictures stop, as in the program, when a key is waiting.
+const pictures::StopTest key_stop{input::key_waiting, input::discard_waiting_keys};
+
 namespace graph = platform::graph;
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
@@ -74,7 +77,9 @@ class SurfacePicture : public ::testing::Test {
         range = {fmin, fmax};
     }
     static void draw(int lines) {
-        pictures::draw_surface_picture(tables, radius, range, static_cast<std::int16_t>(lines));
+        pictures::draw_surface_picture(graphics::pc_canvas(), tables, radius, range,
+                                       static_cast<std::int16_t>(lines), key_stop,
+                                       platform::pace());
     }
 
     static int pixel(int x, int y) { return graph::get_pixel(x, y); }
@@ -356,8 +361,9 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
             restart();
             LineRecorder recorder;
             graph::set_drawing_sink(&recorder);
-            pictures::draw_surface_picture(real, c.radius, real_range,
-                                           static_cast<std::int16_t>(c.lines));
+            pictures::draw_surface_picture(graphics::pc_canvas(), real, c.radius, real_range,
+                                           static_cast<std::int16_t>(c.lines), key_stop,
+                                           platform::pace());
             graph::set_drawing_sink(nullptr);
             const std::vector<std::uint8_t> drawn = graph::framebuffer();
             restart();
@@ -377,7 +383,8 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
 
 // The legend, drawn again by hand with the library at the expected places and colours.
 TEST_F(SurfacePicture, LegendTextsAndPlaces) {
-    pictures::draw_surface_legend(numerics::Zustand{1.0, 3, 2, -1}, 12.5, {-0.02, 123.456});
+    pictures::draw_surface_legend(graphics::pc_canvas(), numerics::Zustand{1.0, 3, 2, -1}, 12.5,
+                                  {-0.02, 123.456});
     const std::vector<std::uint8_t> drawn = graph::framebuffer();
 
     graph::clear_device();

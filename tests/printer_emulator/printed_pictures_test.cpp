@@ -44,8 +44,9 @@ void draw_density() {
     const numerics::Zustandsliste liste = numerics::zustandsliste_of({{1.0, 4, 2, 0}});
     numerics::Wertebereich range;
     const auto tables = tables_and_range(liste, 50, numerics::Darstellung::psi, range);
-    pictures::draw_density_picture(tables, 50, range);
-    pictures::draw_quantum_numbers(liste.term(1));
+    pictures::draw_density_picture(graphics::pc_canvas(), tables, 50, range, pictures::never_stop(),
+                                   platform::pace());
+    pictures::draw_quantum_numbers(graphics::pc_canvas(), liste.term(1));
 }
 
 void draw_relief() {
@@ -53,15 +54,16 @@ void draw_relief() {
     const numerics::Zustandsliste liste = numerics::zustandsliste_of({{1.0, 3, 2, 1}});
     numerics::Wertebereich range;
     const auto tables = tables_and_range(liste, 30, numerics::Darstellung::psi_squared, range);
-    pictures::draw_surface_picture(tables, 30, range, 120);
-    pictures::draw_surface_legend(liste.term(1), 30, range);
+    pictures::draw_surface_picture(graphics::pc_canvas(), tables, 30, range, 120,
+                                   pictures::never_stop(), platform::pace());
+    pictures::draw_surface_legend(graphics::pc_canvas(), liste.term(1), 30, range);
 }
 
 void draw_radial_curves() {
     numerics::Zustandsliste liste = numerics::zustandsliste_of(
         {{0.0, 1, 0, 0}, {0.0, 2, 0, 0}, {0.0, 2, 1, 0}, {0.0, 3, 2, 0}});
-    pictures::draw_radial_plot_frame(liste, 20, 4);
-    pictures::draw_radial_curves(liste, 20, 0.6, 4);
+    pictures::draw_radial_plot_frame(graphics::pc_canvas(), liste, 20, 4);
+    pictures::draw_radial_curves(graphics::pc_canvas(), liste, 20, 0.6, 4, platform::pace());
 }
 
 void draw_superposition() {
@@ -70,8 +72,9 @@ void draw_superposition() {
     pictures::normalise_coefficients(liste);
     numerics::Wertebereich range;
     const auto tables = tables_and_range(liste, 30, numerics::Darstellung::psi, range);
-    pictures::draw_density_picture(tables, 30, range);
-    pictures::draw_term_list(liste);
+    pictures::draw_density_picture(graphics::pc_canvas(), tables, 30, range, pictures::never_stop(),
+                                   platform::pace());
+    pictures::draw_term_list(graphics::pc_canvas(), liste);
 }
 
 struct PictureCase {

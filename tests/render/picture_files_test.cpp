@@ -23,7 +23,8 @@ class PictureFilesTest : public testing::Test {
     // The density picture on the adapter's screen, saved under a name DOS would not take.
     std::vector<std::uint8_t> save_picture(render::Adapter adapter) {
         render::open_program_screen(adapter);
-        render::draw_picture(render::menu_start_values(render::PictureKind::density));
+        render::draw_picture(graphics::pc_canvas(),
+                             render::menu_start_values(render::PictureKind::density));
         EXPECT_EQ(render::save_picture_file(path_), BilddateiResult::ok);
         return graph::framebuffer();
     }

@@ -27,7 +27,7 @@ class SceneTest : public testing::Test {
     // The picture's pixels when drawn without a recorder.
     static std::vector<std::uint8_t> unrecorded(const render::PictureChoices& choices) {
         render::open_sized_screen(width_px, height_px, choices.kind != PictureKind::radial_plots);
-        render::draw_picture(choices);
+        render::draw_picture(graphics::pc_canvas(), choices);
         return graph::framebuffer();
     }
 
@@ -47,10 +47,10 @@ TEST_F(SceneTest, DensitySquareIsOneImageOfItsPixelsUnderTheAxes) {
     const std::vector<std::uint8_t> pixels = unrecorded(choices);
 
     render::open_sized_screen(width_px, height_px);
-    const auto square = render::picture_square_pixels(choices);
+    const auto square = render::picture_square_pixels(graphics::pc_canvas(), choices);
     ASSERT_TRUE(square);
     render::SceneRecorder recorder(2, 2, square);
-    render::draw_picture(choices);
+    render::draw_picture(graphics::pc_canvas(), choices);
     const render::Scene scene = recorder.finish();
     EXPECT_EQ(graph::framebuffer(), pixels) << "recording changed the picture";
 
@@ -82,7 +82,7 @@ TEST_F(SceneTest, CurvesAreOnePolylineEachAndTextsScaleWithTheScreen) {
     const std::vector<std::uint8_t> pixels = unrecorded(choices);
     render::open_sized_screen(width_px, height_px, false);
     render::SceneRecorder recorder(2, 2);
-    render::draw_picture(choices);
+    render::draw_picture(graphics::pc_canvas(), choices);
     const render::Scene scene = recorder.finish();
     EXPECT_EQ(graph::framebuffer(), pixels);
 

@@ -49,7 +49,7 @@ TEST_P(ProgramScreen, EqualsTheProgramsSnapshotOutsideTheQuestionBox) {
     test_support::TempDirectory drive;
     render::start_headless_pc(drive.path());
     render::open_program_screen(c.adapter, c.kind != PictureKind::radial_plots);
-    render::draw_picture(render::menu_start_values(c.kind));
+    render::draw_picture(graphics::pc_canvas(), render::menu_start_values(c.kind));
     ASSERT_EQ(graph::screen_width_px(), snapshot.width);
     ASSERT_EQ(graph::screen_height_px(), snapshot.height);
 
