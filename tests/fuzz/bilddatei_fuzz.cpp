@@ -12,7 +12,6 @@
 #include "graphics/bilddatei.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
-#include "input/taste.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
@@ -37,7 +36,6 @@ void fresh_graphics() {
     platform::reset_text_screen();
     platform::keyboard_buffer.bytes.clear();
     platform::mouse_driver = platform::MouseDriver{};
-    input::input_state = input::InputState{};
     graph::reset_graphics_library();
     graphics::reset_graphics_state();
     graphics::reset_world_state();
