@@ -43,15 +43,20 @@ bool read_integer(const std::string& text, std::int16_t& value) {
     return error == std::errc{} && at == end;
 }
 
-// The quantum numbers of a term against the menus' bounds and each other.
-std::string check_term(const std::string& option, const numerics::Zustand& term, bool with_m) {
-    if (!n_bounds.holds(term.n)) return outside(option + " n", term.n, n_bounds);
-    if (!l_bounds.holds(term.l) || term.l > term.n - 1)
-        return option + " l " + std::to_string(term.l) +
-               " is outside 0 to n - 1 = " + std::to_string(term.n - 1);
-    if (with_m && (!m_bounds.holds(term.m) || std::abs(term.m) > term.l))
-        return option + " m " + std::to_string(term.m) + " is outside -l to l = -" +
-               std::to_string(term.l) + " to " + std::to_string(term.l);
+// The quantum numbers of a term, by the program's own term check.
+std::string check_term(const std::string& option, const numerics::Zustand& term) {
+    switch (numerics::term_fault(term)) {
+        case numerics::TermFault::none:
+            return {};
+        case numerics::TermFault::n:
+            return outside(option + " n", term.n, n_bounds);
+        case numerics::TermFault::l:
+            return option + " l " + std::to_string(term.l) +
+                   " is outside 0 to n - 1 = " + std::to_string(term.n - 1);
+        case numerics::TermFault::m:
+            return option + " m " + std::to_string(term.m) + " is outside -l to l = -" +
+                   std::to_string(term.l) + " to " + std::to_string(term.l);
+    }
     return {};
 }
 
@@ -92,8 +97,7 @@ std::string check_choices(const PictureChoices& c) {
         case PictureKind::density:
         case PictureKind::surface:
             if (c.liste.count != 1) return "--n, --l, --m: one state";
-            if (std::string e = check_term("--n/--l/--m:", c.liste.term(1), true); !e.empty())
-                return e;
+            if (std::string e = check_term("--n/--l/--m:", c.liste.term(1)); !e.empty()) return e;
             if (c.kind == PictureKind::surface && !relief_lines_bounds.holds(c.lines))
                 return outside("--lines", c.lines, relief_lines_bounds);
             return {};
@@ -105,7 +109,7 @@ std::string check_choices(const PictureChoices& c) {
                 const std::string option = "--terms term " + std::to_string(k);
                 if (!coefficient_bounds.holds(term.coefficient))
                     return outside(option + " coefficient", term.coefficient, coefficient_bounds);
-                if (std::string e = check_term(option, term, true); !e.empty()) return e;
+                if (std::string e = check_term(option, term); !e.empty()) return e;
             }
             return {};
         case PictureKind::radial_plots:
@@ -113,8 +117,7 @@ std::string check_choices(const PictureChoices& c) {
                 return "--pairs: 1 to " + std::to_string(most_curves) + " pairs n,l";
             for (int k = 1; k <= c.liste.count; ++k) {
                 const std::string option = "--pairs pair " + std::to_string(k);
-                if (std::string e = check_term(option, c.liste.term(k), false); !e.empty())
-                    return e;
+                if (std::string e = check_term(option, c.liste.term(k)); !e.empty()) return e;
             }
             if (!curve_fmax_bounds.holds(c.fmax))
                 return outside("--fmax", c.fmax, curve_fmax_bounds);
