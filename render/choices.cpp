@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "pictures/start_values.h"
+
 namespace render {
 
 namespace {
@@ -63,25 +65,16 @@ std::string check_term(const std::string& option, const numerics::Zustand& term)
 }  // namespace
 
 PictureChoices menu_start_values(PictureKind kind) {
+    const pictures::StartValues start = pictures::start_values(kind);
     PictureChoices c;
     c.kind = kind;
-    switch (kind) {
-        case PictureKind::density:
-        case PictureKind::surface:
-            c.liste = numerics::zustandsliste_of({{1.0, 4, 2, 0}});
-            c.radius = 50;
-            break;
-        case PictureKind::superposition:
-            c.liste = numerics::zustandsliste_of({{1.0, 2, 1, 0}});
-            c.radius = 10;
-            break;
-        case PictureKind::radial_plots:
-            c.liste = numerics::zustandsliste_of(
-                {{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 0, 0}, {1.0, 4, 0, 0}, {1.0, 5, 0, 0}});
-            c.radius = 50;
-            c.fmax = 1.8;
-            break;
-    }
+    c.liste = start.liste;
+    c.radius = start.radius;
+    if (kind == PictureKind::surface) c.lines = start.lines;
+    if (kind == PictureKind::radial_plots) c.fmax = start.range.fmax;
+    // The menu opens with empty terms, which no picture can be drawn from.
+    if (kind == PictureKind::superposition)
+        c.liste = numerics::zustandsliste_of({pictures::sample_superposition_term});
     return c;
 }
 
