@@ -1,4 +1,4 @@
-// The menus' start values and bounds, and the parsing of the list options.
+// The menus' start values, the check against their bounds, and the parsing of the list options.
 #include "render/choices.h"
 
 #include <charconv>
@@ -46,12 +46,13 @@ bool read_integer(const std::string& text, std::int16_t& value) {
 }
 
 // The quantum numbers of a term, by the program's own term check.
-std::string check_term(const std::string& option, const numerics::Zustand& term) {
+std::string check_term(const std::string& option, const numerics::Zustand& term,
+                       const MenuBounds& bounds) {
     switch (numerics::term_fault(term)) {
         case numerics::TermFault::none:
             return {};
         case numerics::TermFault::n:
-            return outside(option + " n", term.n, n_bounds);
+            return outside(option + " n", term.n, bounds.n);
         case numerics::TermFault::l:
             return option + " l " + std::to_string(term.l) +
                    " is outside 0 to n - 1 = " + std::to_string(term.n - 1);
@@ -78,42 +79,44 @@ PictureChoices menu_start_values(PictureKind kind) {
     return c;
 }
 
-std::string check_choices(const PictureChoices& c) {
-    if (!radius_bounds.holds(c.radius)) return outside("--radius", c.radius, radius_bounds);
+std::string check_choices(const PictureChoices& c, const MenuBounds& bounds) {
+    if (!bounds.radius.holds(c.radius)) return outside("--radius", c.radius, bounds.radius);
     if (c.range) {
-        if (!range_bounds.holds(c.range->fmin))
-            return outside("--range fmin", c.range->fmin, range_bounds);
-        if (!range_bounds.holds(c.range->fmax))
-            return outside("--range fmax", c.range->fmax, range_bounds);
+        if (!bounds.range.holds(c.range->fmin))
+            return outside("--range fmin", c.range->fmin, bounds.range);
+        if (!bounds.range.holds(c.range->fmax))
+            return outside("--range fmax", c.range->fmax, bounds.range);
     }
     switch (c.kind) {
         case PictureKind::density:
         case PictureKind::surface:
             if (c.liste.count != 1) return "--n, --l, --m: one state";
-            if (std::string e = check_term("--n/--l/--m:", c.liste.term(1)); !e.empty()) return e;
-            if (c.kind == PictureKind::surface && !relief_lines_bounds.holds(c.lines))
-                return outside("--lines", c.lines, relief_lines_bounds);
+            if (std::string e = check_term("--n/--l/--m:", c.liste.term(1), bounds); !e.empty())
+                return e;
+            if (c.kind == PictureKind::surface && !bounds.lines.holds(c.lines))
+                return outside("--lines", c.lines, bounds.lines);
             return {};
         case PictureKind::superposition:
-            if (c.liste.count < 1 || c.liste.count > most_superposition_terms)
-                return "--terms: 1 to " + std::to_string(most_superposition_terms) + " terms";
+            if (c.liste.count < 1 || c.liste.count > bounds.most_terms)
+                return "--terms: 1 to " + std::to_string(bounds.most_terms) + " terms";
             for (int k = 1; k <= c.liste.count; ++k) {
                 const numerics::Zustand& term = c.liste.term(k);
                 const std::string option = "--terms term " + std::to_string(k);
-                if (!coefficient_bounds.holds(term.coefficient))
-                    return outside(option + " coefficient", term.coefficient, coefficient_bounds);
-                if (std::string e = check_term(option, term); !e.empty()) return e;
+                if (!bounds.coefficient.holds(term.coefficient))
+                    return outside(option + " coefficient", term.coefficient, bounds.coefficient);
+                if (std::string e = check_term(option, term, bounds); !e.empty()) return e;
             }
             return {};
         case PictureKind::radial_plots:
-            if (c.liste.count < 1 || c.liste.count > most_curves)
-                return "--pairs: 1 to " + std::to_string(most_curves) + " pairs n,l";
+            if (c.liste.count < 1 || c.liste.count > bounds.most_curves)
+                return "--pairs: 1 to " + std::to_string(bounds.most_curves) + " pairs n,l";
             for (int k = 1; k <= c.liste.count; ++k) {
                 const std::string option = "--pairs pair " + std::to_string(k);
-                if (std::string e = check_term(option, c.liste.term(k)); !e.empty()) return e;
+                if (std::string e = check_term(option, c.liste.term(k), bounds); !e.empty())
+                    return e;
             }
-            if (!curve_fmax_bounds.holds(c.fmax))
-                return outside("--fmax", c.fmax, curve_fmax_bounds);
+            if (!bounds.curve_fmax.holds(c.fmax))
+                return outside("--fmax", c.fmax, bounds.curve_fmax);
             return {};
     }
     return {};
@@ -128,7 +131,7 @@ std::optional<numerics::Darstellung> darstellung_of_word(const std::string& word
     return std::nullopt;
 }
 
-std::string parse_terms(const std::string& text, numerics::Zustandsliste& liste) {
+std::string parse_terms(const std::string& text, int most_terms, numerics::Zustandsliste& liste) {
     std::vector<numerics::Zustand> terms;
     for (const std::string& piece : split(text, ';')) {
         const std::vector<std::string> parts = split(piece, ',');
@@ -139,13 +142,13 @@ std::string parse_terms(const std::string& text, numerics::Zustandsliste& liste)
             return "--terms: \"" + piece + "\" is not c,n,l,m (such as 1,3,2,1)";
         terms.push_back(term);
     }
-    if (terms.empty() || terms.size() > most_superposition_terms)
-        return "--terms: 1 to " + std::to_string(most_superposition_terms) + " terms";
+    if (terms.empty() || terms.size() > static_cast<std::size_t>(most_terms))
+        return "--terms: 1 to " + std::to_string(most_terms) + " terms";
     liste = numerics::zustandsliste_of(terms);
     return {};
 }
 
-std::string parse_pairs(const std::string& text, numerics::Zustandsliste& liste) {
+std::string parse_pairs(const std::string& text, int most_curves, numerics::Zustandsliste& liste) {
     std::vector<numerics::Zustand> terms;
     for (const std::string& piece : split(text, ';')) {
         const std::vector<std::string> parts = split(piece, ',');
@@ -154,7 +157,7 @@ std::string parse_pairs(const std::string& text, numerics::Zustandsliste& liste)
             return "--pairs: \"" + piece + "\" is not n,l (such as 3,2)";
         terms.push_back(term);
     }
-    if (terms.empty() || terms.size() > most_curves)
+    if (terms.empty() || terms.size() > static_cast<std::size_t>(most_curves))
         return "--pairs: 1 to " + std::to_string(most_curves) + " pairs n,l";
     liste = numerics::zustandsliste_of(terms);
     return {};
