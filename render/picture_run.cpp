@@ -1,4 +1,4 @@
-// The picture run without menus: tables, range, picture and legend.
+// The program's picture run for the renderer: no progress, nothing to stop it, as fast as it goes.
 #include "render/picture_run.h"
 
 #include "graphics/canvas.h"
