@@ -12,9 +12,15 @@ Zustandsliste zustandsliste_of(const std::vector<Zustand>& terms) {
     return liste;
 }
 
+TermFault term_fault(const Zustand& zustand) {
+    if (zustand.n < 1 || zustand.n > max_n) return TermFault::n;
+    if (zustand.l < 0 || zustand.l > zustand.n - 1) return TermFault::l;
+    if (zustand.m < -zustand.l || zustand.m > zustand.l) return TermFault::m;
+    return TermFault::none;
+}
+
 bool zustand_is_valid(const Zustand& zustand) {
-    return zustand.n >= 1 && zustand.n <= max_n && zustand.l >= 0 && zustand.l <= zustand.n - 1 &&
-           zustand.m >= -zustand.l && zustand.m <= zustand.l;
+    return term_fault(zustand) == TermFault::none;
 }
 
 bool zustand_is_valid(const Zustandsliste& liste, int k) {

@@ -33,7 +33,12 @@ struct Zustandsliste {
 // kept.
 Zustandsliste zustandsliste_of(const std::vector<Zustand>& terms);
 
-// True when 1 <= n <= 50, 0 <= l <= n - 1 and -l <= m <= l; the coefficient is not looked at.
+// The first quantum number of a term that breaks the rules 1 <= n <= 50, 0 <= l <= n - 1 and
+// -l <= m <= l, in that order; the coefficient is not looked at.
+enum class TermFault { none, n, l, m };
+TermFault term_fault(const Zustand& zustand);
+
+// True when the term has no fault.
 bool zustand_is_valid(const Zustand& zustand);
 // The same for term k of the list; a number outside 1 to 5 is never valid.
 bool zustand_is_valid(const Zustandsliste& liste, int k);

@@ -1,10 +1,12 @@
-// The menus' start values and bounds, and the parsing of the list options.
+// The menus' start values, the check against their bounds, and the parsing of the list options.
 #include "render/choices.h"
 
 #include <charconv>
 #include <cmath>
 #include <sstream>
 #include <vector>
+
+#include "pictures/start_values.h"
 
 namespace render {
 
@@ -43,81 +45,78 @@ bool read_integer(const std::string& text, std::int16_t& value) {
     return error == std::errc{} && at == end;
 }
 
-// The quantum numbers of a term against the menus' bounds and each other.
-std::string check_term(const std::string& option, const numerics::Zustand& term, bool with_m) {
-    if (!n_bounds.holds(term.n)) return outside(option + " n", term.n, n_bounds);
-    if (!l_bounds.holds(term.l) || term.l > term.n - 1)
-        return option + " l " + std::to_string(term.l) +
-               " is outside 0 to n - 1 = " + std::to_string(term.n - 1);
-    if (with_m && (!m_bounds.holds(term.m) || std::abs(term.m) > term.l))
-        return option + " m " + std::to_string(term.m) + " is outside -l to l = -" +
-               std::to_string(term.l) + " to " + std::to_string(term.l);
+// The quantum numbers of a term, by the program's own term check.
+std::string check_term(const std::string& option, const numerics::Zustand& term,
+                       const MenuBounds& bounds) {
+    switch (numerics::term_fault(term)) {
+        case numerics::TermFault::none:
+            return {};
+        case numerics::TermFault::n:
+            return outside(option + " n", term.n, bounds.n);
+        case numerics::TermFault::l:
+            return option + " l " + std::to_string(term.l) +
+                   " is outside 0 to n - 1 = " + std::to_string(term.n - 1);
+        case numerics::TermFault::m:
+            return option + " m " + std::to_string(term.m) + " is outside -l to l = -" +
+                   std::to_string(term.l) + " to " + std::to_string(term.l);
+    }
     return {};
 }
 
 }  // namespace
 
 PictureChoices menu_start_values(PictureKind kind) {
+    const pictures::StartValues start = pictures::start_values(kind);
     PictureChoices c;
     c.kind = kind;
-    switch (kind) {
-        case PictureKind::density:
-        case PictureKind::surface:
-            c.liste = numerics::zustandsliste_of({{1.0, 4, 2, 0}});
-            c.radius = 50;
-            break;
-        case PictureKind::superposition:
-            c.liste = numerics::zustandsliste_of({{1.0, 2, 1, 0}});
-            c.radius = 10;
-            break;
-        case PictureKind::radial_plots:
-            c.liste = numerics::zustandsliste_of(
-                {{1.0, 1, 0, 0}, {1.0, 2, 0, 0}, {1.0, 3, 0, 0}, {1.0, 4, 0, 0}, {1.0, 5, 0, 0}});
-            c.radius = 50;
-            c.fmax = 1.8;
-            break;
-    }
+    c.liste = start.liste;
+    c.radius = start.radius;
+    if (kind == PictureKind::surface) c.lines = start.lines;
+    if (kind == PictureKind::radial_plots) c.fmax = start.range.fmax;
+    // The menu opens with empty terms, which no picture can be drawn from.
+    if (kind == PictureKind::superposition)
+        c.liste = numerics::zustandsliste_of({pictures::sample_superposition_term});
     return c;
 }
 
-std::string check_choices(const PictureChoices& c) {
-    if (!radius_bounds.holds(c.radius)) return outside("--radius", c.radius, radius_bounds);
+std::string check_choices(const PictureChoices& c, const MenuBounds& bounds) {
+    if (!bounds.radius.holds(c.radius)) return outside("--radius", c.radius, bounds.radius);
     if (c.range) {
-        if (!range_bounds.holds(c.range->fmin))
-            return outside("--range fmin", c.range->fmin, range_bounds);
-        if (!range_bounds.holds(c.range->fmax))
-            return outside("--range fmax", c.range->fmax, range_bounds);
+        if (!bounds.range.holds(c.range->fmin))
+            return outside("--range fmin", c.range->fmin, bounds.range);
+        if (!bounds.range.holds(c.range->fmax))
+            return outside("--range fmax", c.range->fmax, bounds.range);
     }
     switch (c.kind) {
         case PictureKind::density:
         case PictureKind::surface:
             if (c.liste.count != 1) return "--n, --l, --m: one state";
-            if (std::string e = check_term("--n/--l/--m:", c.liste.term(1), true); !e.empty())
+            if (std::string e = check_term("--n/--l/--m:", c.liste.term(1), bounds); !e.empty())
                 return e;
-            if (c.kind == PictureKind::surface && !relief_lines_bounds.holds(c.lines))
-                return outside("--lines", c.lines, relief_lines_bounds);
+            if (c.kind == PictureKind::surface && !bounds.lines.holds(c.lines))
+                return outside("--lines", c.lines, bounds.lines);
             return {};
         case PictureKind::superposition:
-            if (c.liste.count < 1 || c.liste.count > most_superposition_terms)
-                return "--terms: 1 to " + std::to_string(most_superposition_terms) + " terms";
+            if (c.liste.count < 1 || c.liste.count > bounds.most_terms)
+                return "--terms: 1 to " + std::to_string(bounds.most_terms) + " terms";
             for (int k = 1; k <= c.liste.count; ++k) {
                 const numerics::Zustand& term = c.liste.term(k);
                 const std::string option = "--terms term " + std::to_string(k);
-                if (!coefficient_bounds.holds(term.coefficient))
-                    return outside(option + " coefficient", term.coefficient, coefficient_bounds);
-                if (std::string e = check_term(option, term, true); !e.empty()) return e;
+                if (!bounds.coefficient.holds(term.coefficient))
+                    return outside(option + " coefficient", term.coefficient, bounds.coefficient);
+                if (std::string e = check_term(option, term, bounds); !e.empty()) return e;
             }
             return {};
         case PictureKind::radial_plots:
-            if (c.liste.count < 1 || c.liste.count > most_curves)
-                return "--pairs: 1 to " + std::to_string(most_curves) + " pairs n,l";
+            if (c.liste.count < 1 || c.liste.count > bounds.most_curves)
+                return "--pairs: 1 to " + std::to_string(bounds.most_curves) + " pairs n,l";
             for (int k = 1; k <= c.liste.count; ++k) {
                 const std::string option = "--pairs pair " + std::to_string(k);
-                if (std::string e = check_term(option, c.liste.term(k), false); !e.empty())
+                if (std::string e = check_term(option, c.liste.term(k), bounds); !e.empty())
                     return e;
             }
-            if (!curve_fmax_bounds.holds(c.fmax))
-                return outside("--fmax", c.fmax, curve_fmax_bounds);
+            if (!bounds.curve_fmax.holds(c.fmax))
+                return outside("--fmax", c.fmax, bounds.curve_fmax);
             return {};
     }
     return {};
@@ -132,7 +131,7 @@ std::optional<numerics::Darstellung> darstellung_of_word(const std::string& word
     return std::nullopt;
 }
 
-std::string parse_terms(const std::string& text, numerics::Zustandsliste& liste) {
+std::string parse_terms(const std::string& text, int most_terms, numerics::Zustandsliste& liste) {
     std::vector<numerics::Zustand> terms;
     for (const std::string& piece : split(text, ';')) {
         const std::vector<std::string> parts = split(piece, ',');
@@ -143,13 +142,13 @@ std::string parse_terms(const std::string& text, numerics::Zustandsliste& liste)
             return "--terms: \"" + piece + "\" is not c,n,l,m (such as 1,3,2,1)";
         terms.push_back(term);
     }
-    if (terms.empty() || terms.size() > most_superposition_terms)
-        return "--terms: 1 to " + std::to_string(most_superposition_terms) + " terms";
+    if (terms.empty() || terms.size() > static_cast<std::size_t>(most_terms))
+        return "--terms: 1 to " + std::to_string(most_terms) + " terms";
     liste = numerics::zustandsliste_of(terms);
     return {};
 }
 
-std::string parse_pairs(const std::string& text, numerics::Zustandsliste& liste) {
+std::string parse_pairs(const std::string& text, int most_curves, numerics::Zustandsliste& liste) {
     std::vector<numerics::Zustand> terms;
     for (const std::string& piece : split(text, ';')) {
         const std::vector<std::string> parts = split(piece, ',');
@@ -158,7 +157,7 @@ std::string parse_pairs(const std::string& text, numerics::Zustandsliste& liste)
             return "--pairs: \"" + piece + "\" is not n,l (such as 3,2)";
         terms.push_back(term);
     }
-    if (terms.empty() || terms.size() > most_curves)
+    if (terms.empty() || terms.size() > static_cast<std::size_t>(most_curves))
         return "--pairs: 1 to " + std::to_string(most_curves) + " pairs n,l";
     liste = numerics::zustandsliste_of(terms);
     return {};

@@ -3,8 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
+#include "platform/files.h"
 #include "render/commands.h"
+#include "render/menu_bounds.h"
 #include "render/scene_output.h"
 
 namespace {
@@ -50,19 +53,37 @@ void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
         ->capture_default_str();
 }
 
-void add_state(CLI::App* command, PictureOptions& o) {
-    command->add_option("--n", o.n, "principal quantum number (menu: 4)")->check(CLI::Range(1, 50));
-    command->add_option("--l", o.l, "angular quantum number, 0 to n - 1 (menu: 2)")
-        ->check(CLI::Range(0, 49));
-    command->add_option("--m", o.m, "magnetic quantum number, -l to l (menu: 0)")
-        ->check(CLI::Range(-49, 49));
+// The menu fields' bounds, when the mask file could be read.
+using KnownBounds = std::optional<render::MenuBounds>;
+
+// The check of a choice against the bounds of its menu field; none when they are not known, so
+// that the help still shows.
+CLI::Validator within(const KnownBounds& bounds, render::Bounds render::MenuBounds::*field) {
+    if (!bounds) return CLI::Validator();
+    const render::Bounds& b = (*bounds).*field;
+    return CLI::Range(b.lowest, b.highest);
+}
+CLI::Validator within_whole(const KnownBounds& bounds, render::Bounds render::MenuBounds::*field) {
+    if (!bounds) return CLI::Validator();
+    const render::Bounds& b = (*bounds).*field;
+    return CLI::Range(static_cast<int>(b.lowest), static_cast<int>(b.highest));
 }
 
-void add_plane(CLI::App* command, PictureOptions& o) {
+void add_state(CLI::App* command, PictureOptions& o, const KnownBounds& bounds) {
+    using render::MenuBounds;
+    command->add_option("--n", o.n, "principal quantum number (menu: 4)")
+        ->check(within_whole(bounds, &MenuBounds::n));
+    command->add_option("--l", o.l, "angular quantum number, 0 to n - 1 (menu: 2)")
+        ->check(within_whole(bounds, &MenuBounds::l));
+    command->add_option("--m", o.m, "magnetic quantum number, -l to l (menu: 0)")
+        ->check(within_whole(bounds, &MenuBounds::m));
+}
+
+void add_plane(CLI::App* command, PictureOptions& o, const KnownBounds& bounds) {
     command
         ->add_option("--radius", o.radius,
                      "radius of the square in Bohr radii (menu: 50, superposition 10)")
-        ->check(CLI::Range(render::radius_bounds.lowest, render::radius_bounds.highest));
+        ->check(within(bounds, &render::MenuBounds::radius));
     command->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
         ->capture_default_str();
@@ -71,14 +92,17 @@ void add_plane(CLI::App* command, PictureOptions& o) {
 
 // The picture choices from the options: the menu's start values, then what was given.
 std::string picture_choices(render::PictureKind kind, const CLI::App& command,
-                            const PictureOptions& o, render::PictureChoices& c) {
+                            const PictureOptions& o, const render::MenuBounds& bounds,
+                            render::PictureChoices& c) {
     using render::PictureKind;
     if (kind == PictureKind::density && !o.terms.empty()) kind = PictureKind::superposition;
     c = render::menu_start_values(kind);
     if (command.count("--radius")) c.radius = o.radius;
     if (kind == PictureKind::radial_plots) {
         if (!o.pairs.empty())
-            if (std::string e = render::parse_pairs(o.pairs, c.liste); !e.empty()) return e;
+            if (std::string e = render::parse_pairs(o.pairs, bounds.most_curves, c.liste);
+                !e.empty())
+                return e;
         if (command.count("--fmax")) c.fmax = o.fmax;
         return {};
     }
@@ -86,7 +110,8 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
     if (kind == PictureKind::superposition) {
         if (command.count("--n") || command.count("--l") || command.count("--m"))
             return "--terms: give either --terms or --n, --l, --m";
-        if (std::string e = render::parse_terms(o.terms, c.liste); !e.empty()) return e;
+        if (std::string e = render::parse_terms(o.terms, bounds.most_terms, c.liste); !e.empty())
+            return e;
     } else {
         numerics::Zustand& term = c.liste.term(1);
         if (command.count("--n")) term.n = o.n;
@@ -100,6 +125,14 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
         c.range = range;
     }
     return {};
+}
+
+// The directory of the running program.
+std::string program_directory(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path().string();
 }
 
 int usage_error(const std::string& message) {
@@ -116,30 +149,35 @@ int run(int argc, char** argv) {
     app.require_subcommand(1);
     Parsed parsed;
     PictureOptions o;
+    // The choices' bounds come from the mask file the program reads, found as it finds it.
+    platform::set_program_directory(program_directory(argv[0]));
+    render::MenuBounds read_bounds;
+    const std::string bounds_problem = render::read_menu_bounds(read_bounds);
+    KnownBounds bounds;
+    if (bounds_problem.empty()) bounds = read_bounds;
 
     CLI::App* density =
         app.add_subcommand("density", "the density picture, or a superposition with --terms");
-    add_state(density, o);
-    add_plane(density, o);
+    add_state(density, o, bounds);
+    add_plane(density, o, bounds);
     density->add_option("--terms", o.terms,
                         "superposition \"c,n,l,m;...\", up to 4 terms, normalised");
     add_output(density, parsed);
 
     CLI::App* relief = app.add_subcommand("relief", "the relief of profile lines");
-    add_state(relief, o);
-    add_plane(relief, o);
+    add_state(relief, o, bounds);
+    add_plane(relief, o, bounds);
     relief->add_option("--lines", o.lines, "profile lines (menu: 76)")
-        ->check(
-            CLI::Range(render::relief_lines_bounds.lowest, render::relief_lines_bounds.highest));
+        ->check(within(bounds, &render::MenuBounds::lines));
     add_output(relief, parsed);
 
     CLI::App* curves = app.add_subcommand("curves", "the radial curves r\u00b2R(r)\u00b2");
     curves->add_option("--pairs", o.pairs,
                        "curves \"n,l;...\", up to 5 (menu: 1,0;2,0;3,0;4,0;5,0)");
     curves->add_option("--radius", o.radius, "the r axis's end in Bohr radii (menu: 50)")
-        ->check(CLI::Range(render::radius_bounds.lowest, render::radius_bounds.highest));
+        ->check(within(bounds, &render::MenuBounds::radius));
     curves->add_option("--fmax", o.fmax, "the top of the value axis (menu: 1.8)")
-        ->check(CLI::Range(render::curve_fmax_bounds.lowest, render::curve_fmax_bounds.highest));
+        ->check(within(bounds, &render::MenuBounds::curve_fmax));
     add_output(curves, parsed);
 
     CLI::App* screen =
@@ -147,15 +185,14 @@ int run(int argc, char** argv) {
     screen->add_option("--picture", o.picture, "density, superposition, relief or curves")
         ->check(CLI::IsMember({"density", "superposition", "relief", "curves"}))
         ->capture_default_str();
-    add_state(screen, o);
-    add_plane(screen, o);
+    add_state(screen, o, bounds);
+    add_plane(screen, o, bounds);
     screen->add_option("--terms", o.terms, "superposition \"c,n,l,m;...\"");
     screen->add_option("--pairs", o.pairs, "curves \"n,l;...\"");
     screen->add_option("--lines", o.lines, "the relief's profile lines")
-        ->check(
-            CLI::Range(render::relief_lines_bounds.lowest, render::relief_lines_bounds.highest));
+        ->check(within(bounds, &render::MenuBounds::lines));
     screen->add_option("--fmax", o.fmax, "the top of the curves' value axis")
-        ->check(CLI::Range(render::curve_fmax_bounds.lowest, render::curve_fmax_bounds.highest));
+        ->check(within(bounds, &render::MenuBounds::curve_fmax));
     add_output(screen, parsed);
 
     std::string input;
@@ -172,7 +209,7 @@ int run(int argc, char** argv) {
         ->capture_default_str();
     double sheet_radius = 0;
     sheet->add_option("--radius", sheet_radius, "one radius for all (default: growing with n)")
-        ->check(CLI::Range(render::radius_bounds.lowest, render::radius_bounds.highest));
+        ->check(within(bounds, &render::MenuBounds::radius));
     sheet->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
         ->capture_default_str();
@@ -187,6 +224,10 @@ int run(int argc, char** argv) {
         return usage_error(e.what());
     }
 
+    if (!convert->parsed() && !bounds) {
+        std::cerr << "orbita-render: " << bounds_problem << "\n";
+        return 1;
+    }
     render::OutputChoices& output = parsed.output;
     // A sheet is an A4 page: at 96 pixels an inch for SVG and PDF, at twice that as a PNG.
     if (sheet->parsed() && !sheet->count("--size"))
@@ -225,9 +266,9 @@ int run(int argc, char** argv) {
             return usage_error("--terms: the superposition needs its terms");
     }
     render::PictureChoices choices;
-    if (std::string e = picture_choices(kind, *command, o, choices); !e.empty())
+    if (std::string e = picture_choices(kind, *command, o, *bounds, choices); !e.empty())
         return usage_error(e);
-    if (std::string e = render::check_choices(choices); !e.empty()) return usage_error(e);
+    if (std::string e = render::check_choices(choices, *bounds); !e.empty()) return usage_error(e);
     return command == screen ? render::render_screen(choices, output)
                              : render::render_picture(choices, output);
 }

@@ -1,13 +1,9 @@
-// The picture run without menus: tables, range, picture and legend.
+// The program's picture run for the renderer: no progress, nothing to stop it, as fast as it goes.
 #include "render/picture_run.h"
 
 #include "graphics/canvas.h"
 #include "pictures/density_picture.h"
-#include "pictures/picture_kind.h"
-#include "pictures/radial_plots.h"
 #include "pictures/stop_test.h"
-#include "pictures/superposition.h"
-#include "pictures/worker_pool.h"
 #include "platform/cp437.h"
 #include "platform/pace.h"
 
@@ -24,30 +20,18 @@ platform::Pace& fast_pace() {
 }  // namespace
 
 PictureRun draw_picture(graphics::Canvas& canvas, const PictureChoices& choices) {
-    PictureRun run;
-    if (choices.kind == PictureKind::radial_plots) {
-        pictures::draw_radial_plot_frame(canvas, choices.liste, choices.radius,
-                                         choices.liste.count);
-        pictures::draw_radial_curves(canvas, choices.liste, choices.radius, choices.fmax,
-                                     choices.liste.count, fast_pace());
-        run.range = {0, choices.fmax};
-        return run;
-    }
+    pictures::PictureRequest request;
+    request.kind = choices.kind;
+    request.radius = choices.radius;
+    request.darstellung = choices.darstellung;
+    request.range = choices.range;
+    request.lines = choices.lines;
+    request.curves = choices.liste.count;
+    request.curve_fmax = choices.fmax;
+    pictures::RunHooks hooks;
+    hooks.open_canvas = [&canvas](PictureKind) { return &canvas; };
     numerics::Zustandsliste liste = choices.liste;
-    if (choices.kind == PictureKind::superposition) pictures::normalise_coefficients(liste);
-    const numerics::FunctionTables tables = numerics::compute_tables(
-        liste, choices.radius, choices.darstellung, pictures::picture_threads());
-    if (choices.range) {
-        run.range = *choices.range;
-    } else {
-        const numerics::WidenedWertebereich widened = numerics::widen_wertebereich(
-            numerics::scan_wertebereich(tables, pictures::picture_threads()));
-        run.range = widened.range;
-        run.all_values_identical = widened.all_values_identical;
-    }
-    pictures::draw_table_picture(canvas, choices.kind, tables, liste, choices.radius, run.range,
-                                 choices.lines, pictures::never_stop(), fast_pace());
-    return run;
+    return pictures::run_picture(liste, request, hooks, pictures::never_stop(), fast_pace());
 }
 
 std::optional<graphics::PixelRectangle> picture_square_pixels(graphics::Canvas& canvas,

@@ -7,14 +7,12 @@
 
 #include "graphics/canvas.h"
 #include "graphics/world.h"
+#include "pictures/picture_run.h"
 #include "render/choices.h"
 
 namespace render {
 
-struct PictureRun {
-    numerics::Wertebereich range{};     // the range the picture used
-    bool all_values_identical = false;  // the automatic range found every value equal
-};
+using pictures::PictureRun;
 
 // The tables and the range (the automatic one when the choices give none, as the menus compute
 // it), then the picture with its legend, as fast as it goes with nothing to stop it; a

@@ -4,6 +4,7 @@
 #include "graphics/graphics_mode.h"
 #include "masks/mask_run.h"
 #include "masks/messages.h"
+#include "pictures/start_values.h"
 #include "platform/text_screen.h"
 #include "platform/texts.h"
 #include "shell/menu_fields.h"
@@ -60,20 +61,22 @@ int menu_dialogue(const Menu& menu, int checked_terms) {
     return exit_field;
 }
 
-void bind_plane_menu(const Menu& menu, bool three_dimensional) {
+// Term 1 and the other fields take the menu's start values; terms 2 to 5 stay as they were.
+void bind_plane_menu(const Menu& menu, PictureKind kind) {
     bind_menu(menu);
     SharedState& s = shared_state;
-    terms().count = 1;
-    terms().term(1) = numerics::Zustand{1.0, 4, 2, 0};
-    s.radius = 50.0;
-    s.fmin = three_dimensional ? -0.02 : -0.05;
-    s.fmax = three_dimensional ? 0.1 : 0.05;
-    if (three_dimensional) menu_values.surface_lines = 76;
+    const pictures::StartValues start = pictures::start_values(kind);
+    terms().count = start.liste.count;
+    terms().term(1) = start.liste.term(1);
+    s.radius = start.radius;
+    s.fmin = start.range.fmin;
+    s.fmax = start.range.fmax;
+    if (kind == PictureKind::surface) menu_values.surface_lines = start.lines;
     s.darstellung_name = current_darstellung_name();
 }
 
 void plane_menu(const Menu& menu, PictureKind kind) {
-    bind_plane_menu(menu, kind == PictureKind::surface);
+    bind_plane_menu(menu, kind);
     const int compute = field_number(menu, MenuItem::compute);
     int exit_field = 0;
     do {
@@ -92,17 +95,19 @@ void three_dim_menu() {
     plane_menu(menus::three_dim_menue, PictureKind::surface);
 }
 
+// The curves take their n, l and m from the start values; the coefficients stay as they were.
 void one_dim_menu() {
     SharedState& s = shared_state;
+    const pictures::StartValues start = pictures::start_values(PictureKind::radial_plots);
     for (int k = 1; k <= numerics::zustand_slots; ++k) {
         numerics::Zustand& term = terms().term(k);
-        term.n = static_cast<std::int16_t>(k);
-        term.l = 0;
-        term.m = 0;
+        term.n = start.liste.term(k).n;
+        term.l = start.liste.term(k).l;
+        term.m = start.liste.term(k).m;
     }
-    menu_values.curve_count = 5;
-    s.radius = 50.0;
-    s.fmax = 1.8;
+    menu_values.curve_count = start.curves;
+    s.radius = start.radius;
+    s.fmax = start.range.fmax;
     const Menu& menu = menus::one_dim_menue;
     const int compute = field_number(menu, MenuItem::compute);
     const int back = field_number(menu, MenuItem::back);
@@ -120,15 +125,16 @@ void one_dim_menu() {
 
 void superposition_menu() {
     SharedState& s = shared_state;
-    terms().count = 1;
-    s.radius = 10.0;
-    s.fmax = 1.0;
-    s.fmin = 0.0;
+    const pictures::StartValues start = pictures::start_values(PictureKind::superposition);
+    terms().count = start.liste.count;
+    s.radius = start.radius;
+    s.fmax = start.range.fmax;
+    s.fmin = start.range.fmin;
     const Menu& menu = menus::u_menue;
     const int compute = field_number(menu, MenuItem::compute);
     const int back = field_number(menu, MenuItem::back);
     bind_menu(menu);
-    for (numerics::Zustand& term : terms().terms) term = numerics::Zustand{};
+    terms().terms = start.liste.terms;  // the menu opens with empty terms
     s.darstellung_name = current_darstellung_name();
     int exit_field = 0;
     do {

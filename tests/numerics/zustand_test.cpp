@@ -30,6 +30,21 @@ TEST(ZustandIsValid, AcceptsExactlyTheHydrogenQuantumNumbersUpToN50) {
     }
 }
 
+TEST(TermFault, NamesTheFirstBrokenQuantumNumberInTheOrderNLM) {
+    using numerics::TermFault;
+    const struct {
+        numerics::Zustand term;
+        TermFault fault;
+    } cases[] = {
+        {{1.0, 0, 7, 9}, TermFault::n},  {{1.0, 51, 0, 0}, TermFault::n},
+        {{1.0, 3, 3, 9}, TermFault::l},  {{1.0, 3, -1, 0}, TermFault::l},
+        {{1.0, 3, 2, -3}, TermFault::m}, {{0.0, 50, 49, 49}, TermFault::none},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numerics::term_fault(c.term), c.fault)
+            << "n=" << c.term.n << " l=" << c.term.l << " m=" << c.term.m;
+}
+
 TEST(ZustandIsValid, LooksAtTheNumberedTermOnly) {
     numerics::Zustandsliste liste;
     liste.term(3) = numerics::Zustand{1.0, 2, 1, -1};

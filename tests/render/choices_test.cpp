@@ -1,17 +1,33 @@
 // The renderer's choices: the list options parsed or refused with a message naming the option,
-// the checks of the menus' bounds, and those bounds against the mask files that define them.
+// the checks of the menus' bounds, and those bounds as the compiled mask file gives them.
 #include "render/choices.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <regex>
 #include <sstream>
 
 namespace {
 
 using render::PictureKind;
+
+// The bounds of the compiled orbita.poy that the build writes.
+const render::MenuBounds& built_bounds() {
+    static const render::MenuBounds bounds =
+        [] {
+            const char* build = std::getenv("ORBITA_BUILD_DIR");
+            EXPECT_NE(build, nullptr)
+                << "ctest gives the build directory, where orbita.poy is compiled";
+            std::ifstream file(std::string(build ? build : ".") + "/orbita.poy", std::ios::binary);
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            render::MenuBounds read;
+            EXPECT_EQ(render::menu_bounds_of(bytes.str(), "orbita.poy", read), "");
+            return read;
+        }();
+    return bounds;
+}
 
 struct ParseCase {
     const char* text;
@@ -37,7 +53,7 @@ TEST(ParseTerms, TakesOneToFourTermsOfFourNumbers) {
     };
     for (const ParseCase& c : cases) {
         numerics::Zustandsliste liste;
-        const std::string error = render::parse_terms(c.text, liste);
+        const std::string error = render::parse_terms(c.text, 4, liste);
         if (*c.error_part == '\0') {
             EXPECT_EQ(error, "") << c;
         } else {
@@ -46,7 +62,7 @@ TEST(ParseTerms, TakesOneToFourTermsOfFourNumbers) {
         }
     }
     numerics::Zustandsliste liste;
-    ASSERT_EQ(render::parse_terms("1,3,2,1;2,4,3,-2", liste), "");
+    ASSERT_EQ(render::parse_terms("1,3,2,1;2,4,3,-2", 4, liste), "");
     EXPECT_EQ(liste.count, 2);
     EXPECT_EQ(liste.term(2).coefficient, 2.0);
     EXPECT_EQ(liste.term(2).m, -2);
@@ -54,12 +70,12 @@ TEST(ParseTerms, TakesOneToFourTermsOfFourNumbers) {
 
 TEST(ParsePairs, TakesOneToFiveCurvesOfNAndL) {
     numerics::Zustandsliste liste;
-    ASSERT_EQ(render::parse_pairs("1,0;2,0;2,1;3,0;3,2", liste), "");
+    ASSERT_EQ(render::parse_pairs("1,0;2,0;2,1;3,0;3,2", 5, liste), "");
     EXPECT_EQ(liste.count, 5);
     EXPECT_EQ(liste.term(5).n, 3);
     EXPECT_EQ(liste.term(5).l, 2);
-    EXPECT_NE(render::parse_pairs("1,0;2", liste).find("--pairs"), std::string::npos);
-    EXPECT_NE(render::parse_pairs("1,0;2,0;2,1;3,0;3,2;4,0", liste).find("1 to 5"),
+    EXPECT_NE(render::parse_pairs("1,0;2", 5, liste).find("--pairs"), std::string::npos);
+    EXPECT_NE(render::parse_pairs("1,0;2,0;2,1;3,0;3,2;4,0", 5, liste).find("1 to 5"),
               std::string::npos);
 }
 
@@ -113,46 +129,40 @@ TEST(CheckChoices, NamesTheOptionAndTheRangeItMustKeepTo) {
     for (const Case& c : cases) {
         render::PictureChoices choices = render::menu_start_values(c.kind);
         c.change(choices);
-        EXPECT_EQ(render::check_choices(choices), c.message);
+        EXPECT_EQ(render::check_choices(choices, built_bounds()), c.message);
     }
 }
 
-// The min and max of each field of a mask file, by the comment that names the field.
-std::map<std::string, render::Bounds> mask_bounds(const std::string& mask) {
-    std::ifstream file(std::string(ORBITA_TEST_DATA) + "/../data/masks/" + mask + ".mask");
-    EXPECT_TRUE(file) << mask;
-    std::map<std::string, render::Bounds> bounds;
-    const std::regex field(R"(^field .* min (\S+) max (\S+) .*# (.*)$)");
-    std::string line;
-    while (std::getline(file, line)) {
-        std::smatch match;
-        if (std::regex_match(line, match, field))
-            bounds[match[3]] = {std::stod(match[1]), std::stod(match[2])};
+TEST(MenuBounds, AreThoseOfTheMenuFieldsInTheCompiledMaskFile) {
+    const render::MenuBounds& b = built_bounds();
+    const struct {
+        render::Bounds bounds;
+        double lowest, highest;
+        const char* what;
+    } cases[] = {
+        {b.radius, 0.1, 10000, "radius"},
+        {b.n, 1, 50, "n"},
+        {b.l, 0, 49, "l"},
+        {b.m, -49, 49, "m"},
+        {b.range, -1e10, 1e10, "fmin"},
+        {b.lines, 2, 400, "lines"},
+        {b.coefficient, -1000, 1000, "coefficient"},
+        {b.curve_fmax, 0.001, 1000, "curves' fmax"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.bounds.lowest, c.lowest) << c.what;
+        EXPECT_EQ(c.bounds.highest, c.highest) << c.what;
     }
-    return bounds;
+    EXPECT_EQ(b.most_terms, 4);
+    EXPECT_EQ(b.most_curves, 5);
 }
 
-void expect_bounds(const render::Bounds& ours, const render::Bounds& mask, const char* what) {
-    EXPECT_EQ(ours.lowest, mask.lowest) << what;
-    EXPECT_EQ(ours.highest, mask.highest) << what;
-}
-
-TEST(ChoiceBounds, AreThoseOfTheMenuFields) {
-    auto plane = mask_bounds("3-dim_menue");
-    expect_bounds(render::radius_bounds, plane["radius"], "radius");
-    expect_bounds(render::n_bounds, plane["n"], "n");
-    expect_bounds(render::l_bounds, plane["l"], "l");
-    expect_bounds(render::m_bounds, plane["m"], "m");
-    expect_bounds(render::range_bounds, plane["fmin"], "fmin");
-    expect_bounds(render::range_bounds, plane["fmax"], "fmax");
-    expect_bounds(render::relief_lines_bounds, plane["number of lines"], "lines");
-    auto curves = mask_bounds("1-dim_menue");
-    expect_bounds(render::curve_fmax_bounds, curves["top of the value axis"], "curves' fmax");
-    EXPECT_EQ(render::most_curves, curves["number of curves"].highest);
-    auto superposition = mask_bounds("u_menue");
-    expect_bounds(render::coefficient_bounds, superposition["coefficient of term 1"],
-                  "coefficient");
-    EXPECT_EQ(render::most_superposition_terms, superposition["number of terms"].highest);
+TEST(MenuBounds, AFileWithoutTheMenusOrUnreadableIsNamedInTheError) {
+    render::MenuBounds bounds;
+    EXPECT_NE(render::menu_bounds_of("kein Maskenformat", "orbita.poy", bounds), "");
+    const std::string poy = "1\r\nonly_mask\r\n1 1 10 3 0 0\r\n0\r\n";
+    const std::string error = render::menu_bounds_of(poy, "orbita.poy", bounds);
+    EXPECT_NE(error.find("orbita.poy"), std::string::npos) << error;
 }
 
 TEST(Darstellung, ComesFromTheFourWordsOfShow) {

@@ -1,6 +1,6 @@
 // The orbita-render program itself: every example of its help runs and writes a file that opens,
 // its screen is the program's screen, a short picture file is reported, and bad usage ends with
-// one line naming the option and exit status 2.
+// one line naming the option and exit status 2; without the mask file the help still shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +183,19 @@ TEST_F(ProgramTest, HelpShowsTheExamples) {
     const Finished result = run(program_ + " --help > help.txt");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(run("grep -q 'orbita-render sheet   --n-max 4 -o orbitals.pdf' help.txt").status, 0);
+}
+
+// A copy of the renderer with no orbita.poy beside it or in its directory still helps, and a
+// picture ends with one line naming the missing mask file, before anything is written.
+TEST_F(ProgramTest, WithoutTheMaskFileHelpWorksAndAPictureNamesTheFile) {
+    std::filesystem::copy_file(program_, file("lone-render"));
+    EXPECT_EQ(run("./lone-render density --help > help.txt").status, 0);
+    EXPECT_EQ(run("grep -q 'principal quantum number' help.txt").status, 0);
+    const Finished result = run("./lone-render density -o a.png");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.errors.find("orbita.poy"), std::string::npos) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    EXPECT_FALSE(std::filesystem::exists(file("a.png")));
 }
 
 }  // namespace
