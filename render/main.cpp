@@ -1,10 +1,12 @@
 // orbita-render: the program's pictures at any size as PNG, SVG, PDF or picture file, from the
 // command line.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "numerics/kernels/lane_width.h"
 #include "platform/files.h"
 #include "render/commands.h"
 #include "render/menu_bounds.h"
@@ -276,6 +278,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A misspelt ORBITA_LANES is refused, as the program refuses it, rather than ignored.
+    if (const char* lanes = std::getenv("ORBITA_LANES");
+        lanes && *lanes && !numerics::kernels::lane_width_named(lanes))
+        return usage_error(std::string("ORBITA_LANES must be 1, 2 or 4, not \"") + lanes + "\"");
     const int status = run(argc, argv);
     render::release_font_caches();
     return status;

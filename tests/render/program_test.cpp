@@ -176,6 +176,11 @@ TEST_F(ProgramTest, BadUsageIsOneLineNamingTheOptionAndStatusTwo) {
         EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1)
             << c.arguments << " said: " << result.errors;
     }
+    // A lane width the renderer cannot take, as the program refuses it.
+    const Finished lanes = run("ORBITA_LANES=3 " + program_ + " density -o a.png");
+    EXPECT_EQ(lanes.status, 2);
+    EXPECT_NE(lanes.errors.find("ORBITA_LANES must be 1, 2 or 4"), std::string::npos)
+        << lanes.errors;
     EXPECT_FALSE(std::filesystem::exists(file("a.png")));
 }
 
