@@ -3,13 +3,28 @@
 #include "pictures/colour_classes.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "numerics/kernels/arctangent.h"
 #include "numerics/kernels/lane_width.h"
+#include "numerics/kernels/lanes.h"
 #include "numerics/tables.h"
+
+#if defined(ORBITA_LANES4)
+// The kernel takes four lanes, always inlined into code built for AVX2, so the warning about
+// passing those without AVX (given at the end of the file) does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The kernels' steps, built for AVX2 like the loop below that takes them.
+ORBITA_FOUR_LANES_BEGIN
+namespace numerics::kernels::four_lanes_for_classes {
+namespace {
+#include "numerics/kernels/lane_steps.h"
+}  // namespace
+}  // namespace numerics::kernels::four_lanes_for_classes
+ORBITA_FOUR_LANES_END
+#endif
 
 namespace pictures {
 
@@ -59,48 +74,51 @@ struct ClassScale {
     }
 };
 
-#if defined(__x86_64__)
-// ClassScale::class_of four values at a time, by the same IEEE operations lane by lane; a group
-// of four in which any value lies near a limit or a half-integer, or is NaN, goes value by value.
-__attribute__((target("avx2"))) void classes_four_at_a_time(const ClassScale& scale,
-                                                            const double* values, std::size_t count,
-                                                            std::int16_t* classes) {
-    const __m256d fmin = _mm256_set1_pd(scale.fmin), per_width = _mm256_set1_pd(scale.per_width);
-    const __m256d shift = _mm256_set1_pd(6755399441055744.0);  // nearest_integer's
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d low_inside = _mm256_set1_pd(ClassScale::low + ClassScale::margin);
-    const __m256d high_inside = _mm256_set1_pd(ClassScale::high - ClassScale::margin);
-    const __m256d low_outside = _mm256_set1_pd(ClassScale::low - ClassScale::margin);
-    const __m256d high_outside = _mm256_set1_pd(ClassScale::high + ClassScale::margin);
-    const __m256d inside_half = _mm256_set1_pd(0.5 - ClassScale::margin);
-    const __m256d one = _mm256_set1_pd(1.0), none = _mm256_setzero_pd();
-    const __m256d last_class = _mm256_set1_pd(colour_class_count);
+#if defined(ORBITA_LANES4)
+// Built for AVX2 and taken only where the processor has it.
+ORBITA_FOUR_LANES_BEGIN
+// ClassScale::class_of a group of Number's values at a time, by the same IEEE operations lane by
+// lane; a group in which any value lies near a limit or a half-integer, or is NaN, goes value by
+// value. Returns where the groups end.
+template <typename Number>
+[[gnu::always_inline]] inline std::size_t classes_in_lanes(const ClassScale& scale,
+                                                           const double* values, std::size_t count,
+                                                           std::int16_t* classes) {
+    using numerics::kernels::four_lanes_for_classes::both;
+    using numerics::kernels::four_lanes_for_classes::magnitude;
+    using numerics::lanes::lane_bits;
+    constexpr std::size_t width = sizeof(Number) / sizeof(double);
+    constexpr unsigned all_lanes = (1u << width) - 1;
+    const Number zero{};
     std::size_t n = 0;
-    for (; scale.quick && n + 4 <= count; n += 4) {
-        const __m256d position =
-            _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(values + n), fmin), per_width);
-        const __m256d nearest = _mm256_sub_pd(_mm256_add_pd(position, shift), shift);
-        __m256d rounded = _mm256_and_pd(_mm256_cmp_pd(position, low_inside, _CMP_GT_OQ),
-                                        _mm256_cmp_pd(position, high_inside, _CMP_LT_OQ));
-        rounded = _mm256_and_pd(
-            rounded, _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(position, nearest)),
-                                   inside_half, _CMP_LT_OQ));
-        const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(position, low_outside, _CMP_LT_OQ),
-                                             _mm256_cmp_pd(position, high_outside, _CMP_GT_OQ));
-        if (_mm256_movemask_pd(_mm256_or_pd(rounded, outside)) != 0xF) {
-            for (std::size_t lane = 0; lane < 4; ++lane)
+    for (; scale.quick && n + width <= count; n += width) {
+        Number value;
+        std::memcpy(&value, values + n, sizeof value);
+        const Number position = (value - scale.fmin) * scale.per_width;
+        const Number nearest = numerics::lanes::nearest_integers(position);
+        const auto rounded = both(both(position > ClassScale::low + ClassScale::margin,
+                                       position < ClassScale::high - ClassScale::margin),
+                                  magnitude(position - nearest) < 0.5 - ClassScale::margin);
+        const auto outside_low = position < ClassScale::low - ClassScale::margin;
+        const auto outside_high = position > ClassScale::high + ClassScale::margin;
+        if ((lane_bits(rounded) | lane_bits(outside_low) | lane_bits(outside_high)) != all_lanes) {
+            for (std::size_t lane = 0; lane < width; ++lane)
                 classes[n + lane] = scale.class_of(values[n + lane]);
             continue;
         }
-        const __m256d c = _mm256_add_pd(nearest, one);
-        const __m256d shown =
-            _mm256_and_pd(rounded, _mm256_and_pd(_mm256_cmp_pd(c, none, _CMP_GE_OQ),
-                                                 _mm256_cmp_pd(c, last_class, _CMP_LE_OQ)));
-        const __m128i c32 = _mm256_cvttpd_epi32(_mm256_and_pd(shown, c));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(classes + n), _mm_packs_epi32(c32, c32));
+        const Number c = nearest + 1.0;
+        const auto shown = both(rounded, both(c >= 0.0, c <= double{colour_class_count}));
+        numerics::lanes::store_shorts(shown ? c : zero, classes + n);
     }
+    return n;
+}
+
+void classes_four_at_a_time(const ClassScale& scale, const double* values, std::size_t count,
+                            std::int16_t* classes) {
+    std::size_t n = classes_in_lanes<numerics::lanes::Doubles4>(scale, values, count, classes);
     for (; n < count; ++n) classes[n] = scale.class_of(values[n]);
 }
+ORBITA_FOUR_LANES_END
 #endif
 
 }  // namespace
@@ -115,7 +133,7 @@ void value_classes_portable(const double* values, std::size_t count, double fmin
 
 bool value_classes_avx2(const double* values, std::size_t count, double fmin, double fmax,
                         std::int16_t* classes) {
-#if defined(__x86_64__)
+#if defined(ORBITA_LANES4)
     if (numerics::kernels::widest_lane_width() != numerics::kernels::LaneWidth::four) return false;
     classes_four_at_a_time(ClassScale(fmin, fmax), values, count, classes);
     return true;

@@ -11,12 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <vector>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "graphics/canvas.h"
 #include "numerics/kernels/lane_width.h"
@@ -29,6 +24,12 @@
 #include "platform/graphics_library.h"
 #include "platform/pace.h"
 #include "platform/texts.h"
+
+#if defined(ORBITA_LANES4)
+// The heights take four lanes too, always inlined into code built for AVX2, so the warning about
+// passing those without AVX (given at the end of the file) does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace pictures {
 
@@ -55,78 +56,32 @@ long nearest(double value) {
     return static_cast<long>(numerics::nearest_integer(std::clamp(value, -limit, limit)));
 }
 
-// A point's height: the line's offset plus the nearest integer to value·fz, held to ±height_limit,
-// with nearest's answer for NaN and far-off values. The steps are in double so that several points
-// go side by side; the integers stay far below 2^53, so that every sum is exact.
-template <typename Number>
-[[gnu::always_inline]] inline Number height_in_lanes(Number value, double fz, double offset_px) {
-    using numerics::lanes::select;
-    constexpr double limit = 1e9;
-    constexpr double highest = height_limit;
-    const Number zero{};
-    Number scaled = value * fz;
-    scaled = select(scaled == scaled, scaled, zero);
-    scaled = select(scaled < -limit, zero - limit, scaled);
-    scaled = select(limit < scaled, zero + limit, scaled);
-    Number height = offset_px + numerics::nearest_integer(scaled);
-    height = select(height < -highest, zero - highest, height);
-    return select(highest < height, zero + highest, height);
-}
+}  // namespace
 
-#if defined(__GNUC__)
-// Two heights as integers side by side.
-using Ints2 = int __attribute__((vector_size(8)));
-using Shorts2 = std::int16_t __attribute__((vector_size(4)));
-#endif
-
-// The heights of the whole groups of width points from the start; returns where the groups end.
-template <typename Doubles, std::size_t width>
-[[gnu::always_inline]] inline std::size_t heights_in_lanes(std::span<const double> values,
-                                                           double offset_px, double fz,
-                                                           std::int16_t* heights) {
-    static_assert(sizeof(Doubles) == width * sizeof(double));
-    std::size_t k = 0;
-    for (; k + width <= values.size(); k += width) {
-        Doubles value;
-        std::memcpy(&value, &values[k], sizeof value);
-        const Doubles height = height_in_lanes(value, fz, offset_px);
-        if constexpr (std::is_same_v<Doubles, double>) {
-            heights[k] = static_cast<std::int16_t>(static_cast<int>(height));
-        } else {
-            // Converted as whole vectors, which is one instruction each.
-            static_assert(width == 2);
-            const Shorts2 shorts =
-                __builtin_convertvector(__builtin_convertvector(height, Ints2), Shorts2);
-            std::memcpy(&heights[k], &shorts, sizeof shorts);
-        }
-    }
-    return k;
-}
+// The heights of one and two lanes.
+namespace narrow {
+namespace {
+#include "pictures/detail/relief_heights_in_lanes.h"
+}  // namespace
+}  // namespace narrow
 
 #if defined(ORBITA_LANES4)
-// Four points at a time, compiled for AVX2 and chosen only where the processor has it. The clamps
-// are the maximum and minimum instructions, which answer as height_in_lanes's selections do once
-// NaN is gone, and the rounding instruction gives the same integers as the shift.
-__attribute__((target("avx2"))) std::size_t heights_in_four_lanes(std::span<const double> values,
-                                                                  double offset_px, double fz,
-                                                                  std::int16_t* heights) {
-    const __m256d scale = _mm256_set1_pd(fz), offset = _mm256_set1_pd(offset_px);
-    const __m256d low = _mm256_set1_pd(-1e9), high = _mm256_set1_pd(1e9);
-    const __m256d lowest = _mm256_set1_pd(-height_limit), highest = _mm256_set1_pd(height_limit);
-    std::size_t k = 0;
-    for (; k + 4 <= values.size(); k += 4) {
-        __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(&values[k]), scale);
-        scaled = _mm256_and_pd(scaled, _mm256_cmp_pd(scaled, scaled, _CMP_ORD_Q));
-        scaled = _mm256_min_pd(_mm256_max_pd(scaled, low), high);
-        __m256d height = _mm256_add_pd(
-            offset, _mm256_round_pd(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-        height = _mm256_min_pd(_mm256_max_pd(height, lowest), highest);
-        const __m128i ints = _mm256_cvttpd_epi32(height);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&heights[k]), _mm_packs_epi32(ints, ints));
-    }
-    return k;
+// Four points at a time, compiled for AVX2 and chosen only where the processor has it.
+ORBITA_FOUR_LANES_BEGIN
+namespace four_lanes {
+namespace {
+#include "pictures/detail/relief_heights_in_lanes.h"
+}  // namespace
+
+std::size_t heights_of_groups(std::span<const double> values, double offset_px, double fz,
+                              std::int16_t* heights) {
+    return heights_in_lanes<numerics::lanes::Doubles4>(values, offset_px, fz, heights);
 }
+}  // namespace four_lanes
+ORBITA_FOUR_LANES_END
 #endif
+
+namespace {
 
 // The heights of a line's values.
 void heights_of_line(std::span<const double> values, double offset_px, double fz,
@@ -135,20 +90,19 @@ void heights_of_line(std::span<const double> values, double offset_px, double fz
     switch (numerics::kernels::lane_width()) {
         case numerics::kernels::LaneWidth::four:
 #if defined(ORBITA_LANES4)
-            k = heights_in_four_lanes(values, offset_px, fz, heights);
+            k = four_lanes::heights_of_groups(values, offset_px, fz, heights);
             break;
 #endif
         case numerics::kernels::LaneWidth::two:
-            k = heights_in_lanes<numerics::lanes::Doubles, numerics::lanes::width>(
-                values, offset_px, fz, heights);
+            k = narrow::heights_in_lanes<numerics::lanes::Doubles>(values, offset_px, fz, heights);
             break;
         case numerics::kernels::LaneWidth::one:
             // The loop below takes every point alone.
             break;
     }
     for (; k < values.size(); ++k)
-        heights[k] =
-            static_cast<std::int16_t>(static_cast<int>(height_in_lanes(values[k], fz, offset_px)));
+        heights[k] = static_cast<std::int16_t>(
+            static_cast<int>(narrow::height_in_lanes(values[k], fz, offset_px)));
 }
 
 // Marks the pieces 1 to steps of a line, from point k - 1 to point k, as visible or hidden and,

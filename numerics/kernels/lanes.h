@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -125,6 +126,10 @@ constexpr std::size_t width4 = sizeof(Doubles4) / sizeof(double);
 [[gnu::always_inline]] inline void store_integers(double x, int* at) {
     *at = static_cast<int>(x);
 }
+// The whole numbers of the lanes, which lie within the range of int16_t, as int16_ts side by side.
+[[gnu::always_inline]] inline void store_shorts(double x, std::int16_t* at) {
+    *at = static_cast<std::int16_t>(static_cast<int>(x));
+}
 // The entries of a table at the lanes' indices.
 template <typename Number, typename Entry>
 [[gnu::always_inline]] inline Number gather(const Entry* from, const int* at) {
@@ -175,6 +180,13 @@ template <typename Number, typename Entry>
     std::memcpy(at, &ints, sizeof ints);
 #endif
 }
+// Converted as whole vectors, which is one instruction each.
+[[gnu::always_inline]] inline void store_shorts(Doubles x, std::int16_t* at) {
+    using Ints = int __attribute__((vector_size(2 * sizeof(int))));
+    using Shorts = std::int16_t __attribute__((vector_size(2 * sizeof(std::int16_t))));
+    const Shorts shorts = __builtin_convertvector(__builtin_convertvector(x, Ints), Shorts);
+    std::memcpy(at, &shorts, sizeof shorts);
+}
 #endif
 
 #if defined(ORBITA_LANES4)
@@ -199,6 +211,10 @@ ORBITA_AVX2 unsigned lane_bits(Mask4 m) {
 }
 ORBITA_AVX2 void store_integers(Doubles4 x, int* at) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(x));
+}
+ORBITA_AVX2 void store_shorts(Doubles4 x, std::int16_t* at) {
+    const __m128i ints = _mm256_cvttpd_epi32(x);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packs_epi32(ints, ints));
 }
 // Single loads, which this processor family runs faster than a gather instruction.
 template <>
