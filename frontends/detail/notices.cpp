@@ -13,8 +13,11 @@ namespace platform::detail {
 
 namespace {
 
-// The rate as a whole number when it is one, as ORBITA_PACE would give it.
-std::string rate_text(double values_per_s) {
+// The pace as ORBITA_PACE would name it: "fast", "1990", or the rate, a whole number when it is
+// one.
+std::string pace_setting(double values_per_s) {
+    if (values_per_s <= 0) return "fast";
+    if (values_per_s == pace_1990_values_per_s) return "1990";
     if (values_per_s == std::floor(values_per_s) && values_per_s < 1e15)
         return std::to_string(static_cast<long long>(values_per_s));
     return std::to_string(values_per_s);
@@ -23,9 +26,10 @@ std::string rate_text(double values_per_s) {
 }  // namespace
 
 std::string pace_notice(double values_per_s) {
-    if (values_per_s <= 0) return tr("volle Geschwindigkeit");
-    if (values_per_s == pace_1990_values_per_s) return "1990";
-    return tr("%1 Werte/s", {rate_text(values_per_s)});
+    const std::string setting = pace_setting(values_per_s);
+    if (setting == "fast") return tr("volle Geschwindigkeit");
+    if (setting == "1990") return setting;
+    return tr("%1 Werte/s", {setting});
 }
 
 std::string screenshot_notice(std::string_view file_name) {
@@ -39,9 +43,7 @@ std::string screenshot_failed_notice() {
 std::string switch_pace() {
     pace().toggle();
     const double values_per_s = pace().values_per_s();
-    log_event("pace " + (values_per_s <= 0                        ? std::string("fast")
-                         : values_per_s == pace_1990_values_per_s ? std::string("1990")
-                                                                  : rate_text(values_per_s)));
+    log_event("pace " + pace_setting(values_per_s));
     return pace_notice(values_per_s);
 }
 

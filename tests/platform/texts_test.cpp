@@ -68,8 +68,8 @@ std::multimap<std::string, std::string> looked_up_texts() {
     const std::regex call(R"(\btr\(\s*)");
     const std::regex literal(R"re(^"((?:[^"\\]|\\.)*)"\s*)re");
     std::multimap<std::string, std::string> texts;
-    for (const char* folder : {"platform", "input", "masks", "picker", "viewer", "graphics",
-                               "pictures", "shell", "render"}) {
+    for (const char* folder : {"platform", "frontends", "input", "masks", "picker", "viewer",
+                               "graphics", "pictures", "shell", "render"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             if (entry.path().extension() != ".cpp" || entry.path().filename() == "texts.cpp")
                 continue;
