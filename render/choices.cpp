@@ -86,6 +86,10 @@ std::string check_choices(const PictureChoices& c, const MenuBounds& bounds) {
             return outside("--range fmin", c.range->fmin, bounds.range);
         if (!bounds.range.holds(c.range->fmax))
             return outside("--range fmax", c.range->fmax, bounds.range);
+        // An empty or reversed range has no colour classes to spread its values over.
+        if (c.range->fmin >= c.range->fmax)
+            return "--range " + number_text(c.range->fmin) + ":" + number_text(c.range->fmax) +
+                   ": fmin must be below fmax";
     }
     switch (c.kind) {
         case PictureKind::density:

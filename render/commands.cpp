@@ -24,8 +24,6 @@ namespace {
 // The base grid of every picture, shown at 4:3.
 constexpr double base_width = 640, base_height = 350;
 constexpr double display_aspect = 4.0 / 3.0;
-// Vector pages carry each density image at this many times its side in pixels, for zooming in.
-constexpr int vector_detail = 3;
 
 void complain(const std::string& message) {
     std::fprintf(stderr, "orbita-render: %s\n", message.c_str());
@@ -63,9 +61,8 @@ int write_program_screen(const OutputChoices& output, OutputFormat format) {
         return 0;
     }
     if (format == OutputFormat::picture_file) {
-        const graphics::BilddateiResult written = save_picture_file(output.path);
-        if (written != graphics::BilddateiResult::ok) {
-            complain(picture_file_message(written, output.path));
+        if (!save_picture_file(output.path, error)) {
+            complain(error);
             return 1;
         }
         return 0;
@@ -150,19 +147,31 @@ int render_screen(const PictureChoices& choices, const OutputChoices& output) {
     return write_program_screen(output, format);
 }
 
-int convert_picture_file(const std::string& input, const OutputChoices& output) {
+int convert_picture_file(const std::string& input, const OutputChoices& output,
+                         const ConvertChoices& convert) {
     OutputFormat format{};
     if (!known_format(output, format)) return 2;
     const LoadedPicture loaded = load_picture_file(input, output.adapter);
     if (loaded.result == graphics::BilddateiResult::not_readable) {
-        complain(picture_file_message(loaded.result, input));
+        complain(picture_file_message(loaded, input));
         return 1;
     }
+    if (convert.adapter_given && loaded.rows_decide) {
+        complain("--adapter: " + input + " holds " + std::to_string(loaded.rows) +
+                 " rows, the whole screen of " +
+                 (loaded.adapter == Adapter::vga ? "a VGA" : "an EGA") +
+                 ", which decides; --adapter is for files that fill neither");
+        return 2;
+    }
+    if (loaded.result == graphics::BilddateiResult::ok) return write_program_screen(output, format);
+    const std::string problem = picture_file_message(loaded, input);
+    if (!convert.partial) {
+        complain(problem + "; nothing written (--partial writes what could be read)");
+        return 1;
+    }
+    // Asked for, the part that could be read is a result: said, but not a failure.
     const int written = write_program_screen(output, format);
-    if (loaded.result != graphics::BilddateiResult::ok) {
-        complain(picture_file_message(loaded.result, input));
-        return 1;
-    }
+    if (written == 0) complain(problem + "; " + output.path + " shows what could be read");
     return written;
 }
 
@@ -174,8 +183,9 @@ int render_sheet(const SheetChoices& choices, const OutputChoices& output) {
         return 2;
     }
     ProgressBar bar("sheet");
-    const Scene scene = sheet_scene(choices, output.width_px, output.height_px,
-                                    format == OutputFormat::png ? 1 : vector_detail,
+    // Each density image at its side in output pixels, so that a vector page takes about the
+    // memory of its pictures.
+    const Scene scene = sheet_scene(choices, output.width_px, output.height_px, 1,
                                     [&bar](int done, int total) { bar.set(done, total); });
     return write_output_scene(scene, output, format);
 }

@@ -24,8 +24,15 @@ struct OutputChoices {
 int render_picture(const PictureChoices& choices, const OutputChoices& output);
 // The program's graphics screen of the picture on the adapter.
 int render_screen(const PictureChoices& choices, const OutputChoices& output);
-// A picture file drawn as the program loads it, then written as the output asks.
-int convert_picture_file(const std::string& input, const OutputChoices& output);
+struct ConvertChoices {
+    bool adapter_given = false;  // refused for a file whose rows decide the screen
+    bool partial = false;        // a damaged or short file written as far as it could be read
+};
+
+// A picture file drawn as the program loads it, then written as the output asks; a damaged or
+// short file is reported and, unless partial, nothing is written (status 1).
+int convert_picture_file(const std::string& input, const OutputChoices& output,
+                         const ConvertChoices& convert);
 int render_sheet(const SheetChoices& choices, const OutputChoices& output);
 
 // The pHYs ratio that shows a screen of 640 columns and that many rows at 4:3.

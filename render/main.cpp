@@ -1,14 +1,19 @@
 // orbita-render: the program's pictures at any size as PNG, SVG, PDF or picture file, from the
 // command line.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "numerics/kernels/lane_width.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 #include "render/commands.h"
+#include "render/memory.h"
 #include "render/menu_bounds.h"
 #include "render/scene_output.h"
 
@@ -42,21 +47,59 @@ struct Parsed {
     render::OutputChoices output;
 };
 
-void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
+void add_output(CLI::App* command, Parsed& parsed, bool with_size = true,
+                bool with_adapter = true) {
     command
         ->add_option("-o,--output", parsed.output.path,
                      "the file to write (.png .svg .pdf .bld .qua)")
         ->required();
     if (with_size)
-        command->add_option("--size", parsed.size, "WIDTHxHEIGHT in pixels (SVG, PDF: 1/96 inch)")
+        command
+            ->add_option("--size", parsed.size,
+                         "WIDTHxHEIGHT in pixels, each side " +
+                             std::to_string(render::smallest_side_px) + " to " +
+                             std::to_string(render::largest_side_px) + " (SVG, PDF: 1/96 inch)")
             ->capture_default_str();
-    command->add_option("--adapter", parsed.adapter, "ega (640 x 350) or vga (640 x 480)")
-        ->check(CLI::IsMember({"ega", "vga"}))
-        ->capture_default_str();
+    if (with_adapter)
+        command->add_option("--adapter", parsed.adapter, "ega (640 x 350) or vga (640 x 480)")
+            ->check(CLI::IsMember({"ega", "vga"}))
+            ->capture_default_str();
+}
+
+// --max-memory, for the subcommands whose renders grow with the output's size.
+void add_memory_option(CLI::App* command, std::string& max_memory) {
+    command->add_option("--max-memory", max_memory,
+                        "refuse a render that needs more, such as 4G or 512M (default: half the "
+                        "memory available)");
+}
+
+// 1 with the reason when the render's estimate does not fit the memory it may take: what
+// --max-memory gave, else the default.
+int memory_refused(std::optional<std::uint64_t> given, std::uint64_t estimate) {
+    const std::uint64_t allowance = given ? *given : render::default_memory_allowance();
+    const std::string problem = render::memory_problem(estimate, allowance, given.has_value());
+    if (problem.empty()) return 0;
+    std::cerr << "orbita-render: " << problem << "\n";
+    return 1;
 }
 
 // The menu fields' bounds, when the mask file could be read.
 using KnownBounds = std::optional<render::MenuBounds>;
+
+std::string number_text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// " lowest to highest" of a menu field after the words given, for a help text; empty when the
+// bounds are not known.
+std::string bounds_text(const KnownBounds& bounds, render::Bounds render::MenuBounds::*field,
+                        const std::string& words) {
+    if (!bounds) return {};
+    const render::Bounds& b = (*bounds).*field;
+    return words + number_text(b.lowest) + " to " + number_text(b.highest);
+}
 
 // The check of a choice against the bounds of its menu field; none when they are not known, so
 // that the help still shows.
@@ -69,6 +112,18 @@ CLI::Validator within_whole(const KnownBounds& bounds, render::Bounds render::Me
     if (!bounds) return CLI::Validator();
     const render::Bounds& b = (*bounds).*field;
     return CLI::Range(static_cast<int>(b.lowest), static_cast<int>(b.highest));
+}
+
+// The help of the list options, with their lengths and the coefficients' bounds when known.
+std::string terms_text(const KnownBounds& bounds) {
+    return "superposition \"c,n,l,m;...\", up to " +
+           (bounds ? std::to_string(bounds->most_terms) + " terms"
+                   : std::string("the menu's terms")) +
+           bounds_text(bounds, &render::MenuBounds::coefficient, ", each c ") + ", normalised";
+}
+std::string pairs_text(const KnownBounds& bounds) {
+    return "curves \"n,l;...\", up to " +
+           (bounds ? std::to_string(bounds->most_curves) : std::string("the menu's")) + " curves";
 }
 
 void add_state(CLI::App* command, PictureOptions& o, const KnownBounds& bounds) {
@@ -89,7 +144,9 @@ void add_plane(CLI::App* command, PictureOptions& o, const KnownBounds& bounds) 
     command->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
         ->capture_default_str();
-    command->add_option("--range", o.range, "fmin:fmax (default: computed automatically)");
+    command->add_option("--range", o.range,
+                        "fmin:fmax" + bounds_text(bounds, &render::MenuBounds::range, ", each ") +
+                            ", fmin below fmax (default: computed automatically)");
 }
 
 // The picture choices from the options: the menu's start values, then what was given.
@@ -97,11 +154,11 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
                             const PictureOptions& o, const render::MenuBounds& bounds,
                             render::PictureChoices& c) {
     using render::PictureKind;
-    if (kind == PictureKind::density && !o.terms.empty()) kind = PictureKind::superposition;
+    if (kind == PictureKind::density && command.count("--terms")) kind = PictureKind::superposition;
     c = render::menu_start_values(kind);
     if (command.count("--radius")) c.radius = o.radius;
     if (kind == PictureKind::radial_plots) {
-        if (!o.pairs.empty())
+        if (command.count("--pairs"))
             if (std::string e = render::parse_pairs(o.pairs, bounds.most_curves, c.liste);
                 !e.empty())
                 return e;
@@ -142,6 +199,58 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
+// 1 with the reason when the output cannot be written, before anything is computed for it; an
+// unknown format is left to the subcommand, which names it.
+int output_refused(const std::string& path) {
+    if (!render::format_of(path)) return 0;
+    const std::string problem = platform::output_problem(path);
+    if (problem.empty()) return 0;
+    std::cerr << "orbita-render: " << problem << "\n";
+    return 1;
+}
+
+// An option of a subcommand and whether it does anything with the values given, with the reason
+// when it does not.
+struct OptionUse {
+    const char* option;
+    bool used;
+    std::string why_not;
+};
+
+// The first option given that does nothing here, named with the reason; empty when there is none.
+std::string unused_option(const CLI::App& command, const std::vector<OptionUse>& uses) {
+    for (const OptionUse& use : uses)
+        if (!use.used && command.count(use.option)) return use.option + (": " + use.why_not);
+    return {};
+}
+
+// The options a picture subcommand has that the output or the picture leaves unused.
+std::vector<OptionUse> picture_option_uses(bool is_screen, const std::string& picture,
+                                           std::optional<render::OutputFormat> format) {
+    using render::OutputFormat;
+    const bool picture_file = format == OutputFormat::picture_file;
+    const bool vector = format == OutputFormat::svg || format == OutputFormat::pdf;
+    std::vector<OptionUse> uses;
+    if (is_screen) {
+        uses.push_back({"--size", vector,
+                        "the screen is written pixel for pixel; --size is for .svg and .pdf"});
+        const std::string not_drawn = "--picture " + picture + " does not use it";
+        const bool curves = picture == "curves", relief = picture == "relief";
+        for (const char* state : {"--n", "--l", "--m", "--show", "--range"})
+            uses.push_back({state, !curves, not_drawn});
+        uses.push_back({"--terms", !curves && !relief, not_drawn});
+        uses.push_back({"--pairs", curves, not_drawn});
+        uses.push_back({"--fmax", curves, not_drawn});
+        uses.push_back({"--lines", relief, not_drawn});
+    } else {
+        uses.push_back({"--size", !picture_file,
+                        "a picture file (.bld, .qua) holds the program's screen, of its own size"});
+        uses.push_back({"--adapter", picture_file,
+                        "only a picture file (.bld, .qua) is drawn on the program's screen"});
+    }
+    return uses;
+}
+
 // Parses the command line and runs its subcommand; the exit status.
 int run(int argc, char** argv) {
     CLI::App app{
@@ -162,25 +271,27 @@ int run(int argc, char** argv) {
         app.add_subcommand("density", "the density picture, or a superposition with --terms");
     add_state(density, o, bounds);
     add_plane(density, o, bounds);
-    density->add_option("--terms", o.terms,
-                        "superposition \"c,n,l,m;...\", up to 4 terms, normalised");
+    density->add_option("--terms", o.terms, terms_text(bounds));
     add_output(density, parsed);
+    std::string max_memory;
+    add_memory_option(density, max_memory);
 
     CLI::App* relief = app.add_subcommand("relief", "the relief of profile lines");
     add_state(relief, o, bounds);
     add_plane(relief, o, bounds);
     relief->add_option("--lines", o.lines, "profile lines (menu: 76)")
-        ->check(within(bounds, &render::MenuBounds::lines));
+        ->check(within_whole(bounds, &render::MenuBounds::lines));
     add_output(relief, parsed);
+    add_memory_option(relief, max_memory);
 
     CLI::App* curves = app.add_subcommand("curves", "the radial curves r\u00b2R(r)\u00b2");
-    curves->add_option("--pairs", o.pairs,
-                       "curves \"n,l;...\", up to 5 (menu: 1,0;2,0;3,0;4,0;5,0)");
+    curves->add_option("--pairs", o.pairs, pairs_text(bounds) + " (menu: 1,0;2,0;3,0;4,0;5,0)");
     curves->add_option("--radius", o.radius, "the r axis's end in Bohr radii (menu: 50)")
         ->check(within(bounds, &render::MenuBounds::radius));
     curves->add_option("--fmax", o.fmax, "the top of the value axis (menu: 1.8)")
         ->check(within(bounds, &render::MenuBounds::curve_fmax));
     add_output(curves, parsed);
+    add_memory_option(curves, max_memory);
 
     CLI::App* screen =
         app.add_subcommand("screen", "the program's graphics screen of a picture, pixel for pixel");
@@ -189,10 +300,10 @@ int run(int argc, char** argv) {
         ->capture_default_str();
     add_state(screen, o, bounds);
     add_plane(screen, o, bounds);
-    screen->add_option("--terms", o.terms, "superposition \"c,n,l,m;...\"");
-    screen->add_option("--pairs", o.pairs, "curves \"n,l;...\"");
+    screen->add_option("--terms", o.terms, terms_text(bounds));
+    screen->add_option("--pairs", o.pairs, pairs_text(bounds));
     screen->add_option("--lines", o.lines, "the relief's profile lines")
-        ->check(within(bounds, &render::MenuBounds::lines));
+        ->check(within_whole(bounds, &render::MenuBounds::lines));
     screen->add_option("--fmax", o.fmax, "the top of the curves' value axis")
         ->check(within(bounds, &render::MenuBounds::curve_fmax));
     add_output(screen, parsed);
@@ -202,6 +313,10 @@ int run(int argc, char** argv) {
         app.add_subcommand("convert", "a saved picture file (.bld, .qua) as the program shows it");
     convert->add_option("file", input, "the picture file")->required();
     add_output(convert, parsed);
+    render::ConvertChoices convert_choices;
+    convert->add_flag("--partial", convert_choices.partial,
+                      "write a damaged or short file as far as it can be read (exit 0, with a "
+                      "warning)");
 
     render::SheetChoices sheet_choices;
     CLI::App* sheet =
@@ -215,7 +330,8 @@ int run(int argc, char** argv) {
     sheet->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
         ->capture_default_str();
-    add_output(sheet, parsed);
+    add_output(sheet, parsed, true, false);
+    add_memory_option(sheet, max_memory);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -231,6 +347,28 @@ int run(int argc, char** argv) {
         return 1;
     }
     render::OutputChoices& output = parsed.output;
+    const std::optional<render::OutputFormat> format = render::format_of(output.path);
+    CLI::App* given = density->parsed()   ? density
+                      : relief->parsed()  ? relief
+                      : curves->parsed()  ? curves
+                      : screen->parsed()  ? screen
+                      : convert->parsed() ? convert
+                                          : sheet;
+    std::vector<OptionUse> uses;
+    if (convert->parsed())
+        uses.push_back({"--size",
+                        format == render::OutputFormat::svg || format == render::OutputFormat::pdf,
+                        "the screen is written pixel for pixel; --size is for .svg and .pdf"});
+    else if (!sheet->parsed())
+        uses = picture_option_uses(screen->parsed(), o.picture, format);
+    if (std::string e = unused_option(*given, uses); !e.empty()) return usage_error(e);
+    std::optional<std::uint64_t> memory_allowance;
+    if (!max_memory.empty()) {
+        memory_allowance = render::parse_memory_size(max_memory);
+        if (!memory_allowance)
+            return usage_error("--max-memory: \"" + max_memory +
+                               "\" is not a size (such as 4G, 512M or 300000000)");
+    }
     // A sheet is an A4 page: at 96 pixels an inch for SVG and PDF, at twice that as a PNG.
     if (sheet->parsed() && !sheet->count("--size"))
         parsed.size =
@@ -245,10 +383,20 @@ int run(int argc, char** argv) {
         (!sheet->parsed() && render::format_of(output.path) == render::OutputFormat::picture_file))
         render::start_headless_pc(std::filesystem::current_path().string());
 
-    if (convert->parsed()) return render::convert_picture_file(input, output);
+    if (convert->parsed()) {
+        if (int refused = output_refused(output.path)) return refused;
+        convert_choices.adapter_given = convert->count("--adapter") > 0;
+        return render::convert_picture_file(input, output, convert_choices);
+    }
     if (sheet->parsed()) {
         sheet_choices.darstellung = *render::darstellung_of_word(o.show);
         if (sheet->count("--radius")) sheet_choices.radius = sheet_radius;
+        if (int refused = output_refused(output.path)) return refused;
+        if (format)
+            if (int refused = memory_refused(
+                    memory_allowance,
+                    render::sheet_memory_estimate(*format, output.width_px, output.height_px)))
+                return refused;
         return render::render_sheet(sheet_choices, output);
     }
     using render::PictureKind;
@@ -264,13 +412,20 @@ int run(int argc, char** argv) {
                : o.picture == "curves"        ? PictureKind::radial_plots
                : o.picture == "superposition" ? PictureKind::superposition
                                               : PictureKind::density;
-        if (kind == PictureKind::superposition && o.terms.empty())
+        if (kind == PictureKind::superposition && !screen->count("--terms"))
             return usage_error("--terms: the superposition needs its terms");
     }
     render::PictureChoices choices;
     if (std::string e = picture_choices(kind, *command, o, *bounds, choices); !e.empty())
         return usage_error(e);
     if (std::string e = render::check_choices(choices, *bounds); !e.empty()) return usage_error(e);
+    if (int refused = output_refused(output.path)) return refused;
+    if (format && command != screen)
+        if (int refused = memory_refused(
+                memory_allowance,
+                render::picture_memory_estimate(choices.kind, *format, output.width_px,
+                                                output.height_px, choices.lines)))
+            return refused;
     return command == screen ? render::render_screen(choices, output)
                              : render::render_picture(choices, output);
 }
@@ -282,6 +437,8 @@ int main(int argc, char** argv) {
     if (const char* lanes = std::getenv("ORBITA_LANES");
         lanes && *lanes && !numerics::kernels::lane_width_named(lanes))
         return usage_error(std::string("ORBITA_LANES must be 1, 2 or 4, not \"") + lanes + "\"");
+    // Past the file size limit a write fails and is reported, rather than ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     const int status = run(argc, argv);
     render::release_font_caches();
     return status;

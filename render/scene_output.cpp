@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/cp437.h"
+#include "platform/output_file.h"
 
 namespace render {
 
@@ -145,36 +146,40 @@ bool write_png(const Scene& scene, const std::string& path, int width, int heigh
     return platform::write_png_rgb(path, width, height, pixels, error, pixel_size);
 }
 
+// Cairo's bytes into the output file; a failed write stops cairo's writing.
+cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<platform::OutputFile*>(closure);
+    return file->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 bool write_vector(const Scene& scene, const std::string& path, OutputFormat format, int width,
                   int height, std::string& error) {
-    const std::string temporary = path + ".part";
+    platform::OutputFile file;
+    if (!file.open(path, error)) return false;
     const double page_width = width * points_per_px, page_height = height * points_per_px;
+    // The surfaces write into the file as they go, so that a page is not kept whole in memory.
     cairo_surface_t* surface =
         format == OutputFormat::svg
-            ? cairo_svg_surface_create(temporary.c_str(), page_width, page_height)
-            : cairo_pdf_surface_create(temporary.c_str(), page_width, page_height);
+            ? cairo_svg_surface_create_for_stream(write_to_file, &file, page_width, page_height)
+            : cairo_pdf_surface_create_for_stream(write_to_file, &file, page_width, page_height);
     if (format == OutputFormat::pdf)
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "orbita-render");
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, points_per_px, points_per_px);
     draw_scene(cr, scene, width, height);
+    cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    // The last bytes may go out only as the surface is destroyed.
     cairo_surface_destroy(surface);
-    std::error_code ec;
-    if (status != CAIRO_STATUS_SUCCESS) {
-        std::filesystem::remove(temporary, ec);
+    const bool written = file.write("", 0);  // false once any write has failed
+    if (status != CAIRO_STATUS_SUCCESS && written) {
         error = "cannot write " + path + ": " + cairo_status_to_string(status);
         return false;
     }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    // After a failed write the commit fails with its reason, and nothing of the file is left.
+    return file.commit(error);
 }
 
 }  // namespace

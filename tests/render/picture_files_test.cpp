@@ -1,5 +1,5 @@
 // Picture files from host paths: a screen saved and loaded back on the screen its rows fill,
-// a short file drawn as far as it goes and reported as the program reports it.
+// a short file drawn as far as it goes and reported.
 #include "render/picture_files.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ class PictureFilesTest : public testing::Test {
         render::open_program_screen(adapter);
         render::draw_picture(graphics::pc_canvas(),
                              render::menu_start_values(render::PictureKind::density));
-        EXPECT_EQ(render::save_picture_file(path_), BilddateiResult::ok);
+        std::string error;
+        EXPECT_TRUE(render::save_picture_file(path_, error)) << error;
         return graph::framebuffer();
     }
 
@@ -58,8 +59,12 @@ TEST_F(PictureFilesTest, ShortFileDrawsItsWholeRowsAndIsReportedAsIncomplete) {
     auto lit = [](auto from, auto to) { return std::count_if(from, to, [](int c) { return c; }); };
     EXPECT_GT(lit(saved.end() - 640 * 14, saved.end()), 0);
     EXPECT_EQ(lit(now.end() - 640 * 14, now.end()), 0);
-    EXPECT_EQ(render::picture_file_message(loaded.result, path_),
-              "Datei " + path_ + " ist unvollst\u00e4ndig !");
+    // Half the bytes of the run-length code hold about half the rows.
+    EXPECT_GT(loaded.rows, 150);
+    EXPECT_LT(loaded.rows, 200);
+    EXPECT_EQ(
+        render::picture_file_message(loaded, path_),
+        path_ + " is incomplete: it ends after " + std::to_string(loaded.rows) + " whole rows");
 }
 
 TEST_F(PictureFilesTest, MissingFileIsNotReadable) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/png.h"
 #include "tests/support/pc_fixture.h"
@@ -136,14 +138,45 @@ TEST_F(ProgramTest, ScreenIsTheProgramsScreenOfEachPicture) {
     }
 }
 
-TEST_F(ProgramTest, ShortPictureFileIsDrawnAsFarAsItGoesAndReported) {
+// A short or a damaged picture file is reported in a line naming it, and nothing is written
+// unless --partial asks for what could be read; an old output stays as it was.
+TEST_F(ProgramTest, DamagedPictureFileWritesNothingUnlessPartial) {
     ASSERT_EQ(render("screen -o bild.bld").status, 0);
-    std::filesystem::resize_file(file("bild.bld"), 1000);
-    const Finished result = render("convert bild.bld -o bild.png");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.errors.find("bild.bld ist unvollst\u00e4ndig"), std::string::npos)
-        << result.errors;
-    EXPECT_EQ(png(file("bild.png")).height, 350);
+    std::filesystem::copy_file(file("bild.bld"), file("short.bld"));
+    std::filesystem::resize_file(file("short.bld"), 1000);
+    std::filesystem::copy_file(file("bild.bld"), file("long.bld"));
+    test_support::write_file(file("long.bld"),
+                             test_support::read_file(file("bild.bld")) + std::string(300000, 'x'));
+    struct Case {
+        const char* input;
+        const char* said;
+    };
+    for (const Case c :
+         {Case{"short.bld", "short.bld is incomplete"}, Case{"long.bld", "long.bld is damaged"}}) {
+        test_support::write_file(file("out.png"), "old");
+        const Finished refused = render("convert " + std::string(c.input) + " -o out.png");
+        EXPECT_EQ(refused.status, 1) << c.input;
+        EXPECT_NE(refused.errors.find(c.said), std::string::npos) << refused.errors;
+        EXPECT_NE(refused.errors.find("nothing written"), std::string::npos) << refused.errors;
+        EXPECT_EQ(test_support::read_file(file("out.png")), "old");
+
+        const Finished partial =
+            render("convert " + std::string(c.input) + " --partial -o out.png");
+        EXPECT_EQ(partial.status, 0) << c.input << ": " << partial.errors;
+        EXPECT_NE(partial.errors.find(c.said), std::string::npos) << partial.errors;
+        EXPECT_EQ(png(file("out.png")).height, 350);
+    }
+    // A file that fills an EGA screen decides the screen; one that fills none takes --adapter.
+    const Finished decided = render("convert bild.bld --adapter vga -o out.png");
+    EXPECT_EQ(decided.status, 2);
+    EXPECT_NE(decided.errors.find("--adapter: bild.bld holds 350 rows"), std::string::npos)
+        << decided.errors;
+    ASSERT_EQ(render("convert short.bld --partial --adapter vga -o vga.png").status, 0);
+    EXPECT_EQ(png(file("vga.png")).height, 480);
+    // Read where it lies, with no scratch copy: no temporary folder is needed.
+    EXPECT_EQ(run("TMPDIR=/nonexistent " + program_ + " convert bild.bld -o in-place.png").status,
+              0);
+    EXPECT_EQ(png(file("in-place.png")).height, 350);
 }
 
 TEST_F(ProgramTest, BadUsageIsOneLineNamingTheOptionAndStatusTwo) {
@@ -167,6 +200,23 @@ TEST_F(ProgramTest, BadUsageIsOneLineNamingTheOptionAndStatusTwo) {
         {"screen --picture superposition -o a.png", "--terms"},
         {"density", "--output"},
         {"", "subcommand"},
+        {"density --range 5:1 -o a.png", "--range 5:1: fmin must be below fmax"},
+        {"density --range 1:1 -o a.png", "--range 1:1"},
+        {"density --terms '' -o a.png", "--terms"},
+        {"curves --pairs '' -o a.png", "--pairs"},
+        // Options that would do nothing with the others given.
+        {"screen --size 800x600 -o a.png", "--size"},
+        {"screen --picture relief --pairs 1,0 -o a.png", "--pairs: --picture relief"},
+        {"screen --picture relief --terms 1,2,1,0 -o a.png", "--terms: --picture relief"},
+        {"screen --picture curves --n 3 -o a.png", "--n: --picture curves"},
+        {"screen --picture curves --range 0:1 -o a.png", "--range: --picture curves"},
+        {"screen --picture density --lines 9 -o a.png", "--lines: --picture density"},
+        {"screen --picture density --fmax 1 -o a.png", "--fmax: --picture density"},
+        {"convert BILD.qua --size 800x600 -o a.png", "--size"},
+        {"density --adapter vga -o a.png", "--adapter"},
+        {"relief --size 800x600 -o a.bld", "--size"},
+        {"sheet --adapter vga -o a.pdf", "--adapter"},
+        {"density --max-memory 4X -o a.png", "--max-memory"},
     };
     for (const Case& c : cases) {
         const Finished result = render(c.arguments);
@@ -181,6 +231,53 @@ TEST_F(ProgramTest, BadUsageIsOneLineNamingTheOptionAndStatusTwo) {
     EXPECT_EQ(lanes.status, 2);
     EXPECT_NE(lanes.errors.find("ORBITA_LANES must be 1, 2 or 4"), std::string::npos)
         << lanes.errors;
+    EXPECT_FALSE(std::filesystem::exists(file("a.png")));
+}
+
+// Under a file size limit every format fails with the reason and status 1, and leaves the old
+// file as it was and nothing else.
+TEST_F(ProgramTest, FailedWriteLeavesNoFileAndKeepsTheOldOne) {
+    for (const char* name : {"a.png", "a.svg", "a.pdf", "a.bld", "sheet.pdf"}) {
+        test_support::write_file(file(name), "old");
+        const std::string command = std::string(name) == "sheet.pdf" ? "sheet" : "density";
+        const Finished result = run("ulimit -f 8 && " + program_ + " " + command + " -o " + name);
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_NE(result.errors.find("cannot write " + std::string(name)), std::string::npos)
+            << result.errors;
+        EXPECT_EQ(test_support::read_file(file(name)), "old") << name;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.bld", "a.pdf", "a.png", "a.svg", "sheet.pdf",
+                                              "stderr.txt"}));
+}
+
+// What cannot be written or cannot fit is refused at once, before any computing, with status 1.
+TEST_F(ProgramTest, OutputThatCannotBeWrittenOrFitIsRefusedAtOnce) {
+    std::filesystem::create_directory(file("folder.png"));
+    struct Case {
+        const char* arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"density --size 16384x16384 -o nodir/x.png", "cannot write nodir/x.png: no directory"},
+        {"density --size 16384x16384 -o folder.png", "folder.png: it is a directory"},
+        {"sheet --size 16384x16384 --max-memory 512M -o sheet.pdf", "--max-memory allows"},
+        {"density --max-memory 4M -o a.png", "needs about"},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Finished result = render(c.arguments);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result.status, 1) << c.arguments;
+        EXPECT_NE(result.errors.find(c.said), std::string::npos) << result.errors;
+        // A render at that size takes seconds.
+        EXPECT_LT(seconds, 1.0) << c.arguments;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file("sheet.pdf")));
     EXPECT_FALSE(std::filesystem::exists(file("a.png")));
 }
 
