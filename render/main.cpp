@@ -27,9 +27,14 @@ constexpr const char* examples = R"(Examples:
   orbita-render screen  --picture density --n 4 --l 2 --m 0 --adapter vga -o screen.png
   orbita-render convert BILD.qua -o BILD.png
   orbita-render sheet   --n-max 4 -o orbitals.pdf
+  orbita-render convert BILD.qua --partial -o BILD.png
+  orbita-render sheet   --n-max 7 --size 8000x11300 --max-memory 2G -o atlas.pdf
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
-loads). Without --range the range is computed as the menus' automatic range.
+loads). Without --range the range is computed as the menus' automatic range. An option that does
+nothing with the others given is refused (exit 2); so is a render that cannot be written or needs
+more memory than --max-memory allows (exit 1). A damaged picture file is written only with
+--partial.
 )";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
