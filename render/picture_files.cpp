@@ -3,7 +3,11 @@
 // from which it is copied into the output.
 #include "render/picture_files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -141,6 +145,8 @@ std::string picture_file_message(const LoadedPicture& loaded, const std::string&
             std::error_code ec;
             if (!fs::exists(path, ec)) return "cannot read " + path + ": no such file";
             if (!fs::is_regular_file(path, ec)) return "cannot read " + path + ": not a file";
+            if (::access(path.c_str(), R_OK) != 0)
+                return "cannot read " + path + ": " + std::strerror(errno);
             return "cannot read " + path;
         }
         case BilddateiResult::incomplete:
