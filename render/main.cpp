@@ -78,6 +78,14 @@ void add_memory_option(CLI::App* command, std::string& max_memory) {
                         "memory available)");
 }
 
+// The allowance --max-memory gives, none without it; else what is wrong with it.
+std::string read_max_memory(const std::string& text, std::optional<std::uint64_t>& allowance) {
+    if (text.empty()) return {};
+    allowance = render::parse_memory_size(text);
+    if (allowance) return {};
+    return "--max-memory: \"" + text + "\" is not a size (such as 4G, 512M or 300000000)";
+}
+
 // 1 with the reason when the render's estimate does not fit the memory it may take: what
 // --max-memory gave, else the default.
 int memory_refused(std::optional<std::uint64_t> given, std::uint64_t estimate) {
@@ -229,16 +237,20 @@ std::string unused_option(const CLI::App& command, const std::vector<OptionUse>&
     return {};
 }
 
-// The options a picture subcommand has that the output or the picture leaves unused.
-std::vector<OptionUse> picture_option_uses(bool is_screen, const std::string& picture,
-                                           std::optional<render::OutputFormat> format) {
+// The subcommands whose options depend on one another.
+enum class Subcommand { picture, screen, convert, sheet };
+
+// The options a subcommand has that the output or the picture leaves unused.
+std::vector<OptionUse> option_uses(Subcommand subcommand, const std::string& picture,
+                                   std::optional<render::OutputFormat> format) {
     using render::OutputFormat;
     const bool picture_file = format == OutputFormat::picture_file;
     const bool vector = format == OutputFormat::svg || format == OutputFormat::pdf;
     std::vector<OptionUse> uses;
-    if (is_screen) {
+    if (subcommand == Subcommand::screen || subcommand == Subcommand::convert)
         uses.push_back({"--size", vector,
                         "the screen is written pixel for pixel; --size is for .svg and .pdf"});
+    if (subcommand == Subcommand::screen) {
         const std::string not_drawn = "--picture " + picture + " does not use it";
         const bool curves = picture == "curves", relief = picture == "relief";
         for (const char* state : {"--n", "--l", "--m", "--show", "--range"})
@@ -247,7 +259,7 @@ std::vector<OptionUse> picture_option_uses(bool is_screen, const std::string& pi
         uses.push_back({"--pairs", curves, not_drawn});
         uses.push_back({"--fmax", curves, not_drawn});
         uses.push_back({"--lines", relief, not_drawn});
-    } else {
+    } else if (subcommand == Subcommand::picture) {
         uses.push_back({"--size", !picture_file,
                         "a picture file (.bld, .qua) holds the program's screen, of its own size"});
         uses.push_back({"--adapter", picture_file,
@@ -353,27 +365,17 @@ int run(int argc, char** argv) {
     }
     render::OutputChoices& output = parsed.output;
     const std::optional<render::OutputFormat> format = render::format_of(output.path);
-    CLI::App* given = density->parsed()   ? density
-                      : relief->parsed()  ? relief
-                      : curves->parsed()  ? curves
-                      : screen->parsed()  ? screen
-                      : convert->parsed() ? convert
-                                          : sheet;
-    std::vector<OptionUse> uses;
-    if (convert->parsed())
-        uses.push_back({"--size",
-                        format == render::OutputFormat::svg || format == render::OutputFormat::pdf,
-                        "the screen is written pixel for pixel; --size is for .svg and .pdf"});
-    else if (!sheet->parsed())
-        uses = picture_option_uses(screen->parsed(), o.picture, format);
-    if (std::string e = unused_option(*given, uses); !e.empty()) return usage_error(e);
+    const Subcommand subcommand = screen->parsed()    ? Subcommand::screen
+                                  : convert->parsed() ? Subcommand::convert
+                                  : sheet->parsed()   ? Subcommand::sheet
+                                                      : Subcommand::picture;
+    if (std::string e = unused_option(*app.get_subcommands().front(),
+                                      option_uses(subcommand, o.picture, format));
+        !e.empty())
+        return usage_error(e);
     std::optional<std::uint64_t> memory_allowance;
-    if (!max_memory.empty()) {
-        memory_allowance = render::parse_memory_size(max_memory);
-        if (!memory_allowance)
-            return usage_error("--max-memory: \"" + max_memory +
-                               "\" is not a size (such as 4G, 512M or 300000000)");
-    }
+    if (std::string e = read_max_memory(max_memory, memory_allowance); !e.empty())
+        return usage_error(e);
     // A sheet is an A4 page: at 96 pixels an inch for SVG and PDF, at twice that as a PNG.
     if (sheet->parsed() && !sheet->count("--size"))
         parsed.size =
@@ -397,7 +399,7 @@ int run(int argc, char** argv) {
         sheet_choices.darstellung = *render::darstellung_of_word(o.show);
         if (sheet->count("--radius")) sheet_choices.radius = sheet_radius;
         if (int refused = output_refused(output.path)) return refused;
-        if (format)
+        if (format && format != render::OutputFormat::picture_file)
             if (int refused = memory_refused(
                     memory_allowance,
                     render::sheet_memory_estimate(*format, output.width_px, output.height_px)))
