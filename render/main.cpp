@@ -22,9 +22,14 @@ constexpr const char* examples = R"(Examples:
   orbita-render screen  --picture density --n 4 --l 2 --m 0 --adapter vga -o screen.png
   orbita-render convert BILD.qua -o BILD.png
   orbita-render sheet   --n-max 4 -o orbitals.pdf
+  orbita-render density --n 3 --l 2 --m 1 --palette diverging --z-up -o 321.png
+  orbita-render sheet   --n-max 3 --show psi2 --palette viridis -o viridis.pdf
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
-loads). Without --range the range is computed as the menus' automatic range.
+loads). Without --range the range is computed as the menus' automatic range. --palette viridis or
+magma colours the exact value at each pixel from fmin to fmax; diverging is blue-white-red
+symmetric about 0 over the larger of |fmin| and |fmax|. --z-up turns the square a quarter to the
+left, so that the quantisation axis z points up.
 )";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
@@ -34,6 +39,12 @@ struct PictureOptions {
     double radius = 0;
     std::int16_t lines = 0;
     double fmax = 0;
+};
+
+// The density square's look: its palette and orientation.
+struct LookOptions {
+    std::string palette = "classes";
+    bool z_up = false;
 };
 
 struct Parsed {
@@ -53,6 +64,17 @@ void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
     command->add_option("--adapter", parsed.adapter, "ega (640 x 350) or vga (640 x 480)")
         ->check(CLI::IsMember({"ega", "vga"}))
         ->capture_default_str();
+}
+
+void add_palette_options(CLI::App* command, LookOptions& look) {
+    command
+        ->add_option("--palette", look.palette,
+                     "classes (the program's 13), or the exact values in viridis, magma or "
+                     "diverging (blue-white-red about 0)")
+        ->check(CLI::IsMember({"classes", "viridis", "magma", "diverging"}))
+        ->capture_default_str();
+    command->add_flag("--z-up", look.z_up,
+                      "the quantisation axis z upward, as textbooks draw it (the program: right)");
 }
 
 // The menu fields' bounds, when the mask file could be read.
@@ -129,6 +151,22 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
     return {};
 }
 
+// The square's look into the choices; what is wrong when the output cannot show it: a picture file
+// holds the program's own screen.
+std::string look_choices(const LookOptions& look, const render::OutputChoices& output,
+                         render::PictureChoices& choices) {
+    choices.palette = *render::palette_named(look.palette);
+    choices.z_up = look.z_up;
+    if (render::format_of(output.path) != render::OutputFormat::picture_file) return {};
+    if (choices.palette != render::Palette::classes)
+        return "--palette " + look.palette +
+               ": a picture file (.bld, .qua) holds the program's screen in its colour classes";
+    if (choices.z_up)
+        return "--z-up: a picture file (.bld, .qua) holds the program's screen as "
+               "it lies";
+    return {};
+}
+
 // The directory of the running program.
 std::string program_directory(const char* argv0) {
     std::error_code ec;
@@ -151,6 +189,7 @@ int run(int argc, char** argv) {
     app.require_subcommand(1);
     Parsed parsed;
     PictureOptions o;
+    LookOptions look;
     // The choices' bounds come from the mask file the program reads, found as it finds it.
     platform::set_program_directory(program_directory(argv[0]));
     render::MenuBounds read_bounds;
@@ -164,6 +203,7 @@ int run(int argc, char** argv) {
     add_plane(density, o, bounds);
     density->add_option("--terms", o.terms,
                         "superposition \"c,n,l,m;...\", up to 4 terms, normalised");
+    add_palette_options(density, look);
     add_output(density, parsed);
 
     CLI::App* relief = app.add_subcommand("relief", "the relief of profile lines");
@@ -215,6 +255,7 @@ int run(int argc, char** argv) {
     sheet->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
         ->capture_default_str();
+    add_palette_options(sheet, look);
     add_output(sheet, parsed);
     try {
         app.parse(argc, argv);
@@ -249,6 +290,8 @@ int run(int argc, char** argv) {
     if (sheet->parsed()) {
         sheet_choices.darstellung = *render::darstellung_of_word(o.show);
         if (sheet->count("--radius")) sheet_choices.radius = sheet_radius;
+        sheet_choices.palette = *render::palette_named(look.palette);
+        sheet_choices.z_up = look.z_up;
         return render::render_sheet(sheet_choices, output);
     }
     using render::PictureKind;
@@ -271,6 +314,8 @@ int run(int argc, char** argv) {
     if (std::string e = picture_choices(kind, *command, o, *bounds, choices); !e.empty())
         return usage_error(e);
     if (std::string e = render::check_choices(choices, *bounds); !e.empty()) return usage_error(e);
+    if (command == density)
+        if (std::string e = look_choices(look, output, choices); !e.empty()) return usage_error(e);
     return command == screen ? render::render_screen(choices, output)
                              : render::render_picture(choices, output);
 }

@@ -37,6 +37,22 @@ std::uint32_t colour_of(const Scene& scene, int colour) {
     return scene.palette[static_cast<std::size_t>(colour & 15)];
 }
 
+// The surface's pixels spread over the image's box, each a sharp rectangle; the surface is given
+// up.
+template <typename Pixels>
+void paint_pixels(cairo_t* cr, cairo_surface_t* surface, const Pixels& image) {
+    cairo_save(cr);
+    cairo_rectangle(cr, image.left, image.top, image.width, image.height);
+    cairo_clip(cr);
+    cairo_translate(cr, image.left, image.top);
+    cairo_scale(cr, image.width / image.columns, image.height / image.rows);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
 void draw_image(cairo_t* cr, const Scene& scene, const Image& image) {
     if (image.columns < 1 || image.rows < 1) return;
     cairo_surface_t* surface =
@@ -53,16 +69,18 @@ void draw_image(cairo_t* cr, const Scene& scene, const Image& image) {
                                                     static_cast<std::size_t>(x)]);
     }
     cairo_surface_mark_dirty(surface);
-    cairo_save(cr);
-    cairo_rectangle(cr, image.left, image.top, image.width, image.height);
-    cairo_clip(cr);
-    cairo_translate(cr, image.left, image.top);
-    cairo_scale(cr, image.width / image.columns, image.height / image.rows);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(surface);
+    paint_pixels(cr, surface, image);
+}
+
+void draw_rgb_image(cairo_t* cr, const RgbImage& image) {
+    if (image.columns < 1 || image.rows < 1) return;
+    // The pixels are cairo's own RGB24 words, so the surface reads them where they are.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.columns);
+    if (stride != image.columns * 4) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
+        CAIRO_FORMAT_RGB24, image.columns, image.rows, stride);
+    paint_pixels(cr, surface, image);
 }
 
 void draw_text(cairo_t* cr, const Scene& scene, const Text& text) {
@@ -114,6 +132,8 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
             draw_text(cr, scene, *text);
         } else if (const auto* image = std::get_if<Image>(&item)) {
             draw_image(cr, scene, *image);
+        } else if (const auto* rgb = std::get_if<RgbImage>(&item)) {
+            draw_rgb_image(cr, *rgb);
         }
     }
 }
