@@ -108,13 +108,14 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
     cairo_rectangle(cr, 0, 0, scene.width, scene.height);
     cairo_clip(cr);
     cairo_set_line_width(cr, scene.line_width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    // Round ends and bends, so that pieces of a line meet without notches at any angle.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (std::size_t i = 0; i < scene.items.size(); ++i) {
         const SceneItem& item = scene.items[i];
         if (const auto* line = std::get_if<Polyline>(&item)) {
             const std::vector<Point> points = simplified(line->points, line_tolerance_px / scale);
-            cairo_move_to(cr, points.front().x, points.front().y);
+            if (!points.empty()) cairo_move_to(cr, points.front().x, points.front().y);
             for (std::size_t k = 1; k < points.size(); ++k)
                 cairo_line_to(cr, points[k].x, points[k].y);
             // Lines of one colour in a row are stroked as one path, one element in an SVG.
