@@ -30,6 +30,8 @@ constexpr double base_width = 640, base_height = 350;
 constexpr double display_aspect = 4.0 / 3.0;
 // Vector pages carry each density image at this many times its side in pixels, for zooming in.
 constexpr int vector_detail = 3;
+// The relief's and the curves' canvas is at most this many times finer than the page.
+constexpr int most_line_detail = 4;
 
 void complain(const std::string& message) {
     std::fprintf(stderr, "orbita-render: %s\n", message.c_str());
@@ -104,6 +106,14 @@ std::array<std::uint8_t, 16> screen_palette(bool picture_palette) {
 
 void tell_range(const PictureRun& run) {
     if (run.all_values_identical) complain(identical_values_note() + " (range 0 to 1)");
+}
+
+// How many times finer than the page the relief and the curves are drawn: their lines then lie
+// between the page's pixels where they belong, so that the relief's hundreds of close profiles
+// blend into an even floor instead of beating with the pixel grid, and vector lines have no steps.
+int line_detail(PictureKind kind, int width, int height) {
+    if (kind != PictureKind::surface && kind != PictureKind::radial_plots) return 1;
+    return std::clamp(largest_side_px / std::max(width, height), 1, most_line_detail);
 }
 
 // The scene at the output's size, with square pixels; 1 once it has said why it failed.
@@ -199,8 +209,10 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     int width = 0, height = 0;
     fit_display(output.width_px, output.height_px, width, height);
     ProgressBar bar("rendering");
-    RecordingCanvas canvas(width, height, screen_palette(choices.kind != PictureKind::radial_plots),
-                           width / base_width, height / base_height);
+    const int detail = line_detail(choices.kind, width, height);
+    RecordingCanvas canvas(width * detail, height * detail,
+                           screen_palette(choices.kind != PictureKind::radial_plots),
+                           detail * width / base_width, detail * height / base_height, detail);
     const std::optional<graphics::PixelRectangle> square = picture_square_pixels(canvas, choices);
     if (square) canvas.record_square(*square);
     const PictureRun run = draw_picture(canvas, choices);
@@ -209,9 +221,9 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
         restyle_square(scene, *square, choices, run.range);
     // Axes and curves half as thick as a pixel of the program's screen; the relief's profiles lie
     // a few pixels apart whatever the size, so they stay about one pixel of a 1200-row page.
-    scene.line_width = choices.kind == PictureKind::surface
-                           ? std::max(1.0, height / 1200.0)
-                           : std::max(1.0, height / base_height / 2);
+    scene.line_width =
+        detail * (choices.kind == PictureKind::surface ? std::max(1.0, height / 1200.0)
+                                                       : std::max(1.0, height / base_height / 2));
     tell_range(run);
     return write_output_scene(scene, output, format);
 }
