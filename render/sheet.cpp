@@ -82,6 +82,8 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
     }
     const double left = (width - cell * columns) / 2;
     const double side = cell * square_share;
+    // A continuous palette takes four bytes a pixel, so its squares keep the page's own pixels.
+    if (choices.palette != Palette::classes) detail = 1;
     const int side_px = std::max(1, static_cast<int>(side) * std::max(1, detail));
 
     const std::string title = "Zust\x84nde (n, l, m) bis n = " + std::to_string(choices.n_max) +
