@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/graphics_mode.h"
@@ -13,6 +14,7 @@
 #include "platform/png.h"
 #include "render/commands.h"
 #include "render/palette_square.h"
+#include "render/sheet.h"
 #include "tests/support/pc_fixture.h"
 
 namespace {
@@ -177,6 +179,47 @@ TEST(ColourBar, RunsFromFminToFmaxAlongTheBox) {
     EXPECT_GT(red(image.pixels[199]), 0x60);
     EXPECT_LT(blue(image.pixels[199]), 0x30);
     EXPECT_EQ(image.pixels[49] & 0xF0F0F0, 0xF0F0F0u) << std::hex << image.pixels[49];
+}
+
+// A sheet in the diverging map: each square its own image in colour at the page's pixels, over
+// the place the class image takes, and the bar with the labels of the symmetric range.
+TEST(PaletteSheet, SquaresInColourAndTheBarFromMinusToPlusLargestValue) {
+    render::SheetChoices choices{2, numerics::Darstellung::psi, std::nullopt};
+    const render::Scene classes = render::sheet_scene(choices, 400, 600, 2);
+    choices.palette = Palette::diverging;
+    choices.z_up = true;
+    const render::Scene coloured = render::sheet_scene(choices, 400, 600, 2);
+    std::vector<const render::Image*> class_images;
+    for (const render::SceneItem& item : classes.items)
+        if (const auto* image = std::get_if<render::Image>(&item)) class_images.push_back(image);
+    std::vector<const render::RgbImage*> images;
+    std::vector<std::string> texts;
+    for (const render::SceneItem& item : coloured.items) {
+        EXPECT_FALSE(std::holds_alternative<render::FilledBox>(item));
+        EXPECT_FALSE(std::holds_alternative<render::Image>(item));
+        if (const auto* image = std::get_if<render::RgbImage>(&item)) images.push_back(image);
+        if (const auto* text = std::get_if<render::Text>(&item)) texts.push_back(text->cp437);
+    }
+    ASSERT_EQ(class_images.size(), 5u);
+    ASSERT_EQ(images.size(), 6u) << "five squares and the bar";
+    for (std::size_t i = 0; i < class_images.size(); ++i) {
+        EXPECT_EQ(images[i]->left, class_images[i]->left);
+        EXPECT_EQ(images[i]->top, class_images[i]->top);
+        EXPECT_EQ(images[i]->width, class_images[i]->width);
+        EXPECT_EQ(images[i]->columns, static_cast<int>(images[i]->width));
+    }
+    // (2, 1, 0) with z up: its positive lobe above the centre, its negative one below.
+    const render::RgbImage& pz = *images[3];
+    const int middle = pz.columns / 2, lobe = pz.rows / 6;
+    const std::uint32_t above =
+        pz.pixels[static_cast<std::size_t>((middle - lobe) * pz.columns + middle)];
+    const std::uint32_t below =
+        pz.pixels[static_cast<std::size_t>((middle + lobe) * pz.columns + middle)];
+    EXPECT_GT(red(above), blue(above));
+    EXPECT_GT(blue(below), red(below));
+    EXPECT_EQ(images[5]->rows, 1);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "-|f|max"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "|f|max"), texts.end());
 }
 
 // The floor of a 400-line relief at 1600 x 1200 is an even surface: at the output's own pixels
