@@ -69,12 +69,12 @@ void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
 void add_palette_options(CLI::App* command, LookOptions& look) {
     command
         ->add_option("--palette", look.palette,
-                     "classes (the program's 13), or the exact values in viridis, magma or "
-                     "diverging (blue-white-red about 0)")
+                     "classes (the program's 13), or each pixel's value in viridis, magma, "
+                     "diverging")
         ->check(CLI::IsMember({"classes", "viridis", "magma", "diverging"}))
         ->capture_default_str();
     command->add_flag("--z-up", look.z_up,
-                      "the quantisation axis z upward, as textbooks draw it (the program: right)");
+                      "the quantisation axis z up, as textbooks draw it (the program's: right)");
 }
 
 // The menu fields' bounds, when the mask file could be read.
