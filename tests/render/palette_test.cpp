@@ -14,6 +14,7 @@
 #include "platform/png.h"
 #include "render/commands.h"
 #include "render/palette_square.h"
+#include "render/scene_output.h"
 #include "render/sheet.h"
 #include "tests/support/pc_fixture.h"
 
@@ -231,6 +232,8 @@ TEST(ReliefFloor, HasNoBlackBeats) {
     render::OutputChoices output;
     output.path = directory.file("relief.png");
     ASSERT_EQ(render::render_picture(choices, output), 0);
+    // The legend's text filled the font caches, which the program frees at its end.
+    render::release_font_caches();
     platform::PngPicture picture;
     std::string error;
     ASSERT_TRUE(platform::read_png(output.path, picture, error, 4096)) << error;
