@@ -39,6 +39,10 @@ class Canvas {
 
     // The world window and the colour last chosen.
     virtual WorldState& world() = 0;
+
+    // The device pixels that stand for one pixel of the lengths a picture gives in pixels (the
+    // relief's oblique shift): 1 on a screen, more on a canvas drawn finer than its page.
+    virtual int pixel_detail() const { return 1; }
 };
 
 // The stand-in PC's graphics library on its open screen, with the program's world window.

@@ -244,18 +244,19 @@ void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTabl
     const int max_x = canvas.max_x();
     const int max_y = canvas.max_y();
     const double width = 2 * radius;
-    if (lines < 1 || !(radius > 0) || !std::isfinite(width) || max_x <= oblique_shift_px) return;
+    const int shift_px = oblique_shift_px * std::max(1, canvas.pixel_detail());
+    if (lines < 1 || !(radius > 0) || !std::isfinite(width) || max_x <= shift_px) return;
 
     const auto columns = static_cast<std::size_t>(std::max(horizon_columns, max_x + 1));
     std::vector<std::int16_t> upper(columns, upper_start);
     std::vector<std::int16_t> lower(columns, lower_start);
 
     // A single line is the front line alone; its step to the next line leaves the square at once.
-    const double dx = width / (max_x - oblique_shift_px);
+    const double dx = width / (max_x - shift_px);
     const double dy = lines > 1 ? width / (lines - 1) : width;
     if (!(dx > 0) || !(dy > 0)) return;
     // fmin equal to fmax leaves no height per value: the relief becomes the flat base plane.
-    double fz = (max_y - oblique_shift_px) / (range.fmax - range.fmin);
+    double fz = (max_y - shift_px) / (range.fmax - range.fmin);
     if (!std::isfinite(fz)) fz = 0;
     const double fmin_px = fz == 0 ? 0 : range.fmin * fz;
 
@@ -274,9 +275,9 @@ void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTabl
     double y = radius;
     for (int line = 0; line < lines && y >= -radius; ++line) {
         ys.push_back(y);
-        offsets_px.push_back(-nearest(fmin_px + oblique_shift_px * (y - radius) / width));
-        first_columns.push_back(std::clamp(nearest(oblique_shift_px * (y + radius) / width), 0L,
-                                           long{oblique_shift_px}));
+        offsets_px.push_back(-nearest(fmin_px + shift_px * (y - radius) / width));
+        first_columns.push_back(
+            std::clamp(nearest(shift_px * (y + radius) / width), 0L, long{shift_px}));
         y -= dy;
     }
     ReliefHeights heights(tables, xs, ys, offsets_px, fz);

@@ -10,6 +10,7 @@
 #include "numerics/zustand.h"
 #include "pictures/picture_kind.h"
 #include "render/menu_bounds.h"
+#include "render/palette.h"
 
 namespace render {
 
@@ -23,6 +24,9 @@ struct PictureChoices {
     std::optional<numerics::Wertebereich> range;  // none: computed as the menus' automatic range
     std::int16_t lines = 76;                      // the relief's profile lines
     double fmax = 1.8;                            // the top of the curves' value axis
+    // The density square's colours, and whether its quantisation axis points up rather than right.
+    Palette palette = Palette::classes;
+    bool z_up = false;
 };
 
 // The values each picture's menu starts with.

@@ -6,9 +6,13 @@
 #include <cstdio>
 
 #include "graphics/graphics_mode.h"
+#include "pictures/colour_classes.h"
+#include "pictures/superposition.h"
+#include "pictures/worker_pool.h"
 #include "platform/graphics_library.h"
 #include "platform/png.h"
 #include "platform/screenshot.h"
+#include "render/palette_square.h"
 #include "render/picture_files.h"
 #include "render/picture_run.h"
 #include "render/progress.h"
@@ -24,6 +28,8 @@ namespace {
 // The base grid of every picture, shown at 4:3.
 constexpr double base_width = 640, base_height = 350;
 constexpr double display_aspect = 4.0 / 3.0;
+// The relief's and the curves' canvas is at most this many times finer than the page.
+constexpr int most_line_detail = 4;
 
 void complain(const std::string& message) {
     std::fprintf(stderr, "orbita-render: %s\n", message.c_str());
@@ -99,6 +105,14 @@ void tell_range(const PictureRun& run) {
     if (run.all_values_identical) complain(identical_values_note() + " (range 0 to 1)");
 }
 
+// How many times finer than the page the relief and the curves are drawn: their lines then lie
+// between the page's pixels where they belong, so that the relief's hundreds of close profiles
+// blend into an even floor instead of beating with the pixel grid, and vector lines have no steps.
+int line_detail(PictureKind kind, int width, int height) {
+    if (kind != PictureKind::surface && kind != PictureKind::radial_plots) return 1;
+    return std::clamp(largest_side_px / std::max(width, height), 1, most_line_detail);
+}
+
 // The scene at the output's size, with square pixels; 1 once it has said why it failed.
 int write_output_scene(const Scene& scene, const OutputChoices& output, OutputFormat format) {
     std::string error;
@@ -108,6 +122,75 @@ int write_output_scene(const Scene& scene, const OutputChoices& output, OutputFo
         return 1;
     }
     return 0;
+}
+
+// The recorded square and legend in the choices' palette and orientation: the square's image
+// computed again pixel by pixel from the same tables and range, and the legend's class boxes
+// replaced by a continuous bar over the box they filled.
+void restyle_square(Scene& scene, const graphics::PixelRectangle& square,
+                    const PictureChoices& choices, numerics::Wertebereich range) {
+    numerics::Zustandsliste liste = choices.liste;
+    if (choices.kind == PictureKind::superposition) pictures::normalise_coefficients(liste);
+    const numerics::FunctionTables tables = numerics::compute_tables(
+        liste, choices.radius, choices.darstellung, pictures::picture_threads());
+    const int columns = square.right - square.left + 1, rows = square.bottom - square.top + 1;
+    auto inside_square = [&](const FilledBox& box) {
+        return box.left >= square.left && box.right <= square.right + 1 && box.top >= square.top &&
+               box.bottom <= square.bottom + 1;
+    };
+    std::optional<FilledBox> bar_box;
+    std::size_t bar_at = 0;
+    std::vector<SceneItem> items;
+    items.reserve(scene.items.size());
+    for (SceneItem& item : scene.items) {
+        if (auto* image = std::get_if<Image>(&item);
+            image && image->left == square.left && image->top == square.top) {
+            if (choices.palette == Palette::classes) {
+                Image classes =
+                    class_square(tables, choices.radius, range, choices.z_up, columns, rows);
+                classes.left = square.left;
+                classes.top = square.top;
+                items.emplace_back(std::move(classes));
+            } else {
+                RgbImage coloured = palette_square(tables, choices.radius, range, choices.palette,
+                                                   choices.z_up, columns, rows);
+                coloured.left = square.left;
+                coloured.top = square.top;
+                items.emplace_back(std::move(coloured));
+            }
+            continue;
+        }
+        // White axes would vanish where the diverging map is white, around 0: they turn black.
+        if (auto* line = std::get_if<Polyline>(&item);
+            line && choices.palette == Palette::diverging &&
+            std::all_of(line->points.begin(), line->points.end(), [&](const Point& p) {
+                return p.x >= square.left && p.x <= square.right + 1 && p.y >= square.top &&
+                       p.y <= square.bottom + 1;
+            }))
+            line->colour = 0;
+        const auto* box = std::get_if<FilledBox>(&item);
+        if (choices.palette != Palette::classes && box && box->colour >= 1 &&
+            box->colour <= pictures::colour_class_count && !inside_square(*box)) {
+            if (!bar_box) {
+                bar_box = *box;
+                bar_at = items.size();
+            }
+            bar_box->left = std::min(bar_box->left, box->left);
+            bar_box->top = std::min(bar_box->top, box->top);
+            bar_box->right = std::max(bar_box->right, box->right);
+            bar_box->bottom = std::max(bar_box->bottom, box->bottom);
+            continue;
+        }
+        items.push_back(std::move(item));
+    }
+    if (bar_box) {
+        std::vector<SceneItem> bar =
+            colour_bar_items(choices.palette, range, bar_box->left, bar_box->top,
+                             bar_box->right - bar_box->left, bar_box->bottom - bar_box->top);
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(bar_at),
+                     std::make_move_iterator(bar.begin()), std::make_move_iterator(bar.end()));
+    }
+    scene.items = std::move(items);
 }
 
 }  // namespace
@@ -123,18 +206,21 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     int width = 0, height = 0;
     fit_display(output.width_px, output.height_px, width, height);
     ProgressBar bar("rendering");
-    RecordingCanvas canvas(width, height, screen_palette(choices.kind != PictureKind::radial_plots),
-                           width / base_width, height / base_height);
-    if (const std::optional<graphics::PixelRectangle> square =
-            picture_square_pixels(canvas, choices))
-        canvas.record_square(*square);
+    const int detail = line_detail(choices.kind, width, height);
+    RecordingCanvas canvas(width * detail, height * detail,
+                           screen_palette(choices.kind != PictureKind::radial_plots),
+                           detail * width / base_width, detail * height / base_height, detail);
+    const std::optional<graphics::PixelRectangle> square = picture_square_pixels(canvas, choices);
+    if (square) canvas.record_square(*square);
     const PictureRun run = draw_picture(canvas, choices);
     Scene scene = canvas.finish();
+    if (square && (choices.palette != Palette::classes || choices.z_up))
+        restyle_square(scene, *square, choices, run.range);
     // Axes and curves half as thick as a pixel of the program's screen; the relief's profiles lie
     // a few pixels apart whatever the size, so they stay about one pixel of a 1200-row page.
-    scene.line_width = choices.kind == PictureKind::surface
-                           ? std::max(1.0, height / 1200.0)
-                           : std::max(1.0, height / base_height / 2);
+    scene.line_width =
+        detail * (choices.kind == PictureKind::surface ? std::max(1.0, height / 1200.0)
+                                                       : std::max(1.0, height / base_height / 2));
     tell_range(run);
     return write_output_scene(scene, output, format);
 }

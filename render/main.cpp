@@ -29,12 +29,16 @@ constexpr const char* examples = R"(Examples:
   orbita-render sheet   --n-max 4 -o orbitals.pdf
   orbita-render convert BILD.qua --partial -o BILD.png
   orbita-render sheet   --n-max 7 --size 8000x11300 --max-memory 2G -o atlas.pdf
+  orbita-render density --n 3 --l 2 --m 1 --palette diverging --z-up -o 321.png
+  orbita-render sheet   --n-max 3 --show psi2 --palette viridis -o viridis.pdf
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
 loads). Without --range the range is computed as the menus' automatic range. An option that does
 nothing with the others given is refused (exit 2); so is a render that cannot be written or needs
 more memory than --max-memory allows (exit 1). A damaged picture file is written only with
---partial.
+--partial. --palette viridis or magma colours the exact value at each pixel from fmin to fmax;
+diverging is blue-white-red symmetric about 0 over the larger of |fmin| and |fmax|. --z-up turns
+the square a quarter to the left, so that the quantisation axis z points up.
 )";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
@@ -44,6 +48,12 @@ struct PictureOptions {
     double radius = 0;
     std::int16_t lines = 0;
     double fmax = 0;
+};
+
+// The density square's look: its palette and orientation.
+struct LookOptions {
+    std::string palette = "classes";
+    bool z_up = false;
 };
 
 struct Parsed {
@@ -94,6 +104,17 @@ int memory_refused(std::optional<std::uint64_t> given, std::uint64_t estimate) {
     if (problem.empty()) return 0;
     std::cerr << "orbita-render: " << problem << "\n";
     return 1;
+}
+
+void add_palette_options(CLI::App* command, LookOptions& look) {
+    command
+        ->add_option("--palette", look.palette,
+                     "classes (the program's 13), or each pixel's value in viridis, magma, "
+                     "diverging")
+        ->check(CLI::IsMember({"classes", "viridis", "magma", "diverging"}))
+        ->capture_default_str();
+    command->add_flag("--z-up", look.z_up,
+                      "the quantisation axis z up, as textbooks draw it (the program's: right)");
 }
 
 // The menu fields' bounds, when the mask file could be read.
@@ -199,6 +220,22 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
     return {};
 }
 
+// The square's look into the choices; what is wrong when the output cannot show it: a picture file
+// holds the program's own screen.
+std::string look_choices(const LookOptions& look, const render::OutputChoices& output,
+                         render::PictureChoices& choices) {
+    choices.palette = *render::palette_named(look.palette);
+    choices.z_up = look.z_up;
+    if (render::format_of(output.path) != render::OutputFormat::picture_file) return {};
+    if (choices.palette != render::Palette::classes)
+        return "--palette " + look.palette +
+               ": a picture file (.bld, .qua) holds the program's screen in its colour classes";
+    if (choices.z_up)
+        return "--z-up: a picture file (.bld, .qua) holds the program's screen as "
+               "it lies";
+    return {};
+}
+
 // The directory of the running program.
 std::string program_directory(const char* argv0) {
     std::error_code ec;
@@ -277,6 +314,7 @@ int run(int argc, char** argv) {
     app.require_subcommand(1);
     Parsed parsed;
     PictureOptions o;
+    LookOptions look;
     // The choices' bounds come from the mask file the program reads, found as it finds it.
     platform::set_program_directory(program_directory(argv[0]));
     render::MenuBounds read_bounds;
@@ -289,6 +327,7 @@ int run(int argc, char** argv) {
     add_state(density, o, bounds);
     add_plane(density, o, bounds);
     density->add_option("--terms", o.terms, terms_text(bounds));
+    add_palette_options(density, look);
     add_output(density, parsed);
     std::string max_memory;
     add_memory_option(density, max_memory);
@@ -347,6 +386,7 @@ int run(int argc, char** argv) {
     sheet->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
         ->capture_default_str();
+    add_palette_options(sheet, look);
     add_output(sheet, parsed, true, false);
     add_memory_option(sheet, max_memory);
     try {
@@ -398,6 +438,8 @@ int run(int argc, char** argv) {
     if (sheet->parsed()) {
         sheet_choices.darstellung = *render::darstellung_of_word(o.show);
         if (sheet->count("--radius")) sheet_choices.radius = sheet_radius;
+        sheet_choices.palette = *render::palette_named(look.palette);
+        sheet_choices.z_up = look.z_up;
         if (int refused = output_refused(output.path)) return refused;
         if (format && format != render::OutputFormat::picture_file)
             if (int refused = memory_refused(
@@ -426,6 +468,8 @@ int run(int argc, char** argv) {
     if (std::string e = picture_choices(kind, *command, o, *bounds, choices); !e.empty())
         return usage_error(e);
     if (std::string e = render::check_choices(choices, *bounds); !e.empty()) return usage_error(e);
+    if (command == density)
+        if (std::string e = look_choices(look, output, choices); !e.empty()) return usage_error(e);
     if (int refused = output_refused(output.path)) return refused;
     if (format && command != screen)
         if (int refused = memory_refused(

@@ -23,6 +23,13 @@ RecordingCanvas::RecordingCanvas(int width_px, int height_px,
     recorder_.emplace(SceneRecorder::Unattached{}, text_scale_x_, text_scale_y_, std::nullopt);
 }
 
+RecordingCanvas::RecordingCanvas(int width_px, int height_px,
+                                 const std::array<std::uint8_t, 16>& palette, double text_scale_x,
+                                 double text_scale_y, int detail)
+    : RecordingCanvas(width_px, height_px, palette, text_scale_x, text_scale_y) {
+    detail_ = std::max(1, detail);
+}
+
 void RecordingCanvas::record_square(const graphics::PixelRectangle& square) {
     square_ = square;
     square_pixels_.assign(static_cast<std::size_t>(square.right - square.left + 1) *

@@ -19,6 +19,10 @@ class RecordingCanvas final : public graphics::Canvas {
     // hardware colour values; texts as SceneRecorder scales them.
     RecordingCanvas(int width_px, int height_px, const std::array<std::uint8_t, 16>& palette,
                     double text_scale_x, double text_scale_y);
+    // The same, drawn detail times finer than the page it is for: lengths a picture gives in
+    // pixels take detail pixels each.
+    RecordingCanvas(int width_px, int height_px, const std::array<std::uint8_t, 16>& palette,
+                    double text_scale_x, double text_scale_y, int detail);
 
     // Bars inside the square become one image of its pixels; set before drawing.
     void record_square(const graphics::PixelRectangle& square);
@@ -27,6 +31,7 @@ class RecordingCanvas final : public graphics::Canvas {
     int max_y() const override { return height_ - 1; }
     int colour_count() const override { return 16; }
     bool copy_mode() const override { return true; }
+    int pixel_detail() const override { return detail_; }
 
     void set_fill(platform::graph::FillStyle fill) override;
     void bar(int x1, int y1, int x2, int y2) override;
@@ -52,6 +57,7 @@ class RecordingCanvas final : public graphics::Canvas {
     std::array<std::uint8_t, 16> palette_{};
     graphics::WorldState world_{};
     double text_scale_x_ = 1, text_scale_y_ = 1;
+    int detail_ = 1;
     // As the screen opens: colour 1, filling solid.
     int colour_ = 1;
     int fill_colour_ = 1;

@@ -66,6 +66,24 @@ void SceneRecorder::line(int x1, int y1, int x2, int y2, int colour) {
         else
             points.push_back(centre(x2, y2));
         line_ends_.erase(end);
+        // When that joins this line to one drawn before from its end on, as a level run drawn
+        // after the piece that follows it does, the two become one.
+        if (auto next = line_starts_.find(to);
+            next != line_starts_.end() && next->second != index) {
+            std::vector<Point>& rest = std::get<Polyline>(scene_.items[next->second]).points;
+            const Point rest_end = rest.back();
+            auto from_here = rest.begin() + 1;
+            if (goes_on(points[points.size() - 2], points.back(), *from_here)) points.pop_back();
+            points.insert(points.end(), from_here, rest.end());
+            const std::uint64_t rest_end_key =
+                pixel_key(static_cast<int>(rest_end.x - 0.5), static_cast<int>(rest_end.y - 0.5));
+            if (auto e = line_ends_.find(rest_end_key);
+                e != line_ends_.end() && e->second == next->second)
+                e->second = index;
+            rest.clear();
+            line_starts_.erase(next);
+            return;
+        }
         line_ends_[to] = index;
         return;
     }
@@ -122,6 +140,11 @@ Scene SceneRecorder::finish(double width, double height,
     scene_.palette = palette;
     scene_.background = scene_.palette[0];
     if (square_item_) scene_.items[*square_item_] = std::move(square_image);
+    // The lines that became part of others are left empty.
+    std::erase_if(scene_.items, [](const SceneItem& item) {
+        const auto* line = std::get_if<Polyline>(&item);
+        return line && line->points.empty();
+    });
     return std::move(scene_);
 }
 

@@ -53,7 +53,16 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
-using SceneItem = std::variant<Polyline, FilledBox, Text, Image>;
+// Colours 0xRRGGBB, row by row, drawn over a box of the scene: a density square coloured value by
+// value, or a colour bar.
+struct RgbImage {
+    double left = 0, top = 0, width = 0, height = 0;
+    int columns = 0, rows = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const RgbImage&) const = default;
+};
+
+using SceneItem = std::variant<Polyline, FilledBox, Text, Image, RgbImage>;
 
 struct Scene {
     double width = 0;  // the screen's size in its pixels

@@ -38,6 +38,22 @@ std::uint32_t colour_of(const Scene& scene, int colour) {
     return scene.palette[static_cast<std::size_t>(colour & 15)];
 }
 
+// The surface's pixels spread over the image's box, each a sharp rectangle; the surface is given
+// up.
+template <typename Pixels>
+void paint_pixels(cairo_t* cr, cairo_surface_t* surface, const Pixels& image) {
+    cairo_save(cr);
+    cairo_rectangle(cr, image.left, image.top, image.width, image.height);
+    cairo_clip(cr);
+    cairo_translate(cr, image.left, image.top);
+    cairo_scale(cr, image.width / image.columns, image.height / image.rows);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
 void draw_image(cairo_t* cr, const Scene& scene, const Image& image) {
     if (image.columns < 1 || image.rows < 1) return;
     cairo_surface_t* surface =
@@ -54,16 +70,18 @@ void draw_image(cairo_t* cr, const Scene& scene, const Image& image) {
                                                     static_cast<std::size_t>(x)]);
     }
     cairo_surface_mark_dirty(surface);
-    cairo_save(cr);
-    cairo_rectangle(cr, image.left, image.top, image.width, image.height);
-    cairo_clip(cr);
-    cairo_translate(cr, image.left, image.top);
-    cairo_scale(cr, image.width / image.columns, image.height / image.rows);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(surface);
+    paint_pixels(cr, surface, image);
+}
+
+void draw_rgb_image(cairo_t* cr, const RgbImage& image) {
+    if (image.columns < 1 || image.rows < 1) return;
+    // The pixels are cairo's own RGB24 words, so the surface reads them where they are.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.columns);
+    if (stride != image.columns * 4) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
+        CAIRO_FORMAT_RGB24, image.columns, image.rows, stride);
+    paint_pixels(cr, surface, image);
 }
 
 void draw_text(cairo_t* cr, const Scene& scene, const Text& text) {
@@ -91,13 +109,14 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
     cairo_rectangle(cr, 0, 0, scene.width, scene.height);
     cairo_clip(cr);
     cairo_set_line_width(cr, scene.line_width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    // Round ends and bends, so that pieces of a line meet without notches at any angle.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (std::size_t i = 0; i < scene.items.size(); ++i) {
         const SceneItem& item = scene.items[i];
         if (const auto* line = std::get_if<Polyline>(&item)) {
             const std::vector<Point> points = simplified(line->points, line_tolerance_px / scale);
-            cairo_move_to(cr, points.front().x, points.front().y);
+            if (!points.empty()) cairo_move_to(cr, points.front().x, points.front().y);
             for (std::size_t k = 1; k < points.size(); ++k)
                 cairo_line_to(cr, points[k].x, points[k].y);
             // Lines of one colour in a row are stroked as one path, one element in an SVG.
@@ -115,6 +134,8 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
             draw_text(cr, scene, *text);
         } else if (const auto* image = std::get_if<Image>(&item)) {
             draw_image(cr, scene, *image);
+        } else if (const auto* rgb = std::get_if<RgbImage>(&item)) {
+            draw_rgb_image(cr, *rgb);
         }
     }
 }

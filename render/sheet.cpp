@@ -8,6 +8,7 @@
 #include "pictures/density_grid.h"
 #include "pictures/density_picture.h"
 #include "pictures/worker_pool.h"
+#include "render/palette_square.h"
 
 namespace render {
 
@@ -28,6 +29,20 @@ Text text_line(double left, double top, double height, const std::string& cp437)
 
 std::string state_label(int n, int l, int m) {
     return "(" + std::to_string(n) + ", " + std::to_string(l) + ", " + std::to_string(m) + ")";
+}
+
+// A state's square of side_px pixels each way, as the choices colour and turn it.
+SceneItem state_square(const numerics::FunctionTables& tables, double radius,
+                       numerics::Wertebereich range, const SheetChoices& choices, int side_px) {
+    if (choices.palette != Palette::classes)
+        return palette_square(tables, radius, range, choices.palette, choices.z_up, side_px,
+                              side_px);
+    if (choices.z_up) return class_square(tables, radius, range, true, side_px, side_px);
+    const pictures::ClassGrid grid =
+        pictures::density_class_grid(tables, radius, range, side_px, side_px);
+    Image image{0, 0, 0, 0, grid.columns, grid.rows, {}};
+    image.colours.assign(grid.classes.begin(), grid.classes.end());
+    return image;
 }
 
 }  // namespace
@@ -67,6 +82,8 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
     }
     const double left = (width - cell * columns) / 2;
     const double side = cell * square_share;
+    // A continuous palette takes four bytes a pixel, so its squares keep the page's own pixels.
+    if (choices.palette != Palette::classes) detail = 1;
     const int side_px = std::max(1, static_cast<int>(side) * std::max(1, detail));
 
     const std::string title = "Zust\x84nde (n, l, m) bis n = " + std::to_string(choices.n_max) +
@@ -89,13 +106,18 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
                     numerics::widen_wertebereich(
                         numerics::scan_wertebereich(tables, pictures::picture_threads()))
                         .range;
-                const pictures::ClassGrid grid =
-                    pictures::density_class_grid(tables, radius, range, side_px, side_px);
                 const double x = left + (index % columns) * cell + (cell - side) / 2;
                 const double y = top + (index / columns) * cell;
-                Image image{x, y, side, side, grid.columns, grid.rows, {}};
-                image.colours.assign(grid.classes.begin(), grid.classes.end());
-                scene.items.emplace_back(std::move(image));
+                scene.items.push_back(state_square(tables, radius, range, choices, side_px));
+                std::visit(
+                    [&](auto& square) {
+                        if constexpr (requires { square.columns; }) {
+                            square.left = x;
+                            square.top = y;
+                            square.width = square.height = side;
+                        }
+                    },
+                    scene.items.back());
                 const std::string label = state_label(n, l, m);
                 const double label_height = cell * label_share * 0.8;
                 scene.items.emplace_back(
@@ -113,14 +135,19 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
     const double text_height = box_height * 0.8;
     const double box_width = std::min(width * 0.6 / pictures::colour_class_count, box_height * 2.5);
     const double boxes_left = (width - box_width * pictures::colour_class_count) / 2;
-    for (int c = 1; c <= pictures::colour_class_count; ++c)
-        scene.items.emplace_back(FilledBox{boxes_left + (c - 1) * box_width, legend_top,
-                                           boxes_left + c * box_width, legend_top + box_height, c});
-    scene.items.emplace_back(text_line(boxes_left - 5 * text_height * 0.75,
-                                       legend_top + box_height * 0.1, text_height, "fmin"));
+    // The diverging map runs over each state's largest |f| on both sides of 0.
+    const bool diverging = choices.palette == Palette::diverging;
+    const numerics::Wertebereich bar_range{diverging ? -1.0 : 0.0, 1.0};
+    for (SceneItem& item :
+         colour_bar_items(choices.palette, bar_range, boxes_left, legend_top,
+                          box_width * pictures::colour_class_count, box_height, BarStart::left))
+        scene.items.push_back(std::move(item));
+    const std::string low = diverging ? "-|f|max" : "fmin", high = diverging ? "|f|max" : "fmax";
+    scene.items.emplace_back(text_line(boxes_left - (low.size() + 1) * text_height * 0.75,
+                                       legend_top + box_height * 0.1, text_height, low));
     scene.items.emplace_back(
         text_line(boxes_left + box_width * pictures::colour_class_count + text_height * 0.75,
-                  legend_top + box_height * 0.1, text_height, "fmax"));
+                  legend_top + box_height * 0.1, text_height, high));
     const std::string note = "jeder Zustand in seinem eigenen Wertebereich";
     scene.items.emplace_back(text_line((width - note.size() * text_height * 0.6) / 2,
                                        legend_top + box_height * 1.3, text_height * 0.8, note));

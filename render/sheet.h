@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "numerics/tables.h"
+#include "render/palette.h"
 #include "render/scene.h"
 
 namespace render {
@@ -17,6 +18,8 @@ struct SheetChoices {
     int n_max = 4;
     numerics::Darstellung darstellung = numerics::Darstellung::psi;
     std::optional<double> radius;  // none: each state's own, growing with n²
+    Palette palette = Palette::classes;
+    bool z_up = false;  // the quantisation axis up rather than right
 };
 
 // The radius a state of the sheet is shown at without --radius: room for its outermost lobe.

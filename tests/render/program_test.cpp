@@ -77,6 +77,9 @@ TEST_F(ProgramTest, EveryExampleWritesAFileThatOpens) {
         {"convert BILD.qua -o BILD.png", "BILD.png"},
         {"sheet --n-max 4 -o orbitals.pdf", "orbitals.pdf"},
         {"density --n 2 --l 1 --m 0 --radius 10 -o square.svg", "square.svg"},
+        {"density --n 3 --l 2 --m 1 --palette diverging --z-up -o 321.png", "321.png"},
+        {"sheet --n-max 3 --show psi2 --palette viridis -o viridis.pdf", "viridis.pdf"},
+        {"density --terms '1,3,2,1;2,4,3,-2' --palette magma --size 800x600 -o sup.svg", "sup.svg"},
     };
     for (const Example& example : examples) {
         const Finished result = render(example.arguments);
@@ -95,15 +98,38 @@ TEST_F(ProgramTest, EveryExampleWritesAFileThatOpens) {
     EXPECT_EQ(converted.height, 350);
     EXPECT_EQ(converted.pixel_size.x * 350 * 4, converted.pixel_size.y * 640 * 3) << "4:3";
 
-    for (const char* pdf : {"sup.pdf", "orbitals.pdf"}) {
+    for (const char* pdf : {"sup.pdf", "orbitals.pdf", "viridis.pdf"}) {
         EXPECT_EQ(run("pdfinfo " + std::string(pdf) + " | grep -q '^Pages: *1$'").status, 0) << pdf;
         EXPECT_EQ(run("pdftoppm -r 20 -png " + std::string(pdf) + " page").status, 0) << pdf;
     }
-    for (const char* svg : {"relief.svg", "curves.svg", "square.svg"})
+    for (const char* svg : {"relief.svg", "curves.svg", "square.svg", "sup.svg"})
         EXPECT_EQ(run("xmllint --noout " + std::string(svg)).status, 0) << svg;
     // Lines as paths, the density square as one image.
     EXPECT_EQ(run("grep -q '<path' relief.svg").status, 0);
     EXPECT_EQ(run("grep -c '<image' square.svg | grep -q '^1$'").status, 0);
+    // A continuous palette: the square's image at its pixels in the page, and the colour bar's.
+    EXPECT_EQ(run("grep -c '<image' sup.svg | grep -q '^2$'").status, 0);
+    EXPECT_EQ(run("grep -q '<image[^>]* width=\"526\" height=\"532\"' sup.svg").status, 0);
+}
+
+// The palette and z up on the picture: with z up, p_z's positive lobe (red in the diverging map)
+// above the centre and its negative one (blue) below.
+TEST_F(ProgramTest, DivergingPzWithZUpHasItsPositiveLobeAbove) {
+    ASSERT_EQ(
+        render("density --n 2 --l 1 --m 0 --radius 10 --palette diverging --z-up -o pz.png").status,
+        0);
+    const platform::PngPicture picture = png(file("pz.png"));
+    ASSERT_EQ(picture.width, 1600);
+    // The square spans columns 0 to 1050 and rows 69 to 1128; the lobes lie 2 a0 from its centre,
+    // looked at beside the axes.
+    auto at = [&](int x, int y) {
+        return picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+    };
+    const std::uint32_t above = at(531, 492), below = at(531, 704), beside = at(631, 590);
+    EXPECT_GT(above >> 16, (above & 0xFF) + 0x40) << std::hex << above;
+    EXPECT_GT(below & 0xFF, (below >> 16) + 0x40) << std::hex << below;
+    EXPECT_LT(std::abs(int(beside >> 16) - int(beside & 0xFF)), 0x20) << std::hex << beside;
+    EXPECT_GT(beside & 0xFF, 0xD0u) << std::hex << beside;
 }
 
 TEST_F(ProgramTest, ScreenIsTheProgramsScreenOfEachPicture) {
@@ -197,6 +223,12 @@ TEST_F(ProgramTest, BadUsageIsOneLineNamingTheOptionAndStatusTwo) {
         {"curves --pairs '1,0;2,2' -o a.png", "--pairs pair 2"},
         {"curves --fmax 2000 -o a.png", "--fmax"},
         {"sheet --n-max 8 -o a.pdf", "--n-max"},
+        {"density --palette rainbow -o a.png", "--palette"},
+        {"density --palette viridis -o a.bld", "--palette viridis"},
+        {"density --z-up -o a.qua", "--z-up"},
+        {"relief --palette viridis -o a.png", "--palette"},
+        {"curves --z-up -o a.png", "--z-up"},
+        {"screen --z-up -o a.png", "--z-up"},
         {"screen --picture superposition -o a.png", "--terms"},
         {"density", "--output"},
         {"", "subcommand"},

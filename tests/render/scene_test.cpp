@@ -126,6 +126,24 @@ TEST_F(SceneTest, PiecesGoingOnInOneDirectionBecomeOneSegment) {
     EXPECT_EQ(run[2].x, 52.5);
 }
 
+// A level run between two sloping pieces, drawn after the second: the run joins the first piece,
+// and then the second too, so that the profile is one line with no seam.
+TEST_F(SceneTest, LevelRunDrawnLateJoinsThePiecesOnBothItsEnds) {
+    render::open_sized_screen(100, 100);
+    render::SceneRecorder recorder(1, 1);
+    graph::set_color(4);
+    graph::line(30, 60, 40, 50);
+    graph::line(50, 50, 60, 40);
+    graph::line(40, 50, 50, 50);
+    graph::line(60, 40, 70, 45);
+    const render::Scene scene = recorder.finish();
+    const auto lines = items_of<render::Polyline>(scene);
+    ASSERT_EQ(lines.size(), 1u);
+    std::vector<double> xs;
+    for (const render::Point& point : lines[0]->points) xs.push_back(point.x);
+    EXPECT_EQ(xs, (std::vector<double>{30.5, 40.5, 50.5, 60.5, 70.5}));
+}
+
 TEST(Simplified, DropsThePointsWithinTheToleranceOnly) {
     // A line that wobbles by 0.2 with one bend of 3 in its middle.
     std::vector<render::Point> points;
