@@ -278,6 +278,11 @@ std::string output_problem(const std::string& path) {
 }
 
 int remove_stale_temporaries(const std::string& directory) {
+#ifdef __EMSCRIPTEN__
+    // The page keeps only finished files, and every run has the same process id.
+    (void)directory;
+    return 0;
+#else
     DIR* listing = ::opendir(directory.c_str());
     if (listing == nullptr) return 0;
     int removed = 0;
@@ -294,6 +299,7 @@ int remove_stale_temporaries(const std::string& directory) {
     }
     ::closedir(listing);
     return removed;
+#endif
 }
 
 }  // namespace platform
