@@ -41,8 +41,8 @@ std::string temporary_name(const std::string& directory) {
         .string();
 }
 
-// The process id in a temporary's name; 0 for any other name.
-pid_t owner_of_temporary(std::string_view name) {
+// The process id in a temporary's name; 0 for any other name. (The page has no stale ones.)
+[[maybe_unused]] pid_t owner_of_temporary(std::string_view name) {
     if (!name.starts_with(temporary_prefix) || !name.ends_with(temporary_suffix)) return 0;
     name.remove_prefix(temporary_prefix.size());
     name.remove_suffix(temporary_suffix.size());
