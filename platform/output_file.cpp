@@ -113,9 +113,17 @@ void ignore_file_size_signal() {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+// Kept absolute, so that a later change of directory does not move it.
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
+
 }  // namespace
 
-void remove_on_signal(const std::string& path) {
+void remove_on_signal(const std::string& given) {
+    const std::string path = absolute_path(given);
     if (path.empty() || path.size() >= slot_bytes) return;
     install_handlers();
     for (Slot& slot : slots) {
@@ -127,7 +135,8 @@ void remove_on_signal(const std::string& path) {
     }
 }
 
-void forget_on_signal(const std::string& path) {
+void forget_on_signal(const std::string& given) {
+    const std::string path = absolute_path(given);
     for (Slot& slot : slots) {
         int expected = slot_active;
         if (!slot.state.compare_exchange_strong(expected, slot_filling)) continue;

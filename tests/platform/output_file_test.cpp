@@ -99,10 +99,13 @@ TEST_P(OutputFileTest, TheSignalsThatEndTheProcessLeaveNoTemporary) {
         if (child == 0) {
             // Handlers as a fresh process has them.
             for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+            // A relative name, and another directory by the time the signal comes.
+            if (chdir(directory_.path().c_str()) != 0) _exit(1);
             OutputFile file;
             std::string error;
-            if (!file.open(directory_.file("out.bin"), error)) _exit(1);
+            if (!file.open("out.bin", error)) _exit(1);
             file.write(std::string(100000, 'x'));
+            if (chdir("/") != 0) _exit(1);
             (void)::write(ready[1], "r", 1);
             pause();
             _exit(2);

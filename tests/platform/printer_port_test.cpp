@@ -243,10 +243,8 @@ TEST_F(PrinterPortTest, ACommandThatTookEveryByteIsLeftToFinish) {
         "|cat > /dev/null; echo $$ > " + pid_file + "; sleep 1; echo done > " + done;
     setenv("ORBITA_PRINTER_TIMEOUT_MS", "200", 1);
     use_printer(command.c_str());
-    const auto start = std::chrono::steady_clock::now();
     const HardcopyResult result = print_bytes(300000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900))
-        << "the end of the hardcopy does not wait for the command";
+    EXPECT_FALSE(std::filesystem::exists(done)) << "the end of the hardcopy waits not for it";
     EXPECT_EQ(fault_name(result.fault), std::string("none"));
     EXPECT_EQ(result.delivered_bytes, 300000u);
     for (int attempt = 0; attempt < 500 && !std::filesystem::exists(done); ++attempt)
