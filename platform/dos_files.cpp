@@ -2,14 +2,11 @@
 // entry at a time, so a name can only reach what a directory search shows, and nothing outside.
 #include "platform/dos_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -332,6 +329,7 @@ bool init_dos_files(std::string& error) {
     DriveMap map{};
     if (!parse_drive_map(text ? text : "", start.string(), map, error)) return false;
     configure_dos_files(map);
+    remove_stale_temporaries_of_drives();
     return true;
 }
 
@@ -344,6 +342,12 @@ void configure_dos_files(const DriveMap& map) {
         // A directory that is gone stays a drive whose disk is missing.
         dos_file_system.drives[i].host_root =
             ec ? fs::absolute(map[i], ec).lexically_normal().string() : root.string();
+    }
+}
+
+void remove_stale_temporaries_of_drives() {
+    for (const DosDrive& drive : dos_file_system.drives) {
+        if (!drive.host_root.empty()) remove_stale_temporaries(drive.host_root);
     }
 }
 
@@ -486,23 +490,10 @@ DosError FileWriter::create(std::string_view text) {
     } else if (holds_unlisted_entry(directory, dos_upper(path.last))) {
         return DosError::access_denied;
     }
-    // Past the host's file size limit a write would end the program; ignored, the write fails
-    // as on a full disk and the temporary file is removed.
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    static unsigned temporary_count = 0;
-    for (;;) {
-        std::string name = ".orbita-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(++temporary_count) + ".tmp";
-        fs::path temporary = target.parent_path() / name;
-        descriptor_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor_ >= 0) {
-            temporary_path_ = temporary.string();
-            break;
-        }
-        if (errno != EEXIST) return DosError::access_denied;
-    }
-    if (old_mode) (void)::fchmod(descriptor_, *old_mode);
+    // Past the host's file size limit a write fails as on a full disk (OutputFile ignores the
+    // signal that would end the program), and nothing of the new file is left.
+    std::string error;
+    if (!file_.open(target.string(), error, old_mode)) return DosError::access_denied;
     target_path_ = target.string();
     error_ = DosError::none;
     return DosError::none;
@@ -511,17 +502,8 @@ DosError FileWriter::create(std::string_view text) {
 DosError FileWriter::write(std::span<const std::uint8_t> bytes) {
     if (!is_open()) return DosError::access_denied;
     if (error_ != DosError::none) return error_;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            error_ = DosError::write_fault;
-            return error_;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return DosError::none;
+    if (!file_.write(bytes.data(), bytes.size())) error_ = DosError::write_fault;
+    return error_;
 }
 
 DosError FileWriter::write(std::string_view bytes) {
@@ -531,28 +513,17 @@ DosError FileWriter::write(std::string_view bytes) {
 DosError FileWriter::commit() {
     if (!is_open()) return DosError::access_denied;
     DosError result = error_;
-    if (result == DosError::none && ::fsync(descriptor_) != 0) result = DosError::write_fault;
-    int closed = ::close(descriptor_);
-    descriptor_ = -1;
-    if (result == DosError::none && closed != 0) result = DosError::write_fault;
     // The bytes are kept first, so that a file that could not be kept leaves the old one in place.
-    if (result == DosError::none && !store_host_file(temporary_path_, target_path_))
+    if (result == DosError::none && !store_host_file(file_.content_path(), target_path_))
         result = DosError::write_fault;
-    if (result == DosError::none && std::rename(temporary_path_.c_str(), target_path_.c_str()) != 0)
-        result = DosError::access_denied;
-    if (result != DosError::none) ::unlink(temporary_path_.c_str());
-    temporary_path_.clear();
-    target_path_.clear();
-    error_ = DosError::none;
+    std::string error;
+    if (result == DosError::none && !file_.commit(error)) result = DosError::write_fault;
+    discard();
     return result;
 }
 
 void FileWriter::discard() {
-    if (!is_open()) return;
-    ::close(descriptor_);
-    descriptor_ = -1;
-    ::unlink(temporary_path_.c_str());
-    temporary_path_.clear();
+    file_.discard();
     target_path_.clear();
     error_ = DosError::none;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_file.h"
+
 namespace platform::dos {
 
 // DOS error numbers, as the operating system reports them.
@@ -62,6 +64,9 @@ bool parse_drive_map(std::string_view text, const std::string& start_directory, 
 bool init_dos_files(std::string& error);
 // Takes the map as it is (tests); every drive at its root, C: the current drive.
 void configure_dos_files(const DriveMap& map);
+// Removes what earlier runs that ended without cleaning up (kill -9, a power cut) left in the
+// drives' directories: their hidden temporary files. init_dos_files does it once at start.
+void remove_stale_temporaries_of_drives();
 
 char current_drive();
 // Fails for a letter that is no drive (15) or a drive without a disk (21); lower case is accepted.
@@ -107,8 +112,9 @@ DosError locate_file(std::string_view path, std::string& host_path);
 DosError read_file(std::string_view path, std::size_t max_bytes, std::string& bytes,
                    bool& too_long);
 
-// Creating or replacing a file. The bytes go to a temporary file beside the target, which takes
-// the target's place only at commit, so a failed or abandoned write leaves the old file as it was.
+// Creating or replacing a file. The bytes go to an unnamed or hidden temporary file beside the
+// target (platform/output_file.h), which takes the target's place only at commit, so a failed or
+// abandoned write, or the end of the program, leaves the old file as it was.
 // A new file's host name is its DOS name in upper case; a replaced file keeps its host name.
 class FileWriter {
   public:
@@ -126,11 +132,10 @@ class FileWriter {
     DosError write(std::string_view bytes);
     DosError commit();
     void discard();
-    bool is_open() const { return descriptor_ >= 0; }
+    bool is_open() const { return file_.is_open(); }
 
   private:
-    int descriptor_ = -1;
-    std::string temporary_path_;
+    OutputFile file_;
     std::string target_path_;
     DosError error_ = DosError::none;
 };

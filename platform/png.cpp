@@ -1,14 +1,17 @@
-// Writing and reading PNG files through libpng; writes go through a temporary file and a rename.
+// Writing and reading PNG files through libpng; writes go through an OutputFile, which names the
+// file only when it is complete.
 #include "platform/png.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include "platform/output_file.h"
 
 namespace platform {
 
@@ -38,8 +41,36 @@ struct PngLayout {
     PngPixelSize pixel_size;
 };
 
+// libpng's small writes collected into blocks for the file.
+struct PngFileSink {
+    OutputFile* file = nullptr;
+    std::size_t used = 0;
+    unsigned char block[65536];
+};
+
+bool flush_block(PngFileSink& sink) {
+    const bool written = sink.file->write(sink.block, sink.used);
+    sink.used = 0;
+    return written;
+}
+
+void on_png_write(png_structp png, png_bytep data, png_size_t size) {
+    auto* sink = static_cast<PngFileSink*>(png_get_io_ptr(png));
+    while (size > 0) {
+        const std::size_t part = std::min(size, sizeof sink->block - sink->used);
+        std::memcpy(sink->block + sink->used, data, part);
+        sink->used += part;
+        data += part;
+        size -= part;
+        if (sink->used == sizeof sink->block && !flush_block(*sink))
+            png_error(png, std::strerror(sink->file->write_error()));
+    }
+}
+
+void on_png_flush(png_structp) {}
+
 // The libpng part of a write, free of C++ objects with destructors, since libpng leaves by longjmp.
-bool encode_png(std::FILE* file, const PngLayout& layout, png_bytepp rows, PngErrorSink& sink) {
+bool encode_png(PngFileSink& file, const PngLayout& layout, png_bytepp rows, PngErrorSink& sink) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
     if (png == nullptr) {
@@ -53,7 +84,7 @@ bool encode_png(std::FILE* file, const PngLayout& layout, png_bytepp rows, PngEr
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, on_png_write, on_png_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
                  static_cast<png_uint_32>(layout.height), layout.bit_depth, layout.colour_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -68,50 +99,25 @@ bool encode_png(std::FILE* file, const PngLayout& layout, png_bytepp rows, PngEr
     return true;
 }
 
-std::string errno_text() {
-    return std::strerror(errno);
-}
-
 bool write_png_file(const std::string& path, const PngLayout& layout,
                     std::vector<std::uint8_t>& data, std::size_t row_bytes, std::string& error) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(layout.height));
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = data.data() + y * row_bytes;
 
-    std::string temporary = path + ".tmp-XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        error = "cannot write " + path + ": " + errno_text();
+    OutputFile file;
+    if (!file.open(path, error)) return false;
+    auto sink = std::make_unique<PngFileSink>();
+    sink->file = &file;
+    PngErrorSink errors;
+    if (!encode_png(*sink, layout, rows.data(), errors)) {
+        error = "cannot write " + path + ": " + errors.message;
+        return false;  // the file is discarded
+    }
+    if (!flush_block(*sink)) {
+        error = "cannot write " + path + ": " + std::strerror(file.write_error());
         return false;
     }
-    // mkstemp makes the file private; give it the permissions a new file would get.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + errno_text();
-        close(descriptor);
-        unlink(temporary.c_str());
-        return false;
-    }
-    PngErrorSink sink;
-    bool encoded = encode_png(file, layout, rows.data(), sink);
-    bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-    std::string write_reason = errno_text();
-    bool closed = std::fclose(file) == 0;
-    if (!encoded || !flushed || !closed) {
-        error =
-            "cannot write " + path + ": " + (!encoded ? std::string(sink.message) : write_reason);
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + errno_text();
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return file.commit(error);
 }
 
 bool check_size(const std::string& path, int width, int height, std::size_t pixel_count,
@@ -259,7 +265,7 @@ bool read_png(const std::string& path, PngPicture& picture, std::string& error,
               std::uint32_t largest_side_px) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        error = "cannot read " + path + ": " + errno_text();
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
     PngErrorSink sink;

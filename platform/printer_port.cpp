@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/event_log.h"
 #include "platform/files.h"
@@ -38,6 +40,9 @@ constexpr long longest_not_ready_ms = 3600 * 1000;
 constexpr int termination_grace_ms = 500;
 // How often the end of a hardcopy looks whether the command has taken its bytes or has ended.
 constexpr int wait_step_ms = 2;
+// A command that has taken every byte gets this long (at most the not-ready time) to end with the
+// hardcopy; one still working then (a printer rendering its pages) is left to finish.
+constexpr int finish_wait_ms = 500;
 
 using Clock = std::chrono::steady_clock;
 
@@ -69,6 +74,9 @@ struct PrinterPort {
     std::chrono::milliseconds not_ready_time{default_not_ready_ms};
     int fd = -1;  // the open file, or the write end of the command's standard input
     pid_t child = -1;
+    // Commands that took every byte of their hardcopy and were still working at its end; reaped
+    // without waiting at the next hardcopy and at the end of the program.
+    std::vector<pid_t> finishing;
     // Set during a hardcopy once the sink has failed: its remaining bytes are dropped.
     PrinterFault fault = PrinterFault::none;
     std::string buffer;
@@ -83,7 +91,10 @@ struct PrinterPort {
     PrinterPort() = default;
     PrinterPort(const PrinterPort&) = delete;
     PrinterPort& operator=(const PrinterPort&) = delete;
-    ~PrinterPort() { close_sink(); }
+    ~PrinterPort() {
+        close_sink();
+        reap_finishing();
+    }
 
     void configure() {
         if (configured) return;
@@ -256,9 +267,21 @@ struct PrinterPort {
         child = -1;
     }
 
+    void reap_finishing() {
+        std::erase_if(finishing, [](pid_t pid) {
+            int status = 0;
+            pid_t reaped = 0;
+            do {
+                reaped = ::waitpid(pid, &status, WNOHANG);
+            } while (reaped < 0 && errno == EINTR);
+            return reaped != 0;
+        });
+    }
+
     // The end of the command's run. A stuck one is ended at once; otherwise it has the not-ready
-    // time to take what is left in its pipe and again to end after its input has. Bytes still in
-    // the pipe when it ended never reached it.
+    // time to take what is left in its pipe. Bytes still in the pipe when it ended never reached
+    // it. One that took every byte is not stuck, however long it works on them: it gets a moment
+    // to end and is otherwise left to finish. One that refused bytes has the not-ready time to end.
     void end_command(bool stuck) {
         if (!stuck && fault == PrinterFault::none) {
             Clock::time_point deadline = Clock::now() + not_ready_time;
@@ -282,10 +305,18 @@ struct PrinterPort {
         ::close(fd);
         fd = -1;
         if (child > 0) {
-            const Clock::time_point deadline = Clock::now() + not_ready_time;
+            const bool took_every_byte = fault == PrinterFault::none && unread_bytes == 0;
+            const Clock::time_point deadline =
+                Clock::now() +
+                (took_every_byte
+                     ? std::min(not_ready_time, std::chrono::milliseconds(finish_wait_ms))
+                     : not_ready_time);
             while (!child_ended() && Clock::now() < deadline) nap(wait_step_ms);
             if (child_ended()) {
                 reap_child();
+            } else if (took_every_byte) {
+                finishing.push_back(child);
+                child = -1;
             } else {
                 if (fault == PrinterFault::none) fault = PrinterFault::not_ready;
                 stop_child();
@@ -381,6 +412,7 @@ std::uint8_t bios_printer_status() {
 void begin_hardcopy() {
     PrinterPort& p = port();
     p.configure();
+    p.reap_finishing();
     p.clear_hardcopy();
 }
 
@@ -398,6 +430,7 @@ HardcopyResult end_hardcopy() {
 void reset_printer_port() {
     PrinterPort& p = port();
     p.close_sink();
+    p.reap_finishing();
     p.configured = false;
     p.kind = SinkKind::none;
     p.target.clear();

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/cp437.h"
 #include "platform/event_log.h"
 #include "platform/graphics_library.h"
+#include "platform/output_file.h"
 #include "platform/png.h"
 #include "platform/process.h"
 #include "platform/render.h"
@@ -21,17 +21,11 @@ std::string& directory_slot() {
     return directory;
 }
 
-// Writes under a temporary name and renames, so a reader never sees half a file.
+// Written whole, so a reader never sees half a file.
 void write_text_file(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) fail(1, "cannot write the snapshot " + path);
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) fail(1, "cannot write the snapshot " + path + ": " + ec.message());
+    std::string error;
+    if (!write_whole_file(path, text, error))
+        fail(1, "cannot write the snapshot " + path + ": " + error);
 }
 }  // namespace
 

@@ -1,13 +1,15 @@
 // orbita-masks: compiles the readable mask sources into the Maskendatei, prints a Maskendatei
 // back as source, and converts the information text to code page 437.
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "tools/detail/mask_compiler.h"
 
 namespace {
@@ -29,40 +31,21 @@ bool read_file(const std::string& path, std::string& bytes) {
     return !in.bad();
 }
 
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-// Writes every file under a temporary name first and renames them all only when every write
-// succeeded, so that a failed run never leaves half a Maskendatei behind.
+// Writes every file unnamed or under a hidden name first and names them all only when every write
+// succeeded, so that a failed or interrupted run never leaves half a Maskendatei behind.
 bool write_files(const std::vector<std::pair<std::string, const std::string*>>& files,
                  std::string& error) {
-    std::vector<std::string> temporaries;
-    auto remove_temporaries = [&] {
-        std::error_code ignored;
-        for (const std::string& t : temporaries) std::filesystem::remove(t, ignored);
-    };
+    std::vector<std::unique_ptr<platform::OutputFile>> outputs;
     for (const auto& [path, bytes] : files) {
-        std::string temporary = path + ".tmp";
-        temporaries.push_back(temporary);
-        if (!write_file(temporary, *bytes)) {
-            remove_temporaries();
-            error = "cannot write " + temporary;
+        outputs.push_back(std::make_unique<platform::OutputFile>());
+        if (!outputs.back()->open(path, error)) return false;
+        if (!outputs.back()->write(*bytes)) {
+            error = "cannot write " + path + ": " + std::strerror(outputs.back()->write_error());
             return false;
         }
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::error_code ec;
-        std::filesystem::rename(temporaries[i], files[i].first, ec);
-        if (ec) {
-            remove_temporaries();
-            error =
-                "cannot rename " + temporaries[i] + " to " + files[i].first + ": " + ec.message();
-            return false;
-        }
+    for (const auto& output : outputs) {
+        if (!output->commit(error)) return false;
     }
     return true;
 }

@@ -29,13 +29,23 @@ dark_pixels() {
 }
 
 mkdir -p "$work/cwd" "$work/bin" "$work/snaps"
-ln -s "$emulator" "$work/bin/orbita-printer"
-# The printer gets the whole not-ready time a sanitizer build may need to write its sheets.
+# The program leaves a printer that has read every byte to finish its sheets on its own, so each
+# run notes its status when it ends.
+printf '#!/bin/sh\n"%s" "$@"\nstatus=$?\necho "$status" >>"%s"\nexit "$status"\n' \
+    "$emulator" "$work/printed" >"$work/bin/orbita-printer"
+chmod +x "$work/bin/orbita-printer"
+# The printer gets the whole not-ready time a sanitizer build may need to read its input.
 (cd "$work/cwd" && env -u ORBITA_ADAPTER -u ORBITA_DRIVES -u ORBITA_MOUSE \
     PATH="$work/bin:$PATH" ORBITA_PRINTER='|orbita-printer -o hardcopy.pdf' \
     ORBITA_PRINTER_TIMEOUT_MS=60000 ORBITA_DISPLAY=headless ORBITA_KEYS="$here/printing.keys" \
     ORBITA_SNAPSHOTS="$work/snaps" ORBITA_LOG="$work/snaps/log" timeout 120 "$program" \
     >"$work/stdout" 2>"$work/stderr") || fail "the program failed: $(cat "$work/stderr")"
+for _ in $(seq 600); do
+    [ "$(cat "$work/printed" 2>/dev/null | wc -l)" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(tr '\n' ' ' <"$work/printed" 2>/dev/null)" = "0 0 " ] ||
+    fail "two printer runs should end with status 0: $(tr '\n' ' ' <"$work/printed" 2>/dev/null)"
 [ "$(grep -c '^print [1-9]' "$work/snaps/log")" -eq 2 ] ||
     fail "two hardcopies should reach the printer: $(grep '^print' "$work/snaps/log" | tr '\n' ' ')"
 [ ! -s "$work/stderr" ] || fail "the printer said: $(cat "$work/stderr")"

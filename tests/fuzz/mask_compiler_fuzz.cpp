@@ -1,7 +1,7 @@
 // The mask compiler on any bytes, two ways. As a mask source: what it compiles the loader accepts,
 // and printing it and compiling the print gives the same two files byte for byte. As a ".poy"
-// text, the separator line "=msk=" and ".msk" records: printing either succeeds or refuses with
-// an error naming one of the files.
+// text, the separator line "=msk=" and ".msk" records: printing either succeeds, and the print
+// compiles, or refuses with an error naming one of the files.
 // Covers: tools/detail/mask_source.cpp tools/detail/mask_print.cpp masks/poy_check.cpp
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +47,11 @@ void print_pair(std::string_view input) {
     if (printed.error.empty() == printed.text.empty()) std::abort();
     if (!printed.error.empty() && !starts_with(printed.error, "p.poy") &&
         !starts_with(printed.error, "p.msk")) {
+        std::abort();
+    }
+    // The printer and the compiler check with the same rules: what prints, compiles.
+    if (printed.error.empty() &&
+        !tools::compile_masks({tools::SourceText{"printed.mask", printed.text}}).error.empty()) {
         std::abort();
     }
 }

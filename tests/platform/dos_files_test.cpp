@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -141,6 +143,16 @@ TEST_F(DosFilesTest, DriveMapAcceptsLettersAToGAndNamesTheBadEntry) {
 TEST_F(DosFilesTest, InitMakesTheStartDirectoryDriveCAndStartsInItsRoot) {
     put(c_ / "here.txt", "here");
     put(d_ / "there.txt", "there");
+    // Temporaries of an earlier run that was killed go from the drives' directories, and only
+    // there; those of a running process stay.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".orbita-" + std::to_string(ended) + "-3.tmp";
+    const std::string running = ".orbita-" + std::to_string(getpid()) + "-3.tmp";
+    fs::create_directories(c_ / "SUB");
+    for (const fs::path& folder : {c_, d_, c_ / "SUB", outside_}) put(folder / stale, "stale");
+    put(c_ / running, "running");
     fs::path old_cwd = fs::current_path();
     const char* old_drives = std::getenv("ORBITA_DRIVES");
     std::optional<std::string> saved =
@@ -163,6 +175,10 @@ TEST_F(DosFilesTest, InitMakesTheStartDirectoryDriveCAndStartsInItsRoot) {
     EXPECT_EQ(read("HERE.TXT"), "here");
     EXPECT_EQ(read("D:\\THERE.TXT"), "there");
     EXPECT_EQ(get_dir('E', directory), DosError::drive_not_ready);
+    EXPECT_EQ(host_names(c_), (std::vector<std::string>{running, "SUB", "here.txt"}));
+    EXPECT_EQ(host_names(d_), std::vector<std::string>{"there.txt"});
+    EXPECT_TRUE(fs::exists(c_ / "SUB" / stale));
+    EXPECT_TRUE(fs::exists(outside_ / stale));
 }
 
 TEST_F(DosFilesTest, PatternsAndAttributesSelectAsDosDoes) {

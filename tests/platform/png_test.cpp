@@ -151,7 +151,8 @@ TEST_F(PngTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     rlimit small_limit = old_limit;
     small_limit.rlim_cur = 4096;
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    // The limit's signal at its default would end the process; the write must fail instead.
+    auto old_handler = std::signal(SIGXFSZ, SIG_DFL);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
     bool written = write_png_rgb(target, 200, 200, pixels, error);
     setrlimit(RLIMIT_FSIZE, &old_limit);

@@ -217,8 +217,8 @@ TEST_F(PrinterPortTest, AStuckPrinterIsLetGoAfterItsNotReadyTimeAndItsCommandIsE
         {"|echo $$ > " + pid + "; exec sleep 100", 0},
         // What the command started ends with it.
         {"|sleep 100 & echo $! > " + pid + "; wait", 0},
-        // All bytes taken, but the command does not end after its input.
-        {"|cat > /dev/null; echo $$ > " + pid + "; exec sleep 100", 300000},
+        // It reads a part and then no more.
+        {"|head -c 1000 > /dev/null; echo $$ > " + pid + "; exec sleep 100", 1000},
     };
     setenv("ORBITA_PRINTER_TIMEOUT_MS", "300", 1);
     for (const Case& c : cases) {
@@ -233,6 +233,31 @@ TEST_F(PrinterPortTest, AStuckPrinterIsLetGoAfterItsNotReadyTimeAndItsCommandIsE
         EXPECT_FALSE(process_still_runs(pid)) << c.setting;
         EXPECT_EQ(bios_printer_status(), printer_status_ready) << "the next hardcopy tries again";
     }
+}
+
+// A printer that renders its pages once it has read them may take longer than the not-ready
+// time: it is left to finish, and reaped at the next hardcopy.
+TEST_F(PrinterPortTest, ACommandThatTookEveryByteIsLeftToFinish) {
+    const std::string pid_file = directory_.file("pid"), done = directory_.file("done");
+    const std::string command =
+        "|cat > /dev/null; echo $$ > " + pid_file + "; sleep 1; echo done > " + done;
+    setenv("ORBITA_PRINTER_TIMEOUT_MS", "200", 1);
+    use_printer(command.c_str());
+    const HardcopyResult result = print_bytes(300000);
+    EXPECT_FALSE(std::filesystem::exists(done)) << "the end of the hardcopy waits not for it";
+    EXPECT_EQ(fault_name(result.fault), std::string("none"));
+    EXPECT_EQ(result.delivered_bytes, 300000u);
+    for (int attempt = 0; attempt < 500 && !std::filesystem::exists(done); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(file_bytes(done), "done\n");
+    // The next hardcopy reaps it: it is no child of ours any more.
+    const pid_t pid = std::stoi(file_bytes(pid_file));
+    for (int attempt = 0; attempt < 200 && process_still_runs(pid_file); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    begin_hardcopy();
+    end_hardcopy();
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(PrinterPortTest, WhileTheSinkTakesNoBytesTheStatusReportsATimeOut) {

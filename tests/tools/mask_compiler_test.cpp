@@ -285,6 +285,27 @@ TEST(MaskPrint, RefusesAnImageBeyondTheEndOfTheImageFile) {
     EXPECT_TRUE(printed.text.empty());
 }
 
+// The loader takes a name with a trailing blank (it belongs to the name), the compiler does not:
+// the printer refuses it with the compiler's own words rather than print a source that fails.
+TEST(MaskPrint, RefusesANameTheCompilerRefuses) {
+    tools::CompileResult result = compile_one("mask m\nimage\nabc\nend\n");
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.files.poy.substr(0, 2), "m\r");
+    const std::string poy = "m " + result.files.poy.substr(1);
+    ASSERT_FALSE(masks::parse_poy(poy, "x.poy").error);
+    tools::TextResult printed = tools::print_masks(poy, result.files.msk, "x.poy", "x.msk");
+    EXPECT_EQ(printed.error, "x.poy:1: the mask name \"m \" ends in a blank");
+    EXPECT_TRUE(printed.text.empty());
+    EXPECT_EQ(compile_one("mask \"m \"\nimage\nabc\nend\n").error,
+              "t.mask:1: the mask name \"m \" ends in a blank");
+    // A code that shows as a blank would print as one and compile to another name.
+    const std::string nul_name = std::string("m\0", 2) + result.files.poy.substr(1);
+    ASSERT_FALSE(masks::parse_poy(nul_name, "x.poy").error);
+    printed = tools::print_masks(nul_name, result.files.msk, "x.poy", "x.msk");
+    EXPECT_NE(printed.error.find("cannot be written as one source word"), std::string::npos)
+        << printed.error;
+}
+
 // The command-line tool: exit status 1 on a source error, and no output files at all.
 TEST(MaskCompilerCommand, AFailedCompileLeavesNoFilesBehind) {
     const char* build = std::getenv("ORBITA_BUILD_DIR");

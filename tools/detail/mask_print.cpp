@@ -26,6 +26,9 @@ bool round_trips(std::uint8_t character) {
 // A mask name as one source word; empty when the name cannot be written as one.
 std::string name_word(const std::string& name) {
     if (name.empty()) return {};
+    for (char c : name) {
+        if (!round_trips(static_cast<std::uint8_t>(c))) return {};
+    }
     std::string utf8 = platform::cp437_to_utf8(name);
     bool needs_quotes = utf8.find_first_of(" \t") != std::string::npos || utf8.front() == '#' ||
                         utf8.front() == '"';
@@ -205,10 +208,19 @@ TextResult print_masks(std::string_view poy, std::string_view msk, const std::st
             result.text.clear();
             return result;
         }
+        // What the compiler would refuse is not printed either.
+        if (std::string problem =
+                detail::mask_name_problem(m.name, platform::cp437_to_utf8(m.name));
+            !problem.empty()) {
+            result.error = poy_name + ":" + std::to_string(m.line) + ": " + problem;
+            result.text.clear();
+            return result;
+        }
         if (name_word(m.name).empty()) {
             result.error =
                 poy_name + ": the mask name \"" + platform::cp437_to_utf8(m.name) +
-                "\" cannot be written as one source word (it is empty or holds blanks and a quote)";
+                "\" cannot be written as one source word (it holds blanks and a quote, or a code "
+                "that has no character of its own)";
             result.text.clear();
             return result;
         }

@@ -285,17 +285,9 @@ class SourceParser {
         PendingMask mask;
         mask.line = line_number();
         mask.name = to_cp437(tokens[1].text, mask.line);
-        if (mask.name.empty()) fail("an empty mask name");
-        if (mask.name.size() > static_cast<std::size_t>(masks::max_mask_name_length)) {
-            fail("the mask name \"" + tokens[1].text + "\" is longer than 20 characters");
-        }
-        if (mask.name.back() == ' ')
-            fail("the mask name \"" + tokens[1].text + "\" ends in a blank");
-        // In the definition file these codes would end the name line or the whole text.
-        if (mask.name.find_first_of("\n\r\x1A") != std::string::npos) {
-            fail("the mask name \"" + tokens[1].text +
-                 "\" holds a character whose code ends a line or the file");
-        }
+        if (std::string problem = detail::mask_name_problem(mask.name, tokens[1].text);
+            !problem.empty())
+            fail(problem);
         current_ = std::move(mask);
     }
 
