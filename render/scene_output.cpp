@@ -65,12 +65,25 @@ void draw_image(cairo_t* cr, const Scene& scene, const Image& image) {
     cairo_surface_destroy(surface);
 }
 
+// The advance of one character of the face at size 1, measured unhinted at a large size so that
+// an image surface (which rounds hinted advances to whole pixels) and a PDF page agree.
+double face_advance(cairo_t* cr) {
+    constexpr double measuring_size = 1000;
+    cairo_set_font_size(cr, measuring_size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, "M", &extents);
+    return extents.x_advance > 0 ? extents.x_advance / measuring_size : 0.6;
+}
+
 void draw_text(cairo_t* cr, const Scene& scene, const Text& text) {
     cairo_select_font_face(cr, text_face, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 1);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    const double advance = extents.max_x_advance > 0 ? extents.max_x_advance : 0.6;
+    // Unhinted metrics on every surface, so that a text is as wide in a PNG as on a page.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    const double advance = face_advance(cr);
     // The face is stretched so that each character fills one cell of the screen's grid.
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, text.cell_width / advance, text.cell_height * 1.05);
