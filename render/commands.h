@@ -6,6 +6,7 @@
 
 #include "platform/png.h"
 #include "render/choices.h"
+#include "render/figure.h"
 #include "render/screen_setup.h"
 #include "render/sheet.h"
 
@@ -16,6 +17,9 @@ struct OutputChoices {
     int width_px = 1600;
     int height_px = 1200;
     Adapter adapter = Adapter::ega;
+    FigureChoices figure;  // the layout (screen for screen and convert), background and legend
+    int dpi = 0;           // pixels an inch of the file; 0: none said (pages at 96)
+    bool aspect = false;   // the program's screen written at 4:3 with whole pixels
 };
 
 // The two take choices that check_choices accepts.

@@ -22,9 +22,20 @@ constexpr const char* examples = R"(Examples:
   orbita-render screen  --picture density --n 4 --l 2 --m 0 --adapter vga -o screen.png
   orbita-render convert BILD.qua -o BILD.png
   orbita-render sheet   --n-max 4 -o orbitals.pdf
+  orbita-render density --n 3 --l 2 --m 0 --background white --size 1890x1890 --dpi 600 -o 8cm.pdf
+  orbita-render density --n 2 --l 1 --m 0 --layout picture --background transparent -o slide.png
+  orbita-render density --n 4 --l 1 --m 1 --axes --lang en -o axes.svg
+  orbita-render relief  --n 3 --l 2 --m 1 --layout screen -o relief-screen.png
+  orbita-render screen  --picture density --aspect -o screen-4x3.png
+  orbita-render sheet   --n-max 3 --background white --lang en -o sheet.png
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
 loads). Without --range the range is computed as the menus' automatic range.
+--layout figure (the default of density, relief and curves) fills the output's height with the
+square, the relief's drawing or the curves' plot and writes the renderer's own legend beside it;
+picture is the bare square; screen is the program's 4:3 screen. --background white or transparent
+draws texts and axes dark (transparent for a white slide); the colour classes keep their colours.
+--dpi sets the PNG's pHYs and the page size of SVG and PDF (size / dpi inches; else 96 an inch).
 )";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
@@ -48,11 +59,61 @@ void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
                      "the file to write (.png .svg .pdf .bld .qua)")
         ->required();
     if (with_size)
-        command->add_option("--size", parsed.size, "WIDTHxHEIGHT in pixels (SVG, PDF: 1/96 inch)")
+        command
+            ->add_option("--size", parsed.size,
+                         "WIDTHxHEIGHT in pixels (SVG, PDF: 1/96 inch or 1/dpi); figure 1800x1200, "
+                         "picture 1200x1200")
             ->capture_default_str();
     command->add_option("--adapter", parsed.adapter, "ega (640 x 350) or vga (640 x 480)")
         ->check(CLI::IsMember({"ega", "vga"}))
         ->capture_default_str();
+}
+
+// The figure options as given, checked after parsing.
+struct FigureOptions {
+    std::string layout = "figure", background = "black", lang = "de";
+    int dpi = 0;
+    bool axes = false, aspect = false;
+};
+
+// --background and --dpi for every output; --lang where the renderer writes its own words, --layout
+// and --axes where it lays out the picture, --aspect for the program's screen.
+void add_figure_options(CLI::App* command, FigureOptions& f, bool lang, bool layout, bool aspect) {
+    command->add_option("--background", f.background, "black, white or transparent")
+        ->check(CLI::IsMember({"black", "white", "transparent"}))
+        ->capture_default_str();
+    command->add_option("--dpi", f.dpi, "pixels an inch of the file, 1 to 100000 (PNG pHYs, page)")
+        ->check(CLI::Range(1, 100000));
+    if (lang)
+        command->add_option("--lang", f.lang, "the legend's words: de or en")
+            ->check(CLI::IsMember({"de", "en"}))
+            ->capture_default_str();
+    if (layout) {
+        command->add_option("--layout", f.layout, "figure, picture or screen")
+            ->check(CLI::IsMember({"figure", "picture", "screen"}))
+            ->capture_default_str();
+        command->add_flag("--axes", f.axes, "ticks in a0 along the square's edges, the value axis");
+    }
+    if (aspect)
+        command->add_flag("--aspect", f.aspect, "a PNG at 4:3 with whole pixels (1440 x 1080)");
+}
+
+// The figure choices of the output; a usage error when an option does not fit the layout.
+std::string figure_choices(const CLI::App& command, const FigureOptions& f,
+                           render::OutputChoices& output) {
+    const bool has_layout = command.get_option_no_throw("--layout") != nullptr;
+    output.figure.layout = has_layout ? *render::layout_of_word(f.layout) : render::Layout::screen;
+    output.figure.background = *render::background_of_word(f.background);
+    output.figure.language = *platform::parse_language(f.lang);
+    output.figure.axes = f.axes;
+    output.dpi = f.dpi;
+    output.aspect = f.aspect;
+    if (output.figure.layout == render::Layout::screen) {
+        if (f.axes) return "--axes: the screen layout has the program's own axes";
+        if (has_layout && command.count("--lang"))
+            return "--lang: the screen layout has the program's own legend";
+    }
+    return {};
 }
 
 // The menu fields' bounds, when the mask file could be read.
@@ -151,6 +212,7 @@ int run(int argc, char** argv) {
     app.require_subcommand(1);
     Parsed parsed;
     PictureOptions o;
+    FigureOptions figure_options;
     // The choices' bounds come from the mask file the program reads, found as it finds it.
     platform::set_program_directory(program_directory(argv[0]));
     render::MenuBounds read_bounds;
@@ -165,6 +227,7 @@ int run(int argc, char** argv) {
     density->add_option("--terms", o.terms,
                         "superposition \"c,n,l,m;...\", up to 4 terms, normalised");
     add_output(density, parsed);
+    add_figure_options(density, figure_options, true, true, false);
 
     CLI::App* relief = app.add_subcommand("relief", "the relief of profile lines");
     add_state(relief, o, bounds);
@@ -172,6 +235,7 @@ int run(int argc, char** argv) {
     relief->add_option("--lines", o.lines, "profile lines (menu: 76)")
         ->check(within(bounds, &render::MenuBounds::lines));
     add_output(relief, parsed);
+    add_figure_options(relief, figure_options, true, true, false);
 
     CLI::App* curves = app.add_subcommand("curves", "the radial curves r\u00b2R(r)\u00b2");
     curves->add_option("--pairs", o.pairs,
@@ -181,6 +245,7 @@ int run(int argc, char** argv) {
     curves->add_option("--fmax", o.fmax, "the top of the value axis (menu: 1.8)")
         ->check(within(bounds, &render::MenuBounds::curve_fmax));
     add_output(curves, parsed);
+    add_figure_options(curves, figure_options, true, true, false);
 
     CLI::App* screen =
         app.add_subcommand("screen", "the program's graphics screen of a picture, pixel for pixel");
@@ -196,12 +261,14 @@ int run(int argc, char** argv) {
     screen->add_option("--fmax", o.fmax, "the top of the curves' value axis")
         ->check(within(bounds, &render::MenuBounds::curve_fmax));
     add_output(screen, parsed);
+    add_figure_options(screen, figure_options, false, false, true);
 
     std::string input;
     CLI::App* convert =
         app.add_subcommand("convert", "a saved picture file (.bld, .qua) as the program shows it");
     convert->add_option("file", input, "the picture file")->required();
     add_output(convert, parsed);
+    add_figure_options(convert, figure_options, false, false, true);
 
     render::SheetChoices sheet_choices;
     CLI::App* sheet =
@@ -216,6 +283,7 @@ int run(int argc, char** argv) {
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
         ->capture_default_str();
     add_output(sheet, parsed);
+    add_figure_options(sheet, figure_options, true, false, false);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -231,6 +299,15 @@ int run(int argc, char** argv) {
         return 1;
     }
     render::OutputChoices& output = parsed.output;
+    for (CLI::App* command : app.get_subcommands())
+        if (std::string e = figure_choices(*command, figure_options, output); !e.empty())
+            return usage_error(e);
+    // A figure is the square with its legend beside, a picture the square alone.
+    for (CLI::App* command : {density, relief, curves})
+        if (command->parsed() && !command->count("--size"))
+            parsed.size = output.figure.layout == render::Layout::figure    ? "1800x1200"
+                          : output.figure.layout == render::Layout::picture ? "1200x1200"
+                                                                            : parsed.size;
     // A sheet is an A4 page: at 96 pixels an inch for SVG and PDF, at twice that as a PNG.
     if (sheet->parsed() && !sheet->count("--size"))
         parsed.size =
@@ -249,6 +326,7 @@ int run(int argc, char** argv) {
     if (sheet->parsed()) {
         sheet_choices.darstellung = *render::darstellung_of_word(o.show);
         if (sheet->count("--radius")) sheet_choices.radius = sheet_radius;
+        sheet_choices.language = output.figure.language;
         return render::render_sheet(sheet_choices, output);
     }
     using render::PictureKind;

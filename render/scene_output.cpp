@@ -19,7 +19,7 @@ namespace render {
 namespace {
 
 // SVG and PDF measure in points; a pixel is 1/96 inch, three quarters of a point.
-constexpr double points_per_px = 0.75;
+constexpr double default_points_per_px = 0.75;
 // The grid font of the texts: a monospaced face drawn into the screen's character cells.
 constexpr const char* text_face = "DejaVu Sans Mono";
 // Lines keep only the points that move them by more than this part of an output pixel, which keeps
@@ -39,18 +39,24 @@ std::uint32_t colour_of(const Scene& scene, int colour) {
 
 void draw_image(cairo_t* cr, const Scene& scene, const Image& image) {
     if (image.columns < 1 || image.rows < 1) return;
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.columns, image.rows);
+    // On a transparent background colour 0, the screen's black, lets the background through.
+    cairo_surface_t* surface = cairo_image_surface_create(
+        scene.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, image.columns, image.rows);
     const int stride = cairo_image_surface_get_stride(surface);
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     for (int y = 0; y < image.rows; ++y) {
         auto* row =
             reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < image.columns; ++x)
-            row[x] = colour_of(scene, image.colours[static_cast<std::size_t>(y) *
-                                                        static_cast<std::size_t>(image.columns) +
-                                                    static_cast<std::size_t>(x)]);
+        for (int x = 0; x < image.columns; ++x) {
+            const int colour =
+                image
+                    .colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.columns) +
+                             static_cast<std::size_t>(x)];
+            row[x] = scene.transparent && (colour & 15) == 0
+                         ? 0
+                         : 0xFF000000u | colour_of(scene, colour);
+        }
     }
     cairo_surface_mark_dirty(surface);
     cairo_save(cr);
@@ -94,8 +100,10 @@ void draw_text(cairo_t* cr, const Scene& scene, const Text& text) {
 }
 
 void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
-    set_colour(cr, scene.background);
-    cairo_paint(cr);
+    if (!scene.transparent) {
+        set_colour(cr, scene.background);
+        cairo_paint(cr);
+    }
     if (scene.width <= 0 || scene.height <= 0) return;
     const double scale = std::min(width / scene.width, height / scene.height);
     cairo_translate(cr, (width - scene.width * scale) / 2, (height - scene.height * scale) / 2);
@@ -131,9 +139,21 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
     }
 }
 
+// Cairo's premultiplied 0xAARRGGBB as a PNG keeps it: each colour divided by the alpha.
+std::uint32_t unpremultiplied(std::uint32_t argb) {
+    const std::uint32_t alpha = argb >> 24;
+    if (alpha == 0) return 0;
+    auto channel = [&](int shift) {
+        const std::uint32_t c = (argb >> shift & 0xFF) * 255 + alpha / 2;
+        return std::min<std::uint32_t>(c / alpha, 255) << shift;
+    };
+    return alpha << 24 | channel(16) | channel(8) | channel(0);
+}
+
 bool write_png(const Scene& scene, const std::string& path, int width, int height,
                platform::PngPixelSize pixel_size, std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(
+        scene.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         error = "no picture of " + std::to_string(width) + " x " + std::to_string(height);
         cairo_surface_destroy(surface);
@@ -152,15 +172,23 @@ bool write_png(const Scene& scene, const std::string& path, int width, int heigh
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x)
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(x)] = row[x] & 0xFFFFFF;
+                   static_cast<std::size_t>(x)] =
+                scene.transparent ? unpremultiplied(row[x]) : row[x] & 0xFFFFFF;
     }
     cairo_surface_destroy(surface);
+    if (scene.transparent)
+        return platform::write_png_rgba(path, width, height, pixels, error, pixel_size);
     return platform::write_png_rgb(path, width, height, pixels, error, pixel_size);
 }
 
 bool write_vector(const Scene& scene, const std::string& path, OutputFormat format, int width,
-                  int height, std::string& error) {
+                  int height, platform::PngPixelSize pixel_size, std::string& error) {
     const std::string temporary = path + ".part";
+    // Pixels per metre make the page that many pixels an inch; else a pixel is 1/96 inch.
+    constexpr double metres_per_inch = 0.0254, points_per_inch = 72;
+    const double points_per_px = pixel_size.per_metre && pixel_size.x > 0
+                                     ? points_per_inch / (pixel_size.x * metres_per_inch)
+                                     : default_points_per_px;
     const double page_width = width * points_per_px, page_height = height * points_per_px;
     cairo_surface_t* surface =
         format == OutputFormat::svg
@@ -207,7 +235,7 @@ bool write_scene(const Scene& scene, const std::string& path, OutputFormat forma
     if (format == OutputFormat::png)
         return write_png(scene, path, width, height, pixel_size, error);
     if (format == OutputFormat::svg || format == OutputFormat::pdf)
-        return write_vector(scene, path, format, width, height, error);
+        return write_vector(scene, path, format, width, height, pixel_size, error);
     error = "a scene is no picture file";
     return false;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "numerics/tables.h"
+#include "platform/texts.h"
 #include "render/scene.h"
 
 namespace render {
@@ -17,7 +18,12 @@ struct SheetChoices {
     int n_max = 4;
     numerics::Darstellung darstellung = numerics::Darstellung::psi;
     std::optional<double> radius;  // none: each state's own, growing with n²
+    platform::Language language = platform::Language::german;
+    double px_per_point = 96.0 / 72;  // the page's pixels in a point, for the smallest label
 };
+
+// No label, title or legend text of the sheet is smaller than this.
+constexpr double smallest_label_points = 7;
 
 // The radius a state of the sheet is shown at without --radius: room for its outermost lobe.
 double sheet_radius(int n);
