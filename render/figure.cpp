@@ -29,6 +29,9 @@ constexpr double display_aspect = 4.0 / 3.0;
 // The curves' r axis: r = 0 at x 10, the radius at x 510, on row 301; fmax at row 9.
 constexpr double r_axis_left = 10, r_axis_right = 510, r_axis_row = 301, value_top_row = 9;
 constexpr int relief_colour = 8;
+// The relief's oblique view: each line from the front to the back this many device pixels further
+// up and to the left in all.
+constexpr double oblique_shift_px = 150;
 
 // The figure's measures in text heights: the composition is 36 of them high.
 constexpr double texts_per_height = 36;
@@ -298,12 +301,39 @@ Scene drawn_figure(const PictureChoices& choices, const FigureChoices& figure, i
         scene.items.emplace_back(std::move(line));
     }
     const double t = f.text;
-    if (figure.axes) {
+    if (figure.axes && curves) {
         const Point origin = at({r_left, r_row}), end = at({r_right, top_row});
-        if (curves) {
-            add_bottom_ticks(scene, origin.x, end.x, origin.y, 0, choices.radius, t, "r / a0");
-            add_left_ticks(scene, origin.x, end.y, origin.y, 0, choices.fmax, false, t);
+        add_bottom_ticks(scene, origin.x, end.x, origin.y, 0, choices.radius, t, "r / a0");
+        add_left_ticks(scene, origin.x, end.y, origin.y, 0, choices.fmax, false, t);
+    } else if (figure.axes && choices.radius > 0) {
+        // The relief's floor as the picture lays it: the front line (b = radius) from the shift's
+        // column at the level of 0, each line behind one step up and to the left.
+        const double r = choices.radius, max_x = canvas_width - 1.0, max_y = canvas_height - 1.0;
+        double fz = (max_y - oblique_shift_px) / (run.range.fmax - run.range.fmin);
+        if (!std::isfinite(fz)) fz = 0;
+        auto floor = [&](double a, double b) {
+            const double back = oblique_shift_px * (r - b) / (2 * r);
+            return at(
+                {oblique_shift_px - back + (a + r) / (2 * r) * (max_x - oblique_shift_px) + 0.5,
+                 max_y + run.range.fmin * fz - back + 0.5});
+        };
+        // Ticks down from the front edge with their values under them, to the right of the
+        // right edge with theirs beside.
+        for (double a : nice_ticks(-r, r, 5)) {
+            const Point p = floor(a, r);
+            const std::string label = tick_number(a);
+            add_line(scene, p.x, p.y, p.x, p.y + t / 2);
+            scene.items.emplace_back(
+                text_at(p.x - text_width(label, t) / 2, p.y + 0.7 * t, t, label));
         }
+        for (double b : nice_ticks(-r, r, 4)) {
+            const Point p = floor(r, b);
+            add_line(scene, p.x, p.y, p.x + t / 2, p.y);
+            scene.items.emplace_back(text_at(p.x + 0.8 * t, p.y - t / 2, t, tick_number(b)));
+        }
+        const Point corner = floor(r, r);
+        scene.items.emplace_back(
+            text_at(corner.x - text_width("a0", t * 0.8), corner.y + 1.8 * t, t * 0.8, "a0"));
     }
     if (!legend) return scene;
 
