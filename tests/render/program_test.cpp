@@ -75,6 +75,14 @@ TEST_F(ProgramTest, EveryExampleWritesAFileThatOpens) {
         {"convert BILD.qua -o BILD.png", "BILD.png"},
         {"sheet --n-max 4 -o orbitals.pdf", "orbitals.pdf"},
         {"density --n 2 --l 1 --m 0 --radius 10 -o square.svg", "square.svg"},
+        {"density --n 3 --l 2 --m 0 --background white --size 1890x1890 --dpi 600 -o 8cm.pdf",
+         "8cm.pdf"},
+        {"density --n 2 --l 1 --m 0 --layout picture --background transparent -o slide.png",
+         "slide.png"},
+        {"density --n 4 --l 1 --m 1 --axes --lang en -o axes.svg", "axes.svg"},
+        {"relief --n 3 --l 2 --m 1 --layout screen -o relief-screen.png", "relief-screen.png"},
+        {"screen --picture density --aspect -o screen-4x3.png", "screen-4x3.png"},
+        {"sheet --n-max 3 --background white --lang en -o sheet.png", "sheet.png"},
     };
     for (const Example& example : examples) {
         const Finished result = render(example.arguments);
