@@ -59,11 +59,10 @@ void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
                      "the file to write (.png .svg .pdf .bld .qua)")
         ->required();
     if (with_size)
-        command
-            ->add_option("--size", parsed.size,
-                         "WIDTHxHEIGHT in pixels (SVG, PDF: 1/96 inch or 1/dpi); figure 1800x1200, "
-                         "picture 1200x1200")
-            ->capture_default_str();
+        command->add_option(
+            "--size", parsed.size,
+            "WIDTHxHEIGHT in pixels (SVG, PDF: 1/96 inch or 1/dpi); default 1800x1200 "
+            "figure, 1200x1200 picture, 1600x1200 screen, A4 sheet");
     command->add_option("--adapter", parsed.adapter, "ega (640 x 350) or vga (640 x 480)")
         ->check(CLI::IsMember({"ega", "vga"}))
         ->capture_default_str();
