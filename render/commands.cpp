@@ -147,8 +147,14 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     if (output.figure.layout != Layout::screen) {
         ProgressBar bar("rendering");
         PictureRun run;
-        const Scene scene =
-            figure_scene(choices, output.figure, output.width_px, output.height_px, run);
+        // Pages are 96 pixels an inch unless --dpi says; a PNG has a size only with --dpi.
+        FigureChoices figure = output.figure;
+        constexpr double points_per_inch = 72, page_dpi = 96;
+        if (output.dpi > 0)
+            figure.px_per_point = output.dpi / points_per_inch;
+        else if (format != OutputFormat::png)
+            figure.px_per_point = page_dpi / points_per_inch;
+        const Scene scene = figure_scene(choices, figure, output.width_px, output.height_px, run);
         tell_range(run);
         return write_output_scene(scene, output, format);
     }

@@ -35,10 +35,13 @@ constexpr double oblique_shift_px = 150;
 
 // The figure's measures in text heights: the composition is 36 of them high.
 constexpr double texts_per_height = 36;
-constexpr double legend_texts = 18;  // the legend's width
-constexpr double axis_left_texts = 5, axis_bottom_texts = 2.5, axis_top_texts = 0.75;
+// The legend's width: the relief's title needs more than the others' lines.
+constexpr double legend_texts = 14, relief_legend_texts = 17;
+constexpr double axis_left_texts = 5, axis_bottom_texts = 3, axis_top_texts = 0.75;
 // A character's width in its height.
 constexpr double char_width = 0.6;
+// No text of a figure with a physical size is smaller than this.
+constexpr double smallest_text_points = 7;
 
 // The English of the legends' words the program's catalogue does not hold.
 struct OwnWord {
@@ -54,29 +57,42 @@ constexpr OwnWord own_words[] = {
 // Where the parts of a figure lie in the output.
 struct Frame {
     double left = 0, top = 0, width = 0, height = 0;  // the square, drawing or plot
-    double legend_left = 0, legend_top = 0;
+    double legend_left = 0, legend_top = 0, legend_height = 0;
     double text = 0;  // the text height
 };
 
 // The drawing of that aspect (width over height) as large as the output holds it with its axis
-// margins and legend, the whole centred.
-Frame frame_of(double aspect, bool legend, bool axes, int width, int height) {
-    const double left_share = axes ? axis_left_texts / texts_per_height : 0;
-    const double area_share =
-        axes ? 1 - (axis_bottom_texts + axis_top_texts) / texts_per_height : 1.0;
-    const double legend_share = legend ? legend_texts / texts_per_height : 0;
-    const double per_height = left_share + aspect * area_share + legend_share;
-    const double h = std::min(double(height), width / per_height);
+// margins and a legend of that many text heights, the whole centred. Texts are a 36th of the
+// height, or the smallest size when that is larger, which takes its room from the drawing.
+Frame frame_of(double aspect, double legend_width, bool axes, int width, int height,
+               double smallest_text) {
+    const double left_texts = axes ? axis_left_texts : 0;
+    const double vertical_texts = axes ? axis_bottom_texts + axis_top_texts : 0;
+    const double beside_texts = left_texts + legend_width;
+    const double per_height =
+        (beside_texts + aspect * (texts_per_height - vertical_texts)) / texts_per_height;
+    const double first_height = std::min(double(height), width / per_height);
     Frame f;
-    f.text = h / texts_per_height;
-    const double x0 = (width - h * per_height) / 2, y0 = (height - h) / 2;
-    f.left = x0 + h * left_share;
-    f.top = y0 + (axes ? axis_top_texts * f.text : 0);
-    f.height = h * area_share;
+    f.text = std::max(first_height / texts_per_height, smallest_text);
+    const double t = f.text;
+    f.height =
+        std::max(1.0, std::min(height - vertical_texts * t, (width - beside_texts * t) / aspect));
     f.width = f.height * aspect;
-    f.legend_left = f.left + f.width + (axes ? f.text : 0);
-    f.legend_top = y0;
+    const double whole_height = f.height + vertical_texts * t;
+    // Width to spare goes to the legend's column, height to spare above and below.
+    const double x0 = legend_width > 0 ? 0 : (width - beside_texts * t - f.width) / 2;
+    const double y0 = (height - whole_height) / 2;
+    f.left = x0 + left_texts * t;
+    f.top = y0 + (axes ? axis_top_texts * t : 0);
+    f.legend_left = f.left + f.width + (axes ? t : 0);
+    // The legend's column may take more of the output's height than the drawing does.
+    f.legend_height = std::min(double(height), std::max(whole_height, texts_per_height * t));
+    f.legend_top = (height - f.legend_height) / 2;
     return f;
+}
+
+double smallest_text(const FigureChoices& figure) {
+    return smallest_text_points * figure.px_per_point;
 }
 
 Text text_at(double left, double top, double height, std::string cp437, int colour = ink) {
@@ -144,7 +160,7 @@ void add_bottom_ticks(Scene& scene, double left, double right, double bottom, do
             text_at(x - text_width(label, text) / 2, bottom + text * 0.7, text, label));
     }
     scene.items.emplace_back(
-        text_at(right - text_width(unit, text), bottom + text * 1.7, text * 0.8, unit));
+        text_at(right - text_width(unit, text), bottom + text * 1.8, text, unit));
 }
 
 // Ticks along the left edge: the low value at the top when downward, else at the bottom.
@@ -172,7 +188,8 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     run.drawn = true;
 
     const bool legend = figure.layout == Layout::figure;
-    const Frame f = frame_of(1, legend, figure.axes, width, height);
+    const Frame f =
+        frame_of(1, legend ? legend_texts : 0, figure.axes, width, height, smallest_text(figure));
     Scene scene;
     scene.width = width;
     scene.height = height;
@@ -205,8 +222,13 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
                                          numerics::darstellung_name(choices.darstellung)));
     scene.items.emplace_back(
         text_at(x, y + 2.5 * t, t, "[" + darstellung_unit(choices.darstellung) + "]"));
-    // The bar from fmin at the bottom to fmax at the top, each value at its class's box.
-    const double bar_top = y + 5 * t, bar_height = 20 * t, box = bar_height / 13;
+    // The bar from fmin at the bottom to fmax at the top, each value at its class's box, as tall
+    // as the column leaves it beside the state and the scale bar.
+    const int state_lines = choices.kind == PictureKind::superposition ? liste.count + 1 : 1;
+    const double below_bar = (2.5 + 1.3 * state_lines + (figure.axes ? 0 : 3)) * t;
+    const double bar_top = y + 5 * t;
+    const double bar_height = std::clamp(f.legend_height - 5 * t - below_bar, 4 * t, 20 * t);
+    const double box = bar_height / pictures::colour_class_count;
     add_colour_bar(scene, x, bar_top, 2 * t, bar_height);
     const numerics::Wertebereich r = numbers.range;
     const double classes = pictures::colour_class_count - 1;
@@ -225,8 +247,8 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
         scene.items.emplace_back(text_at(x, line_y, t, state_text(liste.term(1))));
     }
     if (!figure.axes)
-        add_scale_bar(scene, x, f.legend_top + f.height - 1.2 * t, f.width / (2 * choices.radius),
-                      choices.radius, t);
+        add_scale_bar(scene, x, f.legend_top + f.legend_height - 1.2 * t,
+                      f.width / (2 * choices.radius), choices.radius, t);
     return scene;
 }
 
@@ -283,7 +305,9 @@ Scene drawn_figure(const PictureChoices& choices, const FigureChoices& figure, i
     const double aspect =
         std::max(0.2, (high_x - low_x) * column_width / std::max(1.0, high_y - low_y));
     const bool legend = figure.layout == Layout::figure;
-    const Frame f = frame_of(aspect, legend, figure.axes, width, height);
+    const double legend_width = !legend ? 0 : curves ? legend_texts : relief_legend_texts;
+    const Frame f =
+        frame_of(aspect, legend_width, figure.axes, width, height, smallest_text(figure));
     const double scale_y = f.height / std::max(1.0, high_y - low_y);
     const double scale_x = scale_y * column_width;
     auto at = [&](Point p) {
@@ -333,7 +357,7 @@ Scene drawn_figure(const PictureChoices& choices, const FigureChoices& figure, i
         }
         const Point corner = floor(r, r);
         scene.items.emplace_back(
-            text_at(corner.x - text_width("a0", t * 0.8), corner.y + 1.8 * t, t * 0.8, "a0"));
+            text_at(corner.x - text_width("a0", t), corner.y + 1.8 * t, t, "a0"));
     }
     if (!legend) return scene;
 

@@ -26,6 +26,9 @@ struct FigureChoices {
     Background background = Background::black;
     platform::Language language = platform::Language::german;
     bool axes = false;  // ticks in Bohr radii along the square's edges, the curves' value axis
+    // The output's pixels in a point when it has a physical size (a page, or --dpi), for texts of
+    // at least 7 pt; 0 for a PNG without one.
+    double px_per_point = 0;
 };
 
 // The palette registers of a screen just opened, with the picture palette loaded if asked for.

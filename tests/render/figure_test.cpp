@@ -127,7 +127,7 @@ TEST(FigureLayout, TheSquareFillsTheHeightBesideItsLegendOrStandsAlone) {
     const Case cases[] = {
         {render::Layout::figure, 1800, 1200, 0, 0, 1200, true},
         // A square output: the square and its legend side by side, centred.
-        {render::Layout::figure, 2400, 2400, 0, 400, 1600, true},
+        {render::Layout::figure, 2400, 2400, 0, 336, 1728, true},
         {render::Layout::picture, 1200, 1200, 0, 0, 1200, false},
         {render::Layout::picture, 1000, 600, 200, 0, 600, false},
     };
@@ -164,6 +164,39 @@ TEST(FigureLayout, TheReliefAndTheCurvesFillTheHeight) {
         // The legend beside, inside the output.
         EXPECT_LT(right, 3000 - 300);
         EXPECT_FALSE(texts_of(scene).empty());
+    }
+}
+
+TEST(FigureLayout, TextsOfAPhysicalSizeAreAtLeastSevenPointsAndStayInside) {
+    struct Case {
+        render::PictureKind kind;
+        int width, height;
+        double dpi;
+        bool axes;
+    };
+    const Case cases[] = {
+        {render::PictureKind::density, 1890, 1890, 600, false},
+        {render::PictureKind::superposition, 1890, 1890, 600, true},
+        {render::PictureKind::density, 300, 200, 96, true},
+        {render::PictureKind::surface, 1890, 1890, 600, true},
+        {render::PictureKind::radial_plots, 1890, 1000, 300, true},
+    };
+    for (const Case& c : cases) {
+        render::FigureChoices figure{render::Layout::figure};
+        figure.axes = c.axes;
+        figure.px_per_point = c.dpi / 72;
+        pictures::PictureRun run;
+        const render::Scene scene =
+            render::figure_scene(render::menu_start_values(c.kind), figure, c.width, c.height, run);
+        for (const render::SceneItem& item : scene.items)
+            if (const auto* text = std::get_if<render::Text>(&item)) {
+                EXPECT_GE(text->cell_height, 7 * c.dpi / 72 - 1e-9) << text->cp437;
+                EXPECT_GE(text->left, 0) << text->cp437;
+                EXPECT_GE(text->top, 0) << text->cp437;
+                EXPECT_LE(text->left + text->cp437.size() * text->cell_width, c.width + 1e-9)
+                    << text->cp437;
+                EXPECT_LE(text->top + text->cell_height, c.height + 1e-9) << text->cp437;
+            }
     }
 }
 
