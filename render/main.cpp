@@ -107,11 +107,26 @@ std::string figure_choices(const CLI::App& command, const FigureOptions& f,
     output.figure.axes = f.axes;
     output.dpi = f.dpi;
     output.aspect = f.aspect;
+    auto given = [&command](const char* name) {
+        const CLI::Option* option = command.get_option_no_throw(name);
+        return option != nullptr && option->count() > 0;
+    };
+    const std::optional<render::OutputFormat> format = render::format_of(output.path);
+    if (format == render::OutputFormat::picture_file) {
+        for (const char* name : {"--layout", "--background", "--dpi", "--axes", "--lang"})
+            if (given(name))
+                return std::string(name) + ": a picture file holds the program's screen alone";
+        output.figure.layout = render::Layout::screen;
+    }
+    if (f.aspect && format != render::OutputFormat::png)
+        return "--aspect: for a PNG; SVG and PDF pages show the screen at 4:3 already";
     if (output.figure.layout == render::Layout::screen) {
         if (f.axes) return "--axes: the screen layout has the program's own axes";
-        if (has_layout && command.count("--lang"))
+        if (has_layout && given("--lang"))
             return "--lang: the screen layout has the program's own legend";
     }
+    if (output.figure.layout == render::Layout::picture && given("--lang"))
+        return "--lang: the picture layout has no words";
     return {};
 }
 

@@ -314,7 +314,12 @@ TEST_F(FigureProgram, OptionsThatDoNotFitTheLayoutAreRefused) {
     EXPECT_EQ(render("density --layout screen --lang en -o a.png"), 2);
     EXPECT_EQ(render("screen --lang en -o a.png"), 2);
     EXPECT_EQ(render("sheet --aspect -o a.png"), 2);
+    EXPECT_EQ(render("density --layout picture --lang en -o a.png"), 2);
+    EXPECT_EQ(render("screen --aspect -o a.pdf"), 2);
+    EXPECT_EQ(render("density --background white -o a.qua"), 2);
     EXPECT_FALSE(std::filesystem::exists(file("a.png")));
+    EXPECT_FALSE(std::filesystem::exists(file("a.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(file("a.qua")));
 }
 
 }  // namespace
