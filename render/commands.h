@@ -23,8 +23,9 @@ struct OutputChoices {
 };
 
 // The two take choices that check_choices accepts.
-// The picture at the output's size through the program's picture code, the screen's 4:3 shape
-// kept; a picture file (.bld, .qua) is the program's screen instead, as with render_screen.
+// The picture at the output's size in its layout: a figure or the bare picture, or through the
+// program's picture code with the screen's 4:3 shape kept; a picture file (.bld, .qua) is the
+// program's screen instead, as with render_screen.
 int render_picture(const PictureChoices& choices, const OutputChoices& output);
 // The program's graphics screen of the picture on the adapter.
 int render_screen(const PictureChoices& choices, const OutputChoices& output);

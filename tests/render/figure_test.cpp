@@ -61,6 +61,8 @@ TEST(FigureText, IsAsWideInAPngAsOnAPdfPage) {
     const int pdf_width = inked_width(read(directory.file("page.png")));
     EXPECT_GT(png_width, 10 * 16 * 0.8);
     EXPECT_NEAR(png_width, pdf_width, 2);
+    // The font caches the drawing filled, freed as the renderer frees them at its end.
+    render::release_font_caches();
 }
 
 // The renderer run in a directory of its own, the exit status kept.
