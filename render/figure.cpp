@@ -50,8 +50,7 @@ struct OwnWord {
 constexpr OwnWord own_words[] = {
     {"Zust\x84nde (n, l, m) bis n = ", "States (n, l, m) up to n = "},
     {"jeder Zustand in seinem eigenen Wertebereich", "each state in its own range"},
-    {"Radius", "radius"},
-    {"Terme", "terms"},
+    {"Terme", "Terms"},
 };
 
 // Where the parts of a figure lie in the output.

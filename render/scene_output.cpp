@@ -130,7 +130,11 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
             cairo_rectangle(cr, box->left, box->top, box->right - box->left,
                             box->bottom - box->top);
             set_colour(cr, colour_of(scene, box->colour));
+            // On a transparent background a box of colour 0 erases to it.
+            const bool erases = scene.transparent && (box->colour & 15) == 0;
+            if (erases) cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
             cairo_fill(cr);
+            if (erases) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         } else if (const auto* text = std::get_if<Text>(&item)) {
             draw_text(cr, scene, *text);
         } else if (const auto* image = std::get_if<Image>(&item)) {
