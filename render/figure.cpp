@@ -135,10 +135,14 @@ std::vector<std::string> term_lines(const numerics::Zustandsliste& liste) {
 }
 
 // The scale bar of a round length under the radius, its label above the line, clear of it.
+// The bar is at most half the square and longest_px long.
 void add_scale_bar(Scene& scene, double left, double bottom, double px_per_a0, double radius,
-                   double text) {
-    const std::vector<double> steps = nice_ticks(0, radius, 2);
-    const double length = steps.size() > 1 ? steps[1] : radius;
+                   double longest_px, double text) {
+    const double most = std::min(radius, longest_px / px_per_a0);
+    if (!(most > 0)) return;
+    // The largest 1, 2 or 5 times a power of ten within it.
+    const double power = std::pow(10, std::floor(std::log10(most)));
+    const double length = most >= 5 * power ? 5 * power : most >= 2 * power ? 2 * power : power;
     const double px = length * px_per_a0;
     add_line(scene, left, bottom, left + px, bottom);
     add_line(scene, left, bottom - text * 0.4, left, bottom + text * 0.4);
@@ -247,15 +251,9 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     }
     if (!figure.axes)
         add_scale_bar(scene, x, f.legend_top + f.legend_height - 1.2 * t,
-                      f.width / (2 * choices.radius), choices.radius, t);
+                      f.width / (2 * choices.radius), choices.radius, (legend_texts - 2) * t, t);
     return scene;
 }
-
-// A point of the recording's pixels moved into the figure.
-struct Placement {
-    double scale = 1, dx = 0, dy = 0;
-    Point at(Point p) const { return {p.x * scale + dx, p.y * scale + dy}; }
-};
 
 // The relief or the curves drawn by the program's picture code, their lines (and no texts) placed
 // over the figure's drawing area, and the legend beside.

@@ -169,7 +169,7 @@ TEST(FigureLayout, TheReliefAndTheCurvesFillTheHeight) {
     }
 }
 
-TEST(FigureLayout, TextsOfAPhysicalSizeAreAtLeastSevenPointsAndStayInside) {
+TEST(FigureLayout, TextsOfAPhysicalSizeAreAtLeastSevenPointsAndAllStaysInside) {
     struct Case {
         render::PictureKind kind;
         int width, height;
@@ -182,6 +182,7 @@ TEST(FigureLayout, TextsOfAPhysicalSizeAreAtLeastSevenPointsAndStayInside) {
         {render::PictureKind::density, 300, 200, 96, true},
         {render::PictureKind::surface, 1890, 1890, 600, true},
         {render::PictureKind::radial_plots, 1890, 1000, 300, true},
+        {render::PictureKind::density, 2400, 2400, 0, false},
     };
     for (const Case& c : cases) {
         render::FigureChoices figure{render::Layout::figure};
@@ -198,6 +199,11 @@ TEST(FigureLayout, TextsOfAPhysicalSizeAreAtLeastSevenPointsAndStayInside) {
                 EXPECT_LE(text->left + text->cp437.size() * text->cell_width, c.width + 1e-9)
                     << text->cp437;
                 EXPECT_LE(text->top + text->cell_height, c.height + 1e-9) << text->cp437;
+            } else if (const auto* line = std::get_if<render::Polyline>(&item)) {
+                for (const render::Point& p : line->points) {
+                    EXPECT_TRUE(p.x >= 0 && p.x <= c.width && p.y >= 0 && p.y <= c.height)
+                        << p.x << ", " << p.y << " of " << c.width << " x " << c.height;
+                }
             }
     }
 }
