@@ -37,6 +37,7 @@ constexpr double oblique_shift_px = 150;
 constexpr double texts_per_height = 36;
 // The legend's width: the relief's title needs more than the others' lines.
 constexpr double legend_texts = 14, relief_legend_texts = 17;
+constexpr double legend_below_texts = 6.5;  // the density legend's height in rows under the square
 constexpr double axis_left_texts = 5, axis_bottom_texts = 3, axis_top_texts = 0.75;
 // A character's width in its height.
 constexpr double char_width = 0.6;
@@ -56,18 +57,21 @@ constexpr OwnWord own_words[] = {
 // Where the parts of a figure lie in the output.
 struct Frame {
     double left = 0, top = 0, width = 0, height = 0;  // the square, drawing or plot
-    double legend_left = 0, legend_top = 0, legend_height = 0;
+    double legend_left = 0, legend_top = 0, legend_width = 0, legend_height = 0;
     double text = 0;  // the text height
+    bool legend_below = false;
 };
 
 // The drawing of that aspect (width over height) as large as the output holds it with its axis
-// margins and a legend of that many text heights, the whole centred. Texts are a 36th of the
-// height, or the smallest size when that is larger, which takes its room from the drawing.
-Frame frame_of(double aspect, double legend_width, bool axes, int width, int height,
-               double smallest_text) {
+// margins and a legend beside it or below it of that many text heights, the whole centred. Texts
+// are a 36th of the height, or the smallest size when that is larger, which takes its room from
+// the drawing.
+Frame frame_of(double aspect, double legend_beside, double legend_below, bool axes, int width,
+               int height, double smallest_text) {
     const double left_texts = axes ? axis_left_texts : 0;
-    const double vertical_texts = axes ? axis_bottom_texts + axis_top_texts : 0;
-    const double beside_texts = left_texts + legend_width;
+    const double margin_texts = axes ? axis_bottom_texts + axis_top_texts : 0;
+    const double vertical_texts = margin_texts + legend_below;
+    const double beside_texts = left_texts + legend_beside;
     const double per_height =
         (beside_texts + aspect * (texts_per_height - vertical_texts)) / texts_per_height;
     const double first_height = std::min(double(height), width / per_height);
@@ -78,12 +82,21 @@ Frame frame_of(double aspect, double legend_width, bool axes, int width, int hei
         std::max(1.0, std::min(height - vertical_texts * t, (width - beside_texts * t) / aspect));
     f.width = f.height * aspect;
     const double whole_height = f.height + vertical_texts * t;
-    // Width to spare goes to the legend's column, height to spare above and below.
-    const double x0 = legend_width > 0 ? 0 : (width - beside_texts * t - f.width) / 2;
+    // Width to spare goes to a legend's column beside, height to spare above and below.
+    const double x0 = legend_beside > 0 ? 0 : (width - beside_texts * t - f.width) / 2;
     const double y0 = (height - whole_height) / 2;
     f.left = x0 + left_texts * t;
     f.top = y0 + (axes ? axis_top_texts * t : 0);
+    f.legend_below = legend_below > 0;
+    if (f.legend_below) {
+        f.legend_left = f.left;
+        f.legend_top = y0 + f.height + margin_texts * t;
+        f.legend_width = f.width;
+        f.legend_height = legend_below * t;
+        return f;
+    }
     f.legend_left = f.left + f.width + (axes ? t : 0);
+    f.legend_width = width - f.legend_left;
     // The legend's column may take more of the output's height than the drawing does.
     f.legend_height = std::min(double(height), std::max(whole_height, texts_per_height * t));
     f.legend_top = (height - f.legend_height) / 2;
@@ -135,14 +148,18 @@ std::vector<std::string> term_lines(const numerics::Zustandsliste& liste) {
 }
 
 // The scale bar of a round length under the radius, its label above the line, clear of it.
+// The largest 1, 2 or 5 times a power of ten up to the length.
+double round_length(double most) {
+    const double power = std::pow(10, std::floor(std::log10(most)));
+    return most >= 5 * power ? 5 * power : most >= 2 * power ? 2 * power : power;
+}
+
 // The bar is at most half the square and longest_px long.
 void add_scale_bar(Scene& scene, double left, double bottom, double px_per_a0, double radius,
                    double longest_px, double text) {
     const double most = std::min(radius, longest_px / px_per_a0);
     if (!(most > 0)) return;
-    // The largest 1, 2 or 5 times a power of ten within it.
-    const double power = std::pow(10, std::floor(std::log10(most)));
-    const double length = most >= 5 * power ? 5 * power : most >= 2 * power ? 2 * power : power;
+    const double length = round_length(most);
     const double px = length * px_per_a0;
     add_line(scene, left, bottom, left + px, bottom);
     add_line(scene, left, bottom - text * 0.4, left, bottom + text * 0.4);
@@ -179,6 +196,50 @@ void add_left_ticks(Scene& scene, double left, double top, double bottom, double
     }
 }
 
+// The density legend in rows under the square: the quantity with its unit, the colour bar from
+// fmin at the left to fmax at the right with its values, the state and the scale bar.
+void add_legend_below(Scene& scene, const Frame& f, const PictureChoices& choices,
+                      const FigureChoices& figure, numerics::Wertebereich range) {
+    const double t = f.text, x = f.legend_left, y = f.legend_top;
+    scene.items.emplace_back(text_at(x, y + 0.6 * t, t,
+                                     legend_word("Darstellung:", figure.language) + " " +
+                                         numerics::darstellung_name(choices.darstellung) + " [" +
+                                         darstellung_unit(choices.darstellung) + "]"));
+    const double bar_width = std::min(f.legend_width, std::max(22 * t, f.legend_width * 0.6));
+    const double bar_top = y + 2 * t, bar_height = 1.2 * t;
+    add_colour_bar(scene, x, bar_top, bar_width, bar_height, true);
+    const double box = bar_width / pictures::colour_class_count;
+    const double classes = pictures::colour_class_count - 1;
+    for (int c : {1, 7, 13}) {
+        const double value = range.fmin + (range.fmax - range.fmin) * (c - 1) / classes;
+        const double centre = x + (c - 0.5) * box;
+        const std::string label = legend_number(value);
+        add_line(scene, centre, bar_top + bar_height, centre, bar_top + bar_height + 0.3 * t);
+        // The end labels stay over the bar's ends, the middle one centred.
+        const double label_left = c == 1    ? x
+                                  : c == 13 ? x + bar_width - text_width(label, t)
+                                            : centre - text_width(label, t) / 2;
+        scene.items.emplace_back(text_at(label_left, bar_top + bar_height + 0.4 * t, t, label));
+    }
+    const std::string state = state_text(choices.liste.term(1));
+    scene.items.emplace_back(text_at(x, y + 5 * t, t, state));
+    if (figure.axes) return;
+    // The scale bar at the row's right end, its label left of it, clear of the line.
+    const double px_per_a0 = f.width / (2 * choices.radius);
+    const double label_room = 7 * t;
+    const double longest = f.legend_width - text_width(state, t) - label_room - 2 * t;
+    const double most = std::min(choices.radius, longest / px_per_a0);
+    if (!(most > 0)) return;
+    const double length = round_length(most);
+    const double right = x + f.legend_width, left = right - length * px_per_a0;
+    const double line_y = y + 5.5 * t;
+    add_line(scene, left, line_y, right, line_y);
+    add_line(scene, left, line_y - 0.4 * t, left, line_y + 0.4 * t);
+    add_line(scene, right, line_y - 0.4 * t, right, line_y + 0.4 * t);
+    const std::string label = tick_number(length) + " a0";
+    scene.items.emplace_back(text_at(left - 0.6 * t - text_width(label, t), y + 5 * t, t, label));
+}
+
 // The density square: the class of every output pixel, the program's axes through the centre.
 Scene density_figure(const PictureChoices& choices, const FigureChoices& figure, int width,
                      int height, pictures::PictureRun& run) {
@@ -190,9 +251,16 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     run.all_values_identical = numbers.all_values_identical;
     run.drawn = true;
 
+    // The legend beside the square, or below it where that leaves the square more room (in an
+    // output about as tall as wide); a superposition's terms need the column.
     const bool legend = figure.layout == Layout::figure;
-    const Frame f =
-        frame_of(1, legend ? legend_texts : 0, figure.axes, width, height, smallest_text(figure));
+    Frame f = frame_of(1, legend ? legend_texts : 0, 0, figure.axes, width, height,
+                       smallest_text(figure));
+    if (legend && choices.kind != PictureKind::superposition) {
+        const Frame below =
+            frame_of(1, 0, legend_below_texts, figure.axes, width, height, smallest_text(figure));
+        if (below.width > f.width + 0.5) f = below;
+    }
     Scene scene;
     scene.width = width;
     scene.height = height;
@@ -218,6 +286,10 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
                        true, f.text);
     }
     if (!legend) return scene;
+    if (f.legend_below) {
+        add_legend_below(scene, f, choices, figure, numbers.range);
+        return scene;
+    }
 
     const double t = f.text, x = f.legend_left + t, y = f.legend_top;
     scene.items.emplace_back(text_at(x, y + t, t,
@@ -304,7 +376,7 @@ Scene drawn_figure(const PictureChoices& choices, const FigureChoices& figure, i
     const bool legend = figure.layout == Layout::figure;
     const double legend_width = !legend ? 0 : curves ? legend_texts : relief_legend_texts;
     const Frame f =
-        frame_of(aspect, legend_width, figure.axes, width, height, smallest_text(figure));
+        frame_of(aspect, legend_width, 0, figure.axes, width, height, smallest_text(figure));
     const double scale_y = f.height / std::max(1.0, high_y - low_y);
     const double scale_x = scale_y * column_width;
     auto at = [&](Point p) {
@@ -482,10 +554,17 @@ std::vector<double> nice_ticks(double low, double high, int count) {
     return ticks;
 }
 
-void add_colour_bar(Scene& scene, double left, double top, double width, double height) {
+void add_colour_bar(Scene& scene, double left, double top, double width, double height,
+                    bool across) {
     const int classes = pictures::colour_class_count;
-    const double box = height / classes;
     for (int c = 1; c <= classes; ++c) {
+        if (across) {
+            const double box = width / classes;
+            scene.items.emplace_back(
+                FilledBox{left + (c - 1) * box, top, left + c * box, top + height, c});
+            continue;
+        }
+        const double box = height / classes;
         const double bottom = top + height - (c - 1) * box;
         scene.items.emplace_back(FilledBox{left, bottom - box, left + width, bottom, c});
     }

@@ -55,8 +55,9 @@ std::string legend_word(std::string_view german, platform::Language language);
 std::vector<double> nice_ticks(double low, double high, int count);
 
 // The colour bar of the colour classes: class 1 (fmin) at the bottom to class 13 (fmax) at the top
-// of the box; the one place a bar of the legend is drawn.
-void add_colour_bar(Scene& scene, double left, double top, double width, double height);
+// of the box, or across it from the left to the right; the one place a bar of the legend is drawn.
+void add_colour_bar(Scene& scene, double left, double top, double width, double height,
+                    bool across = false);
 
 // The texts, lines and page of a scene turned for the background: on white and transparent the
 // texts and axes dark, the colour classes kept. Transparent reads as a figure on a white slide.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,24 +126,32 @@ TEST(FigureLayout, TheSquareFillsTheHeightBesideItsLegendOrStandsAlone) {
         int width, height;
         double left, top, side;
         bool legend;
+        bool superposition = false;
     };
     const Case cases[] = {
         {render::Layout::figure, 1800, 1200, 0, 0, 1200, true},
-        // A square output: the square and its legend side by side, centred.
-        {render::Layout::figure, 2400, 2400, 0, 336, 1728, true},
+        // A square output: the legend in rows under the square, which has more room so.
+        {render::Layout::figure, 2400, 2400, 1300.0 / 6, 0, 5900.0 / 3, true},
+        // A superposition's terms keep the column beside.
+        {render::Layout::figure, 2400, 2400, 0, 336, 1728, true, true},
         {render::Layout::picture, 1200, 1200, 0, 0, 1200, false},
         {render::Layout::picture, 1000, 600, 200, 0, 600, false},
     };
     for (const Case& c : cases) {
         pictures::PictureRun run;
+        render::PictureChoices choices = density_state(2, 1, 0, 10);
+        if (c.superposition) {
+            choices.kind = render::PictureKind::superposition;
+            choices.liste = numerics::zustandsliste_of({{1, 2, 1, 0}, {1, 3, 2, 1}});
+        }
         const render::Scene scene =
-            render::figure_scene(density_state(2, 1, 0, 10), {c.layout}, c.width, c.height, run);
+            render::figure_scene(choices, {c.layout}, c.width, c.height, run);
         const render::Image& image = first_image(scene);
         EXPECT_NEAR(image.left, c.left, 0.5) << c.width << "x" << c.height;
         EXPECT_NEAR(image.top, c.top, 0.5) << c.width << "x" << c.height;
         EXPECT_NEAR(image.width, c.side, 0.5);
         EXPECT_NEAR(image.height, c.side, 0.5);
-        EXPECT_EQ(image.columns, static_cast<int>(c.side));
+        EXPECT_EQ(image.columns, std::lround(c.side));
         EXPECT_EQ(texts_of(scene).empty(), !c.legend);
     }
 }
