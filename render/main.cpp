@@ -32,8 +32,8 @@ constexpr const char* examples = R"(Examples:
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
 loads). Without --range the range is computed as the menus' automatic range.
 --layout figure (the default of density, relief and curves) fills the output's height with the
-square, the relief's drawing or the curves' plot and writes the renderer's own legend beside it;
-picture is the bare square; screen is the program's 4:3 screen. --background white or transparent
+square, the relief's drawing or the curves' plot and writes the renderer's own legend beside it
+(under a density square in an output about as tall as wide); picture is the bare square; screen is the program's 4:3 screen. --background white or transparent
 draws texts and axes dark (transparent for a white slide); the colour classes keep their colours.
 --dpi sets the PNG's pHYs and the page size of SVG and PDF (size / dpi inches; else 96 an inch).
 )";
