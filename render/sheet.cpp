@@ -132,9 +132,8 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
     const double text_height = std::max(box_height * 0.8, smallest_text / 0.8);
     const double box_width = std::min(width * 0.6 / pictures::colour_class_count, box_height * 2.5);
     const double boxes_left = (width - box_width * pictures::colour_class_count) / 2;
-    for (int c = 1; c <= pictures::colour_class_count; ++c)
-        scene.items.emplace_back(FilledBox{boxes_left + (c - 1) * box_width, legend_top,
-                                           boxes_left + c * box_width, legend_top + box_height, c});
+    add_colour_bar(scene, boxes_left, legend_top, box_width * pictures::colour_class_count,
+                   box_height, true);
     scene.items.emplace_back(text_line(boxes_left - 5 * text_height * char_aspect,
                                        legend_top + box_height * 0.1, text_height, "fmin"));
     scene.items.emplace_back(
