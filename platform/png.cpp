@@ -150,6 +150,26 @@ bool write_png_rgb(const std::string& path, int width, int height,
     return write_png_file(path, layout, data, row_bytes, error);
 }
 
+bool write_png_rgba(const std::string& path, int width, int height,
+                    const std::vector<std::uint32_t>& pixels, std::string& error,
+                    PngPixelSize pixel_size) {
+    if (!check_size(path, width, height, pixels.size(), error)) return false;
+    std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> data(row_bytes * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        data[i * 4] = static_cast<std::uint8_t>(pixels[i] >> 16);
+        data[i * 4 + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
+        data[i * 4 + 2] = static_cast<std::uint8_t>(pixels[i]);
+        data[i * 4 + 3] = static_cast<std::uint8_t>(pixels[i] >> 24);
+    }
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colour_type = PNG_COLOR_TYPE_RGBA;
+    layout.pixel_size = pixel_size;
+    return write_png_file(path, layout, data, row_bytes, error);
+}
+
 bool write_png_indexed(const std::string& path, int width, int height,
                        const std::vector<std::uint8_t>& indices,
                        const std::array<std::uint32_t, 16>& palette, std::string& error,
@@ -243,8 +263,9 @@ bool decode_header(png_structp png, png_infop info, std::FILE* file, DecodedPng&
     } else {
         png_set_expand(png);
         png_set_strip_16(png);
-        png_set_strip_alpha(png);
         png_set_gray_to_rgb(png);
+        // Four bytes a pixel, an opaque alpha added where the file has none.
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -304,6 +325,8 @@ bool read_png(const std::string& path, PngPicture& picture, std::string& error,
                                                                      decoded.palette[i].blue));
             picture.indices.resize(count);
         }
+        const bool has_alpha = (decoded.colour_type & PNG_COLOR_MASK_ALPHA) != 0;
+        if (has_alpha) picture.alpha.resize(count);
         for (std::size_t y = 0; y < decoded.height && ok; ++y) {
             for (std::size_t x = 0; x < decoded.width; ++x) {
                 const std::uint8_t* row = data.data() + y * decoded.row_bytes;
@@ -320,7 +343,8 @@ bool read_png(const std::string& path, PngPicture& picture, std::string& error,
                     picture.pixels[i] = picture.palette[index];
                 } else {
                     picture.pixels[i] = static_cast<std::uint32_t>(
-                        row[x * 3] << 16 | row[x * 3 + 1] << 8 | row[x * 3 + 2]);
+                        row[x * 4] << 16 | row[x * 4 + 1] << 8 | row[x * 4 + 2]);
+                    if (has_alpha) picture.alpha[i] = row[x * 4 + 3];
                 }
             }
         }

@@ -22,6 +22,11 @@ bool write_png_rgb(const std::string& path, int width, int height,
                    const std::vector<std::uint32_t>& pixels, std::string& error,
                    PngPixelSize pixel_size = {});
 
+// Pixels 0xAARRGGBB (not premultiplied), alpha 0 transparent: a picture for a slide.
+bool write_png_rgba(const std::string& path, int width, int height,
+                    const std::vector<std::uint32_t>& pixels, std::string& error,
+                    PngPixelSize pixel_size = {});
+
 // Colour numbers 0 to 15 with a 16-entry palette, so that a pixel's index is its colour number.
 bool write_png_indexed(const std::string& path, int width, int height,
                        const std::vector<std::uint8_t>& indices,
@@ -41,7 +46,8 @@ struct PngPicture {
     // For a palette file: each pixel's index and the palette as 0xRRGGBB; empty otherwise.
     std::vector<std::uint8_t> indices;
     std::vector<std::uint32_t> palette;
-    PngPixelSize pixel_size;  // as the pHYs chunk says; zero without one
+    PngPixelSize pixel_size;          // as the pHYs chunk says; zero without one
+    std::vector<std::uint8_t> alpha;  // each pixel's alpha for a file that has it; else empty
 };
 
 // Reads any PNG of at most largest_side_px pixels on each side without alpha blending (alpha is

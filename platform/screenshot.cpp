@@ -73,6 +73,11 @@ PngPixelSize four_by_three_pixel_size(int width_px, int height_px) {
     return {x / common, y / common, false};
 }
 
+std::vector<std::uint8_t> four_by_three_copy(const std::vector<std::uint8_t>& indices, int width_px,
+                                             int height_px) {
+    return scaled(indices, width_px, height_px);
+}
+
 fs::path screenshot_folder() {
     const char* chosen = std::getenv("ORBITA_SCREENSHOTS");
     std::error_code ec;

@@ -30,6 +30,11 @@ struct ScreenImage {
 // The pHYs ratio under which width x height pixels fill a 4:3 screen.
 PngPixelSize four_by_three_pixel_size(int width_px, int height_px);
 
+// The colour numbers of a screen scaled to screenshot_4x3_width_px x screenshot_4x3_height_px with
+// sharp pixels, as the 4:3 copy of PrtSc has them.
+std::vector<std::uint8_t> four_by_three_copy(const std::vector<std::uint8_t>& indices, int width_px,
+                                             int height_px);
+
 // ORBITA_SCREENSHOTS, or screenshots/ in the current directory; a front-end asks once at its
 // start, so that it is the directory the program was started in.
 std::filesystem::path screenshot_folder();

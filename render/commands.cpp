@@ -28,8 +28,6 @@ namespace {
 // The base grid of every picture, shown at 4:3.
 constexpr double base_width = 640, base_height = 350;
 constexpr double display_aspect = 4.0 / 3.0;
-// The relief's and the curves' canvas is at most this many times finer than the page.
-constexpr int most_line_detail = 4;
 
 void complain(const std::string& message) {
     std::fprintf(stderr, "orbita-render: %s\n", message.c_str());
@@ -52,20 +50,26 @@ bool known_format(const OutputChoices& output, OutputFormat& format) {
     return true;
 }
 
+// The pixel size a file of the output carries: the dpi asked for, else the default given.
+platform::PngPixelSize file_pixel_size(const OutputChoices& output,
+                                       platform::PngPixelSize otherwise) {
+    if (output.dpi <= 0) return otherwise;
+    constexpr double metres_per_inch = 0.0254;
+    const auto per_metre = static_cast<std::uint32_t>(std::lround(output.dpi / metres_per_inch));
+    if (otherwise.x == 0 || otherwise.y == 0 || otherwise.x == otherwise.y)
+        return {per_metre, per_metre, true};
+    // A screen's rows stay as much taller than its columns are wide as the ratio says.
+    return {per_metre,
+            static_cast<std::uint32_t>(std::lround(double(per_metre) * otherwise.y / otherwise.x)),
+            true};
+}
+
 // The open program screen as the output asks: a PNG of its colour numbers, a picture file, or an
-// SVG or PDF page with the screen as one image at 4:3.
+// SVG or PDF page with the screen as one image at 4:3. With --aspect a PNG is the 4:3 copy with
+// whole pixels; on another background than black the PNG is drawn as a scene.
 int write_program_screen(const OutputChoices& output, OutputFormat format) {
-    const int columns = graph::screen_width_px(), rows = graph::screen_height_px();
+    int columns = graph::screen_width_px(), rows = graph::screen_height_px();
     std::string error;
-    if (format == OutputFormat::png) {
-        if (!platform::write_png_indexed(output.path, columns, rows, graph::framebuffer(),
-                                         graph::display_palette(), error,
-                                         screen_pixel_size(rows))) {
-            complain(error);
-            return 1;
-        }
-        return 0;
-    }
     if (format == OutputFormat::picture_file) {
         if (!save_picture_file(output.path, error)) {
             complain(error);
@@ -73,50 +77,57 @@ int write_program_screen(const OutputChoices& output, OutputFormat format) {
         }
         return 0;
     }
-    int width = 0, height = 0;
-    fit_display(output.width_px, output.height_px, width, height);
+    const std::vector<std::uint8_t>& screen = graph::framebuffer();
+    std::vector<std::uint8_t> corrected;
+    platform::PngPixelSize pixel_size = screen_pixel_size(rows);
+    if (output.aspect && format == OutputFormat::png) {
+        corrected = platform::four_by_three_copy(screen, columns, rows);
+        columns = platform::screenshot_4x3_width_px;
+        rows = platform::screenshot_4x3_height_px;
+        pixel_size = {1, 1, false};
+    }
+    const std::vector<std::uint8_t>& indices = corrected.empty() ? screen : corrected;
+    const Background background = output.figure.background;
+    if (format == OutputFormat::png && background == Background::black) {
+        if (!platform::write_png_indexed(output.path, columns, rows, indices,
+                                         graph::display_palette(), error,
+                                         file_pixel_size(output, pixel_size))) {
+            complain(error);
+            return 1;
+        }
+        return 0;
+    }
+    int width = columns, height = rows;
+    if (format != OutputFormat::png) fit_display(output.width_px, output.height_px, width, height);
     Scene scene;
     scene.width = width;
     scene.height = height;
     scene.palette = graph::display_palette();
     scene.background = scene.palette[0];
-    Image image = screen_image({0, 0, columns - 1, rows - 1});
-    image.width = width;
-    image.height = height;
+    Image image{0, 0, double(width), double(height), columns, rows, indices};
     scene.items.emplace_back(std::move(image));
-    if (!write_scene(scene, output.path, format, output.width_px, output.height_px, {}, error)) {
+    set_background(scene, background);
+    const bool png = format == OutputFormat::png;
+    if (!write_scene(scene, output.path, format, png ? width : output.width_px,
+                     png ? height : output.height_px,
+                     file_pixel_size(output, png ? pixel_size : platform::PngPixelSize{}), error)) {
         complain(error);
         return 1;
     }
     return 0;
 }
 
-// The palette registers of a screen just opened, with the picture palette loaded if asked for.
-std::array<std::uint8_t, 16> screen_palette(bool picture_palette) {
-    std::array<std::uint8_t, 16> registers = graph::ega_default_palette;
-    if (!picture_palette) return registers;
-    for (std::size_t i = 0; i < registers.size(); ++i)
-        if (graphics::picture_palette.colours[i] != 0xFF)
-            registers[i] = graphics::picture_palette.colours[i] & 0x3F;
-    return registers;
-}
-
 void tell_range(const PictureRun& run) {
     if (run.all_values_identical) complain(identical_values_note() + " (range 0 to 1)");
-}
-
-// How many times finer than the page the relief and the curves are drawn: their lines then lie
-// between the page's pixels where they belong, so that the relief's hundreds of close profiles
-// blend into an even floor instead of beating with the pixel grid, and vector lines have no steps.
-int line_detail(PictureKind kind, int width, int height) {
-    if (kind != PictureKind::surface && kind != PictureKind::radial_plots) return 1;
-    return std::clamp(largest_side_px / std::max(width, height), 1, most_line_detail);
 }
 
 // The scene at the output's size, with square pixels; 1 once it has said why it failed.
 int write_output_scene(const Scene& scene, const OutputChoices& output, OutputFormat format) {
     std::string error;
-    if (!write_scene(scene, output.path, format, output.width_px, output.height_px, {1, 1, false},
+    if (!write_scene(scene, output.path, format, output.width_px, output.height_px,
+                     file_pixel_size(output, format == OutputFormat::png
+                                                 ? platform::PngPixelSize{1, 1, false}
+                                                 : platform::PngPixelSize{}),
                      error)) {
         complain(error);
         return 1;
@@ -203,12 +214,26 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     OutputFormat format{};
     if (!known_format(output, format)) return 2;
     if (format == OutputFormat::picture_file) return render_screen(choices, output);
+    if (output.figure.layout != Layout::screen) {
+        ProgressBar bar("rendering");
+        PictureRun run;
+        // Pages are 96 pixels an inch unless --dpi says; a PNG has a size only with --dpi.
+        FigureChoices figure = output.figure;
+        constexpr double points_per_inch = 72, page_dpi = 96;
+        if (output.dpi > 0)
+            figure.px_per_point = output.dpi / points_per_inch;
+        else if (format != OutputFormat::png)
+            figure.px_per_point = page_dpi / points_per_inch;
+        const Scene scene = figure_scene(choices, figure, output.width_px, output.height_px, run);
+        tell_range(run);
+        return write_output_scene(scene, output, format);
+    }
     int width = 0, height = 0;
     fit_display(output.width_px, output.height_px, width, height);
     ProgressBar bar("rendering");
     const int detail = line_detail(choices.kind, width, height);
     RecordingCanvas canvas(width * detail, height * detail,
-                           screen_palette(choices.kind != PictureKind::radial_plots),
+                           palette_registers(choices.kind != PictureKind::radial_plots),
                            detail * width / base_width, detail * height / base_height, detail);
     const std::optional<graphics::PixelRectangle> square = picture_square_pixels(canvas, choices);
     if (square) canvas.record_square(*square);
@@ -221,6 +246,7 @@ int render_picture(const PictureChoices& choices, const OutputChoices& output) {
     scene.line_width =
         detail * (choices.kind == PictureKind::surface ? std::max(1.0, height / 1200.0)
                                                        : std::max(1.0, height / base_height / 2));
+    set_background(scene, output.figure.background);
     tell_range(run);
     return write_output_scene(scene, output, format);
 }
@@ -270,9 +296,14 @@ int render_sheet(const SheetChoices& choices, const OutputChoices& output) {
     }
     ProgressBar bar("sheet");
     // Each density image at its side in output pixels, so that a vector page takes about the
-    // memory of its pictures.
-    const Scene scene = sheet_scene(choices, output.width_px, output.height_px, 1,
-                                    [&bar](int done, int total) { bar.set(done, total); });
+    // memory of its pictures. A PNG sheet is an A4 page at 192 pixels an inch, a page at 96, unless
+    // --dpi says.
+    SheetChoices sized = choices;
+    const double dpi = output.dpi > 0 ? output.dpi : format == OutputFormat::png ? 192 : 96;
+    sized.px_per_point = dpi / 72;
+    Scene scene = sheet_scene(sized, output.width_px, output.height_px, 1,
+                              [&bar](int done, int total) { bar.set(done, total); });
+    set_background(scene, output.figure.background);
     return write_output_scene(scene, output, format);
 }
 

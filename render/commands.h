@@ -6,6 +6,7 @@
 
 #include "platform/png.h"
 #include "render/choices.h"
+#include "render/figure.h"
 #include "render/screen_setup.h"
 #include "render/sheet.h"
 
@@ -16,11 +17,15 @@ struct OutputChoices {
     int width_px = 1600;
     int height_px = 1200;
     Adapter adapter = Adapter::ega;
+    FigureChoices figure;  // the layout (screen for screen and convert), background and legend
+    int dpi = 0;           // pixels an inch of the file; 0: none said (pages at 96)
+    bool aspect = false;   // the program's screen written at 4:3 with whole pixels
 };
 
 // The two take choices that check_choices accepts.
-// The picture at the output's size through the program's picture code, the screen's 4:3 shape
-// kept; a picture file (.bld, .qua) is the program's screen instead, as with render_screen.
+// The picture at the output's size in its layout: a figure or the bare picture, or through the
+// program's picture code with the screen's 4:3 shape kept; a picture file (.bld, .qua) is the
+// program's screen instead, as with render_screen.
 int render_picture(const PictureChoices& choices, const OutputChoices& output);
 // The program's graphics screen of the picture on the adapter.
 int render_screen(const PictureChoices& choices, const OutputChoices& output);

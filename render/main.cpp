@@ -31,6 +31,12 @@ constexpr const char* examples = R"(Examples:
   orbita-render sheet   --n-max 7 --size 8000x11300 --max-memory 2G -o atlas.pdf
   orbita-render density --n 3 --l 2 --m 1 --palette diverging --z-up -o 321.png
   orbita-render sheet   --n-max 3 --show psi2 --palette viridis -o viridis.pdf
+  orbita-render density --n 3 --l 2 --m 0 --background white --size 1890x1890 --dpi 600 -o 8cm.pdf
+  orbita-render density --n 2 --l 1 --m 0 --layout picture --background transparent -o slide.png
+  orbita-render density --n 4 --l 1 --m 1 --axes --lang en -o axes.svg
+  orbita-render relief  --n 3 --l 2 --m 1 --layout screen -o relief-screen.png
+  orbita-render screen  --picture density --aspect -o screen-4x3.png
+  orbita-render sheet   --n-max 3 --background white --lang en -o sheet.png
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
 loads). Without --range the range is computed as the menus' automatic range. An option that does
@@ -39,6 +45,12 @@ more memory than --max-memory allows (exit 1). A damaged picture file is written
 --partial. --palette viridis or magma colours the exact value at each pixel from fmin to fmax;
 diverging is blue-white-red symmetric about 0 over the larger of |fmin| and |fmax|. --z-up turns
 the square a quarter to the left, so that the quantisation axis z points up.
+--layout figure (the default of density, relief and curves) fills the output's height with the
+square, the relief's drawing or the curves' plot and writes the renderer's own legend beside it
+(under a density square in an output about as tall as wide); picture is the bare square; screen
+is the program's 4:3 screen. --background white or transparent draws texts and axes dark
+(transparent for a white slide); the colour classes keep their colours.
+--dpi sets the PNG's pHYs and the page size of SVG and PDF (size / dpi inches; else 96 an inch).
 )";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
@@ -69,12 +81,12 @@ void add_output(CLI::App* command, Parsed& parsed, bool with_size = true,
                      "the file to write (.png .svg .pdf .bld .qua)")
         ->required();
     if (with_size)
-        command
-            ->add_option("--size", parsed.size,
-                         "WIDTHxHEIGHT in pixels, each side " +
-                             std::to_string(render::smallest_side_px) + " to " +
-                             std::to_string(render::largest_side_px) + " (SVG, PDF: 1/96 inch)")
-            ->capture_default_str();
+        command->add_option("--size", parsed.size,
+                            "WIDTHxHEIGHT in pixels, each side " +
+                                std::to_string(render::smallest_side_px) + " to " +
+                                std::to_string(render::largest_side_px) +
+                                " (SVG, PDF: 1/96 inch or 1/dpi); default 1800x1200 figure, "
+                                "1200x1200 picture, 1600x1200 screen, A4 sheet");
     if (with_adapter)
         command->add_option("--adapter", parsed.adapter, "ega (640 x 350) or vga (640 x 480)")
             ->check(CLI::IsMember({"ega", "vga"}))
@@ -115,6 +127,68 @@ void add_palette_options(CLI::App* command, LookOptions& look) {
         ->capture_default_str();
     command->add_flag("--z-up", look.z_up,
                       "the quantisation axis z up, as textbooks draw it (the program's: right)");
+}
+
+// The figure options as given, checked after parsing.
+struct FigureOptions {
+    std::string layout = "figure", background = "black", lang = "de";
+    int dpi = 0;
+    bool axes = false, aspect = false;
+};
+
+// --background and --dpi for every output; --lang where the renderer writes its own words, --layout
+// and --axes where it lays out the picture, --aspect for the program's screen.
+void add_figure_options(CLI::App* command, FigureOptions& f, bool lang, bool layout, bool aspect) {
+    command->add_option("--background", f.background, "black, white or transparent")
+        ->check(CLI::IsMember({"black", "white", "transparent"}))
+        ->capture_default_str();
+    command->add_option("--dpi", f.dpi, "pixels an inch of the file, 1 to 100000 (PNG pHYs, page)")
+        ->check(CLI::Range(1, 100000));
+    if (lang)
+        command->add_option("--lang", f.lang, "the legend's words: de or en")
+            ->check(CLI::IsMember({"de", "en"}))
+            ->capture_default_str();
+    if (layout) {
+        command->add_option("--layout", f.layout, "figure, picture or screen")
+            ->check(CLI::IsMember({"figure", "picture", "screen"}))
+            ->capture_default_str();
+        command->add_flag("--axes", f.axes, "ticks in a0 along the square's edges, the value axis");
+    }
+    if (aspect)
+        command->add_flag("--aspect", f.aspect, "a PNG at 4:3 with whole pixels (1440 x 1080)");
+}
+
+// The figure choices of the output; a usage error when an option does not fit the layout.
+std::string figure_choices(const CLI::App& command, const FigureOptions& f,
+                           render::OutputChoices& output) {
+    const bool has_layout = command.get_option_no_throw("--layout") != nullptr;
+    output.figure.layout = has_layout ? *render::layout_of_word(f.layout) : render::Layout::screen;
+    output.figure.background = *render::background_of_word(f.background);
+    output.figure.language = *platform::parse_language(f.lang);
+    output.figure.axes = f.axes;
+    output.dpi = f.dpi;
+    output.aspect = f.aspect;
+    auto given = [&command](const char* name) {
+        const CLI::Option* option = command.get_option_no_throw(name);
+        return option != nullptr && option->count() > 0;
+    };
+    const std::optional<render::OutputFormat> format = render::format_of(output.path);
+    if (format == render::OutputFormat::picture_file) {
+        for (const char* name : {"--layout", "--background", "--dpi", "--axes", "--lang"})
+            if (given(name))
+                return std::string(name) + ": a picture file holds the program's screen alone";
+        output.figure.layout = render::Layout::screen;
+    }
+    if (f.aspect && format != render::OutputFormat::png)
+        return "--aspect: for a PNG; SVG and PDF pages show the screen at 4:3 already";
+    if (output.figure.layout == render::Layout::screen) {
+        if (f.axes) return "--axes: the screen layout has the program's own axes";
+        if (has_layout && given("--lang"))
+            return "--lang: the screen layout has the program's own legend";
+    }
+    if (output.figure.layout == render::Layout::picture && given("--lang"))
+        return "--lang: the picture layout has no words";
+    return {};
 }
 
 // The menu fields' bounds, when the mask file could be read.
@@ -315,6 +389,7 @@ int run(int argc, char** argv) {
     Parsed parsed;
     PictureOptions o;
     LookOptions look;
+    FigureOptions figure_options;
     // The choices' bounds come from the mask file the program reads, found as it finds it.
     platform::set_program_directory(program_directory(argv[0]));
     render::MenuBounds read_bounds;
@@ -331,6 +406,7 @@ int run(int argc, char** argv) {
     add_output(density, parsed);
     std::string max_memory;
     add_memory_option(density, max_memory);
+    add_figure_options(density, figure_options, true, true, false);
 
     CLI::App* relief = app.add_subcommand("relief", "the relief of profile lines");
     add_state(relief, o, bounds);
@@ -339,6 +415,7 @@ int run(int argc, char** argv) {
         ->check(within_whole(bounds, &render::MenuBounds::lines));
     add_output(relief, parsed);
     add_memory_option(relief, max_memory);
+    add_figure_options(relief, figure_options, true, true, false);
 
     CLI::App* curves = app.add_subcommand("curves", "the radial curves r\u00b2R(r)\u00b2");
     curves->add_option("--pairs", o.pairs, pairs_text(bounds) + " (menu: 1,0;2,0;3,0;4,0;5,0)");
@@ -348,6 +425,7 @@ int run(int argc, char** argv) {
         ->check(within(bounds, &render::MenuBounds::curve_fmax));
     add_output(curves, parsed);
     add_memory_option(curves, max_memory);
+    add_figure_options(curves, figure_options, true, true, false);
 
     CLI::App* screen =
         app.add_subcommand("screen", "the program's graphics screen of a picture, pixel for pixel");
@@ -363,6 +441,7 @@ int run(int argc, char** argv) {
     screen->add_option("--fmax", o.fmax, "the top of the curves' value axis")
         ->check(within(bounds, &render::MenuBounds::curve_fmax));
     add_output(screen, parsed);
+    add_figure_options(screen, figure_options, false, false, true);
 
     std::string input;
     CLI::App* convert =
@@ -373,6 +452,7 @@ int run(int argc, char** argv) {
     convert->add_flag("--partial", convert_choices.partial,
                       "write a damaged or short file as far as it can be read (exit 0, with a "
                       "warning)");
+    add_figure_options(convert, figure_options, false, false, true);
 
     render::SheetChoices sheet_choices;
     CLI::App* sheet =
@@ -389,6 +469,7 @@ int run(int argc, char** argv) {
     add_palette_options(sheet, look);
     add_output(sheet, parsed, true, false);
     add_memory_option(sheet, max_memory);
+    add_figure_options(sheet, figure_options, true, false, false);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -416,6 +497,15 @@ int run(int argc, char** argv) {
     std::optional<std::uint64_t> memory_allowance;
     if (std::string e = read_max_memory(max_memory, memory_allowance); !e.empty())
         return usage_error(e);
+    for (CLI::App* command : app.get_subcommands())
+        if (std::string e = figure_choices(*command, figure_options, output); !e.empty())
+            return usage_error(e);
+    // A figure is the square with its legend beside, a picture the square alone.
+    for (CLI::App* command : {density, relief, curves})
+        if (command->parsed() && !command->count("--size"))
+            parsed.size = output.figure.layout == render::Layout::figure    ? "1800x1200"
+                          : output.figure.layout == render::Layout::picture ? "1200x1200"
+                                                                            : parsed.size;
     // A sheet is an A4 page: at 96 pixels an inch for SVG and PDF, at twice that as a PNG.
     if (sheet->parsed() && !sheet->count("--size"))
         parsed.size =
@@ -438,6 +528,7 @@ int run(int argc, char** argv) {
     if (sheet->parsed()) {
         sheet_choices.darstellung = *render::darstellung_of_word(o.show);
         if (sheet->count("--radius")) sheet_choices.radius = sheet_radius;
+        sheet_choices.language = output.figure.language;
         sheet_choices.palette = *render::palette_named(look.palette);
         sheet_choices.z_up = look.z_up;
         if (int refused = output_refused(output.path)) return refused;

@@ -78,4 +78,10 @@ double palette_position(Palette palette, double value, numerics::Wertebereich ra
     return std::isnan(t) ? 0.5 : std::clamp(t, 0.0, 1.0);
 }
 
+numerics::Wertebereich palette_range(Palette palette, numerics::Wertebereich range) {
+    if (palette != Palette::diverging) return range;
+    const double largest = std::max(std::fabs(range.fmin), std::fabs(range.fmax));
+    return {-largest, largest};
+}
+
 }  // namespace render

@@ -25,4 +25,8 @@ std::uint32_t palette_rgb(Palette palette, double t);
 // gives the middle.
 double palette_position(Palette palette, double value, numerics::Wertebereich range);
 
+// The range a legend shows for the palette: the range itself, or for the diverging map -m to m
+// with m the larger of |fmin| and |fmax|.
+numerics::Wertebereich palette_range(Palette palette, numerics::Wertebereich range);
+
 }  // namespace render

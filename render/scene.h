@@ -69,6 +69,7 @@ struct Scene {
     double height = 0;
     std::array<std::uint32_t, 16> palette{};  // colour number to 0xRRGGBB
     std::uint32_t background = 0;             // 0xRRGGBB
+    bool transparent = false;  // no background: a PNG with alpha, a page without its rectangle
     double line_width = 1;
     std::vector<SceneItem> items;
     bool operator==(const Scene&) const = default;

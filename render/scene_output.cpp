@@ -20,7 +20,7 @@ namespace render {
 namespace {
 
 // SVG and PDF measure in points; a pixel is 1/96 inch, three quarters of a point.
-constexpr double points_per_px = 0.75;
+constexpr double default_points_per_px = 0.75;
 // The grid font of the texts: a monospaced face drawn into the screen's character cells.
 constexpr const char* text_face = "DejaVu Sans Mono";
 // Lines keep only the points that move them by more than this part of an output pixel, which keeps
@@ -56,18 +56,24 @@ void paint_pixels(cairo_t* cr, cairo_surface_t* surface, const Pixels& image) {
 
 void draw_image(cairo_t* cr, const Scene& scene, const Image& image) {
     if (image.columns < 1 || image.rows < 1) return;
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.columns, image.rows);
+    // On a transparent background colour 0, the screen's black, lets the background through.
+    cairo_surface_t* surface = cairo_image_surface_create(
+        scene.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, image.columns, image.rows);
     const int stride = cairo_image_surface_get_stride(surface);
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     for (int y = 0; y < image.rows; ++y) {
         auto* row =
             reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < image.columns; ++x)
-            row[x] = colour_of(scene, image.colours[static_cast<std::size_t>(y) *
-                                                        static_cast<std::size_t>(image.columns) +
-                                                    static_cast<std::size_t>(x)]);
+        for (int x = 0; x < image.columns; ++x) {
+            const int colour =
+                image
+                    .colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.columns) +
+                             static_cast<std::size_t>(x)];
+            row[x] = scene.transparent && (colour & 15) == 0
+                         ? 0
+                         : 0xFF000000u | colour_of(scene, colour);
+        }
     }
     cairo_surface_mark_dirty(surface);
     paint_pixels(cr, surface, image);
@@ -84,12 +90,25 @@ void draw_rgb_image(cairo_t* cr, const RgbImage& image) {
     paint_pixels(cr, surface, image);
 }
 
+// The advance of one character of the face at size 1, measured unhinted at a large size so that
+// an image surface (which rounds hinted advances to whole pixels) and a PDF page agree.
+double face_advance(cairo_t* cr) {
+    constexpr double measuring_size = 1000;
+    cairo_set_font_size(cr, measuring_size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, "M", &extents);
+    return extents.x_advance > 0 ? extents.x_advance / measuring_size : 0.6;
+}
+
 void draw_text(cairo_t* cr, const Scene& scene, const Text& text) {
     cairo_select_font_face(cr, text_face, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 1);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    const double advance = extents.max_x_advance > 0 ? extents.max_x_advance : 0.6;
+    // Unhinted metrics on every surface, so that a text is as wide in a PNG as on a page.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    const double advance = face_advance(cr);
     // The face is stretched so that each character fills one cell of the screen's grid.
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, text.cell_width / advance, text.cell_height * 1.05);
@@ -100,8 +119,10 @@ void draw_text(cairo_t* cr, const Scene& scene, const Text& text) {
 }
 
 void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
-    set_colour(cr, scene.background);
-    cairo_paint(cr);
+    if (!scene.transparent) {
+        set_colour(cr, scene.background);
+        cairo_paint(cr);
+    }
     if (scene.width <= 0 || scene.height <= 0) return;
     const double scale = std::min(width / scene.width, height / scene.height);
     cairo_translate(cr, (width - scene.width * scale) / 2, (height - scene.height * scale) / 2);
@@ -129,7 +150,11 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
             cairo_rectangle(cr, box->left, box->top, box->right - box->left,
                             box->bottom - box->top);
             set_colour(cr, colour_of(scene, box->colour));
+            // On a transparent background a box of colour 0 erases to it.
+            const bool erases = scene.transparent && (box->colour & 15) == 0;
+            if (erases) cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
             cairo_fill(cr);
+            if (erases) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         } else if (const auto* text = std::get_if<Text>(&item)) {
             draw_text(cr, scene, *text);
         } else if (const auto* image = std::get_if<Image>(&item)) {
@@ -140,9 +165,21 @@ void draw_scene(cairo_t* cr, const Scene& scene, int width, int height) {
     }
 }
 
+// Cairo's premultiplied 0xAARRGGBB as a PNG keeps it: each colour divided by the alpha.
+std::uint32_t unpremultiplied(std::uint32_t argb) {
+    const std::uint32_t alpha = argb >> 24;
+    if (alpha == 0) return 0;
+    auto channel = [&](int shift) {
+        const std::uint32_t c = (argb >> shift & 0xFF) * 255 + alpha / 2;
+        return std::min<std::uint32_t>(c / alpha, 255) << shift;
+    };
+    return alpha << 24 | channel(16) | channel(8) | channel(0);
+}
+
 bool write_png(const Scene& scene, const std::string& path, int width, int height,
                platform::PngPixelSize pixel_size, std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(
+        scene.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         error = "no picture of " + std::to_string(width) + " x " + std::to_string(height);
         cairo_surface_destroy(surface);
@@ -161,9 +198,12 @@ bool write_png(const Scene& scene, const std::string& path, int width, int heigh
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x)
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(x)] = row[x] & 0xFFFFFF;
+                   static_cast<std::size_t>(x)] =
+                scene.transparent ? unpremultiplied(row[x]) : row[x] & 0xFFFFFF;
     }
     cairo_surface_destroy(surface);
+    if (scene.transparent)
+        return platform::write_png_rgba(path, width, height, pixels, error, pixel_size);
     return platform::write_png_rgb(path, width, height, pixels, error, pixel_size);
 }
 
@@ -174,9 +214,14 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
 }
 
 bool write_vector(const Scene& scene, const std::string& path, OutputFormat format, int width,
-                  int height, std::string& error) {
+                  int height, platform::PngPixelSize pixel_size, std::string& error) {
     platform::OutputFile file;
     if (!file.open(path, error)) return false;
+    // Pixels per metre make the page that many pixels an inch; else a pixel is 1/96 inch.
+    constexpr double metres_per_inch = 0.0254, points_per_inch = 72;
+    const double points_per_px = pixel_size.per_metre && pixel_size.x > 0
+                                     ? points_per_inch / (pixel_size.x * metres_per_inch)
+                                     : default_points_per_px;
     const double page_width = width * points_per_px, page_height = height * points_per_px;
     // The surfaces write into the file as they go, so that a page is not kept whole in memory.
     cairo_surface_t* surface =
@@ -220,7 +265,7 @@ bool write_scene(const Scene& scene, const std::string& path, OutputFormat forma
     if (format == OutputFormat::png)
         return write_png(scene, path, width, height, pixel_size, error);
     if (format == OutputFormat::svg || format == OutputFormat::pdf)
-        return write_vector(scene, path, format, width, height, error);
+        return write_vector(scene, path, format, width, height, pixel_size, error);
     error = "a scene is no picture file";
     return false;
 }

@@ -16,7 +16,8 @@ std::optional<OutputFormat> format_of(const std::string& path);
 
 // The scene scaled by the same factor on both axes to fit width x height and centred, the rest in
 // the scene's background. A PNG has that many pixels with the pixel size given; an SVG or PDF
-// measures them as pixels of 1/96 inch. The file appears only once it is whole.
+// measures them as pixels of 1/96 inch, or of the pixel size given in pixels per metre. The file
+// appears only once it is whole.
 bool write_scene(const Scene& scene, const std::string& path, OutputFormat format, int width,
                  int height, platform::PngPixelSize pixel_size, std::string& error);
 

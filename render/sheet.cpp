@@ -8,6 +8,7 @@
 #include "pictures/density_grid.h"
 #include "pictures/density_picture.h"
 #include "pictures/worker_pool.h"
+#include "render/figure.h"
 #include "render/palette_square.h"
 
 namespace render {
@@ -21,10 +22,12 @@ constexpr double label_share = 0.1;
 constexpr double title_share = 0.04;
 constexpr double legend_share = 0.07;
 constexpr int label_colour = 15;
+// A character's width in its height: the face's own shape.
+constexpr double char_aspect = 0.6;
 
-// Character cells of a text line of the given height, as wide as the screen's 8 x 8 cells.
+// Character cells of a text line of the given height.
 Text text_line(double left, double top, double height, const std::string& cp437) {
-    return Text{left, top, height * 0.75, height, cp437, label_colour};
+    return Text{left, top, height * char_aspect, height, cp437, label_colour};
 }
 
 std::string state_label(int n, int l, int m) {
@@ -69,28 +72,45 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
     const int total = sheet_state_count(choices.n_max);
     const double top = height * title_share;
     const double area_height = height * (1 - title_share - legend_share);
-    // The column count that gives the largest cells.
+    const double smallest_text = smallest_label_points * choices.px_per_point;
+    // The longest label, "(7, 6, -6)", as wide as its characters at the smallest text.
+    const double smallest_cell =
+        static_cast<double>(
+            state_label(choices.n_max, choices.n_max - 1, 1 - choices.n_max).size()) *
+        smallest_text * char_aspect * 1.1;
+    // The column count that gives the largest cells; fewer columns where the labels would not fit
+    // at their smallest size, unless no count lets them.
     int columns = 1;
     double cell = 0;
+    bool fits = false;
     for (int c = 1; c <= total; ++c) {
         const int rows = (total + c - 1) / c;
         const double side = std::min(double(width) / c, area_height / rows);
-        if (side > cell) {
+        const bool labels_fit = side >= smallest_cell;
+        if ((labels_fit && !fits) || (labels_fit == fits && side > cell)) {
             cell = side;
             columns = c;
+            fits = labels_fit;
         }
     }
     const double left = (width - cell * columns) / 2;
-    const double side = cell * square_share;
+    const double label_height = std::max(cell * label_share * 0.8, smallest_text);
+    // The square leaves its label the room it needs.
+    const double side = std::min(cell * square_share, cell - label_height * 1.3);
     // A continuous palette takes four bytes a pixel, so its squares keep the page's own pixels.
     if (choices.palette != Palette::classes) detail = 1;
     const int side_px = std::max(1, static_cast<int>(side) * std::max(1, detail));
 
-    const std::string title = "Zust\x84nde (n, l, m) bis n = " + std::to_string(choices.n_max) +
-                              "   Darstellung: " + numerics::darstellung_name(choices.darstellung);
-    const double title_height = std::min(top * 0.5, width * 0.9 / (title.size() * 0.75));
-    scene.items.emplace_back(text_line((width - title.size() * title_height * 0.75) / 2, top * 0.25,
-                                       title_height, title));
+    const platform::Language language = choices.language;
+    const std::string title = legend_word("Zust\x84nde (n, l, m) bis n = ", language) +
+                              std::to_string(choices.n_max) + "   " +
+                              legend_word("Darstellung:", language) + " " +
+                              numerics::darstellung_name(choices.darstellung) + " [" +
+                              darstellung_unit(choices.darstellung) + "]";
+    const double title_height =
+        std::max(smallest_text, std::min(top * 0.5, width * 0.9 / (title.size() * char_aspect)));
+    scene.items.emplace_back(text_line((width - title.size() * title_height * char_aspect) / 2,
+                                       top * 0.25, title_height, title));
 
     int index = 0;
     for (int n = 1; n <= choices.n_max; ++n) {
@@ -119,10 +139,9 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
                     },
                     scene.items.back());
                 const std::string label = state_label(n, l, m);
-                const double label_height = cell * label_share * 0.8;
                 scene.items.emplace_back(
-                    text_line(x + (side - label.size() * label_height * 0.75) / 2,
-                              y + side + cell * label_share * 0.15, label_height, label));
+                    text_line(x + (side - label.size() * label_height * char_aspect) / 2,
+                              y + side + label_height * 0.15, label_height, label));
                 ++index;
                 if (progress) progress(index, total);
             }
@@ -132,24 +151,21 @@ Scene sheet_scene(const SheetChoices& choices, int width, int height, int detail
     // The shared legend: the colour classes from each state's fmin to its fmax.
     const double legend_top = height * (1 - legend_share) + height * legend_share * 0.2;
     const double box_height = height * legend_share * 0.35;
-    const double text_height = box_height * 0.8;
+    const double text_height = std::max(box_height * 0.8, smallest_text / 0.8);
     const double box_width = std::min(width * 0.6 / pictures::colour_class_count, box_height * 2.5);
     const double boxes_left = (width - box_width * pictures::colour_class_count) / 2;
     // The diverging map runs over each state's largest |f| on both sides of 0.
     const bool diverging = choices.palette == Palette::diverging;
-    const numerics::Wertebereich bar_range{diverging ? -1.0 : 0.0, 1.0};
-    for (SceneItem& item :
-         colour_bar_items(choices.palette, bar_range, boxes_left, legend_top,
-                          box_width * pictures::colour_class_count, box_height, BarStart::left))
-        scene.items.push_back(std::move(item));
+    add_colour_bar(scene, boxes_left, legend_top, box_width * pictures::colour_class_count,
+                   box_height, true, choices.palette, {diverging ? -1.0 : 0.0, 1.0});
     const std::string low = diverging ? "-|f|max" : "fmin", high = diverging ? "|f|max" : "fmax";
-    scene.items.emplace_back(text_line(boxes_left - (low.size() + 1) * text_height * 0.75,
+    scene.items.emplace_back(text_line(boxes_left - (low.size() + 1) * text_height * char_aspect,
                                        legend_top + box_height * 0.1, text_height, low));
     scene.items.emplace_back(
-        text_line(boxes_left + box_width * pictures::colour_class_count + text_height * 0.75,
+        text_line(boxes_left + box_width * pictures::colour_class_count + text_height * char_aspect,
                   legend_top + box_height * 0.1, text_height, high));
-    const std::string note = "jeder Zustand in seinem eigenen Wertebereich";
-    scene.items.emplace_back(text_line((width - note.size() * text_height * 0.6) / 2,
+    const std::string note = legend_word("jeder Zustand in seinem eigenen Wertebereich", language);
+    scene.items.emplace_back(text_line((width - note.size() * text_height * 0.8 * char_aspect) / 2,
                                        legend_top + box_height * 1.3, text_height * 0.8, note));
     return scene;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "numerics/tables.h"
+#include "platform/texts.h"
 #include "render/palette.h"
 #include "render/scene.h"
 
@@ -20,7 +21,12 @@ struct SheetChoices {
     std::optional<double> radius;  // none: each state's own, growing with n²
     Palette palette = Palette::classes;
     bool z_up = false;  // the quantisation axis up rather than right
+    platform::Language language = platform::Language::german;
+    double px_per_point = 96.0 / 72;  // the page's pixels in a point, for the smallest label
 };
+
+// No label, title or legend text of the sheet is smaller than this.
+constexpr double smallest_label_points = 7;
 
 // The radius a state of the sheet is shown at without --radius: room for its outermost lobe.
 double sheet_radius(int n);

@@ -223,28 +223,37 @@ TEST(PaletteSheet, SquaresInColourAndTheBarFromMinusToPlusLargestValue) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "|f|max"), texts.end());
 }
 
-// The floor of a 400-line relief at 1600 x 1200 is an even surface: at the output's own pixels
-// its profiles beat with the pixel rows and leave a fifth of the floor black in stripes.
+// The floor of a 400-line relief at 1600 x 1200 is an even surface, on the program's screen and in
+// a figure: at the output's own pixels its profiles beat with the pixel rows and leave a fifth of
+// the floor black in stripes.
 TEST(ReliefFloor, HasNoBlackBeats) {
-    test_support::TempDirectory directory;
-    render::PictureChoices choices = render::menu_start_values(render::PictureKind::surface);
-    choices.lines = 400;
-    render::OutputChoices output;
-    output.path = directory.file("relief.png");
-    ASSERT_EQ(render::render_picture(choices, output), 0);
-    // The legend's text filled the font caches, which the program frees at its end.
-    render::release_font_caches();
-    platform::PngPicture picture;
-    std::string error;
-    ASSERT_TRUE(platform::read_png(output.path, picture, error, 4096)) << error;
-    ASSERT_EQ(picture.width, 1600);
-    // A stretch of the floor left of the lobes, where the relief is all but flat.
-    int dark = 0, all = 0;
-    for (int y = 720; y < 800; ++y)
-        for (int x = 200; x < 400; ++x, ++all)
-            dark += ((picture.pixels[static_cast<std::size_t>(y * picture.width + x)] >> 8) &
-                     0xFF) < 0x80;
-    EXPECT_LT(dark, all / 10) << dark << " of " << all << " pixels dark";
+    struct Case {
+        render::Layout layout;
+        int top, bottom, left, right;  // a stretch of the floor left of the lobes, all but flat
+    };
+    for (const Case& c : {Case{render::Layout::screen, 720, 800, 200, 400},
+                          Case{render::Layout::figure, 700, 760, 150, 350}}) {
+        test_support::TempDirectory directory;
+        render::PictureChoices choices = render::menu_start_values(render::PictureKind::surface);
+        choices.lines = 400;
+        render::OutputChoices output;
+        output.path = directory.file("relief.png");
+        output.figure.layout = c.layout;
+        ASSERT_EQ(render::render_picture(choices, output), 0);
+        // The legend's text filled the font caches, which the program frees at its end.
+        render::release_font_caches();
+        platform::PngPicture picture;
+        std::string error;
+        ASSERT_TRUE(platform::read_png(output.path, picture, error, 4096)) << error;
+        ASSERT_EQ(picture.width, 1600);
+        int dark = 0, all = 0;
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x, ++all)
+                dark += ((picture.pixels[static_cast<std::size_t>(y * picture.width + x)] >> 8) &
+                         0xFF) < 0x80;
+        EXPECT_LT(dark, all / 10) << dark << " of " << all << " pixels dark, layout "
+                                  << static_cast<int>(c.layout);
+    }
 }
 
 }  // namespace

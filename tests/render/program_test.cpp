@@ -80,6 +80,14 @@ TEST_F(ProgramTest, EveryExampleWritesAFileThatOpens) {
         {"density --n 3 --l 2 --m 1 --palette diverging --z-up -o 321.png", "321.png"},
         {"sheet --n-max 3 --show psi2 --palette viridis -o viridis.pdf", "viridis.pdf"},
         {"density --terms '1,3,2,1;2,4,3,-2' --palette magma --size 800x600 -o sup.svg", "sup.svg"},
+        {"density --n 3 --l 2 --m 0 --background white --size 1890x1890 --dpi 600 -o 8cm.pdf",
+         "8cm.pdf"},
+        {"density --n 2 --l 1 --m 0 --layout picture --background transparent -o slide.png",
+         "slide.png"},
+        {"density --n 4 --l 1 --m 1 --axes --lang en -o axes.svg", "axes.svg"},
+        {"relief --n 3 --l 2 --m 1 --layout screen -o relief-screen.png", "relief-screen.png"},
+        {"screen --picture density --aspect -o screen-4x3.png", "screen-4x3.png"},
+        {"sheet --n-max 3 --background white --lang en -o sheet.png", "sheet.png"},
     };
     for (const Example& example : examples) {
         const Finished result = render(example.arguments);
@@ -109,7 +117,7 @@ TEST_F(ProgramTest, EveryExampleWritesAFileThatOpens) {
     EXPECT_EQ(run("grep -c '<image' square.svg | grep -q '^1$'").status, 0);
     // A continuous palette: the square's image at its pixels in the page, and the colour bar's.
     EXPECT_EQ(run("grep -c '<image' sup.svg | grep -q '^2$'").status, 0);
-    EXPECT_EQ(run("grep -q '<image[^>]* width=\"526\" height=\"532\"' sup.svg").status, 0);
+    EXPECT_EQ(run("grep -q '<image[^>]* width=\"576\" height=\"576\"' sup.svg").status, 0);
 }
 
 // The palette and z up on the picture: with z up, p_z's positive lobe (red in the diverging map)
@@ -119,13 +127,13 @@ TEST_F(ProgramTest, DivergingPzWithZUpHasItsPositiveLobeAbove) {
         render("density --n 2 --l 1 --m 0 --radius 10 --palette diverging --z-up -o pz.png").status,
         0);
     const platform::PngPicture picture = png(file("pz.png"));
-    ASSERT_EQ(picture.width, 1600);
-    // The square spans columns 0 to 1050 and rows 69 to 1128; the lobes lie 2 a0 from its centre,
+    ASSERT_EQ(picture.width, 1800);
+    // The figure's square fills the height, 60 pixels an a0; the lobes lie 2 a0 from its centre,
     // looked at beside the axes.
     auto at = [&](int x, int y) {
         return picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
     };
-    const std::uint32_t above = at(531, 492), below = at(531, 704), beside = at(631, 590);
+    const std::uint32_t above = at(610, 480), below = at(610, 720), beside = at(760, 596);
     EXPECT_GT(above >> 16, (above & 0xFF) + 0x40) << std::hex << above;
     EXPECT_GT(below & 0xFF, (below >> 16) + 0x40) << std::hex << below;
     EXPECT_LT(std::abs(int(beside >> 16) - int(beside & 0xFF)), 0x20) << std::hex << beside;

@@ -1,0 +1,609 @@
+// Figures: the square, drawing or plot placed in the output, the legend written beside it.
+#include "render/figure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "graphics/graphics_mode.h"
+#include "pictures/colour_classes.h"
+#include "pictures/density_grid.h"
+#include "pictures/superposition.h"
+#include "pictures/worker_pool.h"
+#include "platform/graphics_library.h"
+#include "render/palette_square.h"
+#include "render/picture_run.h"
+#include "render/recording_canvas.h"
+
+namespace render {
+
+namespace {
+
+namespace graph = platform::graph;
+
+// The colour of the legend's texts and the axes, dark on white.
+constexpr int ink = 15;
+// The program's relief and curves lie on a screen of 640 x 350 base units shown at 4:3.
+constexpr double base_width = 640, base_height = 350;
+constexpr double display_aspect = 4.0 / 3.0;
+// The curves' r axis: r = 0 at x 10, the radius at x 510, on row 301; fmax at row 9.
+constexpr double r_axis_left = 10, r_axis_right = 510, r_axis_row = 301, value_top_row = 9;
+constexpr int relief_colour = 8;
+// The relief's oblique view: each line from the front to the back this many device pixels further
+// up and to the left in all.
+constexpr double oblique_shift_px = 150;
+
+// The figure's measures in text heights: the composition is 36 of them high.
+constexpr double texts_per_height = 36;
+// The legend's width: the relief's title needs more than the others' lines.
+constexpr double legend_texts = 14, relief_legend_texts = 17;
+constexpr double legend_below_texts = 6.5;  // the density legend's height in rows under the square
+constexpr double axis_left_texts = 5, axis_bottom_texts = 3, axis_top_texts = 0.75;
+// A character's width in its height.
+constexpr double char_width = 0.6;
+// No text of a figure with a physical size is smaller than this.
+constexpr double smallest_text_points = 7;
+
+// The English of the legends' words the program's catalogue does not hold.
+struct OwnWord {
+    std::string_view german, english;
+};
+constexpr OwnWord own_words[] = {
+    {"Zust\x84nde (n, l, m) bis n = ", "States (n, l, m) up to n = "},
+    {"jeder Zustand in seinem eigenen Wertebereich", "each state in its own range"},
+    {"Terme", "Terms"},
+};
+
+// Where the parts of a figure lie in the output.
+struct Frame {
+    double left = 0, top = 0, width = 0, height = 0;  // the square, drawing or plot
+    double legend_left = 0, legend_top = 0, legend_width = 0, legend_height = 0;
+    double text = 0;  // the text height
+    bool legend_below = false;
+};
+
+// The drawing of that aspect (width over height) as large as the output holds it with its axis
+// margins and a legend beside it or below it of that many text heights, the whole centred. Texts
+// are a 36th of the height, or the smallest size when that is larger, which takes its room from
+// the drawing.
+Frame frame_of(double aspect, double legend_beside, double legend_below, bool axes, int width,
+               int height, double smallest_text) {
+    const double left_texts = axes ? axis_left_texts : 0;
+    const double margin_texts = axes ? axis_bottom_texts + axis_top_texts : 0;
+    const double vertical_texts = margin_texts + legend_below;
+    const double beside_texts = left_texts + legend_beside;
+    const double per_height =
+        (beside_texts + aspect * (texts_per_height - vertical_texts)) / texts_per_height;
+    const double first_height = std::min(double(height), width / per_height);
+    Frame f;
+    f.text = std::max(first_height / texts_per_height, smallest_text);
+    const double t = f.text;
+    f.height =
+        std::max(1.0, std::min(height - vertical_texts * t, (width - beside_texts * t) / aspect));
+    f.width = f.height * aspect;
+    const double whole_height = f.height + vertical_texts * t;
+    // Width to spare goes to a legend's column beside, height to spare above and below.
+    const double x0 = legend_beside > 0 ? 0 : (width - beside_texts * t - f.width) / 2;
+    const double y0 = (height - whole_height) / 2;
+    f.left = x0 + left_texts * t;
+    f.top = y0 + (axes ? axis_top_texts * t : 0);
+    f.legend_below = legend_below > 0;
+    if (f.legend_below) {
+        f.legend_left = f.left;
+        f.legend_top = y0 + f.height + margin_texts * t;
+        f.legend_width = f.width;
+        f.legend_height = legend_below * t;
+        return f;
+    }
+    f.legend_left = f.left + f.width + (axes ? t : 0);
+    f.legend_width = width - f.legend_left;
+    // The legend's column may take more of the output's height than the drawing does.
+    f.legend_height = std::min(double(height), std::max(whole_height, texts_per_height * t));
+    f.legend_top = (height - f.legend_height) / 2;
+    return f;
+}
+
+double smallest_text(const FigureChoices& figure) {
+    return smallest_text_points * figure.px_per_point;
+}
+
+Text text_at(double left, double top, double height, std::string cp437, int colour = ink) {
+    return Text{left, top, height * char_width, height, std::move(cp437), colour};
+}
+
+double text_width(const std::string& cp437, double height) {
+    return static_cast<double>(cp437.size()) * height * char_width;
+}
+
+void add_line(Scene& scene, double x1, double y1, double x2, double y2, int colour = ink) {
+    scene.items.emplace_back(Polyline{{{x1, y1}, {x2, y2}}, colour});
+}
+
+// A tick's or length's value in its fewest digits: "40", "0.5", "1e-05".
+std::string tick_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+std::string integer_text(int value) {
+    return std::to_string(value);
+}
+
+std::string state_text(const numerics::Zustand& term) {
+    return "n = " + integer_text(term.n) + "  l = " + integer_text(term.l) +
+           "  m = " + integer_text(term.m);
+}
+
+// The terms of a superposition, one a line: "+0.4472 (3, 2, 1)".
+std::vector<std::string> term_lines(const numerics::Zustandsliste& liste) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= liste.count; ++k) {
+        const numerics::Zustand& t = liste.term(k);
+        lines.push_back((t.coefficient >= 0 ? "+" : "") + legend_number(t.coefficient) + " (" +
+                        integer_text(t.n) + ", " + integer_text(t.l) + ", " + integer_text(t.m) +
+                        ")");
+    }
+    return lines;
+}
+
+// The scale bar of a round length under the radius, its label above the line, clear of it.
+// The largest 1, 2 or 5 times a power of ten up to the length.
+double round_length(double most) {
+    const double power = std::pow(10, std::floor(std::log10(most)));
+    return most >= 5 * power ? 5 * power : most >= 2 * power ? 2 * power : power;
+}
+
+// The bar is at most half the square and longest_px long.
+void add_scale_bar(Scene& scene, double left, double bottom, double px_per_a0, double radius,
+                   double longest_px, double text) {
+    const double most = std::min(radius, longest_px / px_per_a0);
+    if (!(most > 0)) return;
+    const double length = round_length(most);
+    const double px = length * px_per_a0;
+    add_line(scene, left, bottom, left + px, bottom);
+    add_line(scene, left, bottom - text * 0.4, left, bottom + text * 0.4);
+    add_line(scene, left + px, bottom - text * 0.4, left + px, bottom + text * 0.4);
+    const std::string label = tick_number(length) + " a0";
+    scene.items.emplace_back(
+        text_at(left + (px - text_width(label, text)) / 2, bottom - text * 1.7, text, label));
+}
+
+// Ticks with their values along the bottom edge (left to right from low to high) of a box.
+void add_bottom_ticks(Scene& scene, double left, double right, double bottom, double low,
+                      double high, double text, const std::string& unit) {
+    for (double value : nice_ticks(low, high, 5)) {
+        const double x = left + (value - low) / (high - low) * (right - left);
+        add_line(scene, x, bottom, x, bottom + text * 0.5);
+        const std::string label = tick_number(value);
+        scene.items.emplace_back(
+            text_at(x - text_width(label, text) / 2, bottom + text * 0.7, text, label));
+    }
+    scene.items.emplace_back(
+        text_at(right - text_width(unit, text), bottom + text * 1.8, text, unit));
+}
+
+// Ticks along the left edge: the low value at the top when downward, else at the bottom.
+void add_left_ticks(Scene& scene, double left, double top, double bottom, double low, double high,
+                    bool downward, double text) {
+    for (double value : nice_ticks(low, high, 5)) {
+        const double share = (value - low) / (high - low);
+        const double y = downward ? top + share * (bottom - top) : bottom - share * (bottom - top);
+        add_line(scene, left - text * 0.5, y, left, y);
+        const std::string label = tick_number(value);
+        scene.items.emplace_back(
+            text_at(left - text * 0.7 - text_width(label, text), y - text / 2, text, label));
+    }
+}
+
+// The density legend in rows under the square: the quantity with its unit, the colour bar from
+// fmin at the left to fmax at the right with its values, the state and the scale bar.
+void add_legend_below(Scene& scene, const Frame& f, const PictureChoices& choices,
+                      const FigureChoices& figure, numerics::Wertebereich range) {
+    const double t = f.text, x = f.legend_left, y = f.legend_top;
+    scene.items.emplace_back(text_at(x, y + 0.6 * t, t,
+                                     legend_word("Darstellung:", figure.language) + " " +
+                                         numerics::darstellung_name(choices.darstellung) + " [" +
+                                         darstellung_unit(choices.darstellung) + "]"));
+    const double bar_width = std::min(f.legend_width, std::max(22 * t, f.legend_width * 0.6));
+    const double bar_top = y + 2 * t, bar_height = 1.2 * t;
+    range = palette_range(choices.palette, range);
+    add_colour_bar(scene, x, bar_top, bar_width, bar_height, true, choices.palette, range);
+    const double classes = pictures::colour_class_count - 1;
+    for (int c : {1, 7, 13}) {
+        const double value = range.fmin + (range.fmax - range.fmin) * (c - 1) / classes;
+        const double centre = x + bar_share(choices.palette, c) * bar_width;
+        const std::string label = legend_number(value);
+        add_line(scene, centre, bar_top + bar_height, centre, bar_top + bar_height + 0.3 * t);
+        // The end labels stay over the bar's ends, the middle one centred.
+        const double label_left = c == 1    ? x
+                                  : c == 13 ? x + bar_width - text_width(label, t)
+                                            : centre - text_width(label, t) / 2;
+        scene.items.emplace_back(text_at(label_left, bar_top + bar_height + 0.4 * t, t, label));
+    }
+    const std::string state = state_text(choices.liste.term(1));
+    scene.items.emplace_back(text_at(x, y + 5 * t, t, state));
+    if (figure.axes) return;
+    // The scale bar at the row's right end, its label left of it, clear of the line.
+    const double px_per_a0 = f.width / (2 * choices.radius);
+    const double label_room = 7 * t;
+    const double longest = f.legend_width - text_width(state, t) - label_room - 2 * t;
+    const double most = std::min(choices.radius, longest / px_per_a0);
+    if (!(most > 0)) return;
+    const double length = round_length(most);
+    const double right = x + f.legend_width, left = right - length * px_per_a0;
+    const double line_y = y + 5.5 * t;
+    add_line(scene, left, line_y, right, line_y);
+    add_line(scene, left, line_y - 0.4 * t, left, line_y + 0.4 * t);
+    add_line(scene, right, line_y - 0.4 * t, right, line_y + 0.4 * t);
+    const std::string label = tick_number(length) + " a0";
+    scene.items.emplace_back(text_at(left - 0.6 * t - text_width(label, t), y + 5 * t, t, label));
+}
+
+// The density square: the class of every output pixel, the program's axes through the centre.
+Scene density_figure(const PictureChoices& choices, const FigureChoices& figure, int width,
+                     int height, pictures::PictureRun& run) {
+    numerics::Zustandsliste liste = choices.liste;
+    if (choices.kind == PictureKind::superposition) pictures::normalise_coefficients(liste);
+    const pictures::TablesAndRange numbers = pictures::compute_tables_and_range(
+        liste, choices.radius, choices.darstellung, choices.range, pictures::RunHooks{});
+    run.range = numbers.range;
+    run.all_values_identical = numbers.all_values_identical;
+    run.drawn = true;
+
+    // The legend beside the square, or below it where that leaves the square more room (in an
+    // output about as tall as wide); a superposition's terms need the column.
+    const bool legend = figure.layout == Layout::figure;
+    Frame f = frame_of(1, legend ? legend_texts : 0, 0, figure.axes, width, height,
+                       smallest_text(figure));
+    if (legend && choices.kind != PictureKind::superposition) {
+        const Frame below =
+            frame_of(1, 0, legend_below_texts, figure.axes, width, height, smallest_text(figure));
+        if (below.width > f.width + 0.5) f = below;
+    }
+    Scene scene;
+    scene.width = width;
+    scene.height = height;
+    const std::array<std::uint8_t, 16> registers = palette_registers(true);
+    for (std::size_t i = 0; i < scene.palette.size(); ++i)
+        scene.palette[i] = graph::ega_colour_rgb(registers[i]);
+    scene.background = scene.palette[0];
+    scene.line_width = std::max(1.0, f.text / 12);
+
+    const int side_px = std::max(1, static_cast<int>(std::lround(f.width)));
+    if (choices.palette == Palette::classes) {
+        Image image = class_square(numbers.tables, choices.radius, numbers.range, choices.z_up,
+                                   side_px, side_px);
+        image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
+        scene.items.emplace_back(std::move(image));
+    } else {
+        RgbImage image = palette_square(numbers.tables, choices.radius, numbers.range,
+                                        choices.palette, choices.z_up, side_px, side_px);
+        image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
+        scene.items.emplace_back(std::move(image));
+    }
+    // The axes through the centre; dark over the diverging map's white, as the ink is on a white
+    // page.
+    const int axes_colour =
+        choices.palette == Palette::diverging && figure.background == Background::black ? 0 : ink;
+    const double middle_x = f.left + f.width / 2, middle_y = f.top + f.height / 2;
+    add_line(scene, f.left, middle_y, f.left + f.width, middle_y, axes_colour);
+    add_line(scene, middle_x, f.top, middle_x, f.top + f.height, axes_colour);
+    if (figure.axes) {
+        add_bottom_ticks(scene, f.left, f.left + f.width, f.top + f.height, -choices.radius,
+                         choices.radius, f.text, "a0");
+        add_left_ticks(scene, f.left, f.top, f.top + f.height, -choices.radius, choices.radius,
+                       true, f.text);
+    }
+    if (!legend) return scene;
+    if (f.legend_below) {
+        add_legend_below(scene, f, choices, figure, numbers.range);
+        return scene;
+    }
+
+    const double t = f.text, x = f.legend_left + t, y = f.legend_top;
+    scene.items.emplace_back(text_at(x, y + t, t,
+                                     legend_word("Darstellung:", figure.language) + " " +
+                                         numerics::darstellung_name(choices.darstellung)));
+    scene.items.emplace_back(
+        text_at(x, y + 2.5 * t, t, "[" + darstellung_unit(choices.darstellung) + "]"));
+    // The bar from fmin at the bottom to fmax at the top, each value at its class's box, as tall
+    // as the column leaves it beside the state and the scale bar.
+    const int state_lines = choices.kind == PictureKind::superposition ? liste.count + 1 : 1;
+    const double below_bar = (2.5 + 1.3 * state_lines + (figure.axes ? 0 : 3)) * t;
+    const double bar_top = y + 5 * t;
+    const double bar_height = std::clamp(f.legend_height - 5 * t - below_bar, 4 * t, 20 * t);
+    const numerics::Wertebereich r = palette_range(choices.palette, numbers.range);
+    add_colour_bar(scene, x, bar_top, 2 * t, bar_height, false, choices.palette, r);
+    const double classes = pictures::colour_class_count - 1;
+    for (int c : {1, 7, 13}) {
+        const double value = r.fmin + (r.fmax - r.fmin) * (c - 1) / classes;
+        const double centre = bar_top + bar_height - bar_share(choices.palette, c) * bar_height;
+        add_line(scene, x + 2 * t, centre, x + 2.5 * t, centre);
+        scene.items.emplace_back(text_at(x + 2.8 * t, centre - t / 2, t, legend_number(value)));
+    }
+    double line_y = bar_top + bar_height + 1.5 * t;
+    if (choices.kind == PictureKind::superposition) {
+        scene.items.emplace_back(text_at(x, line_y, t, legend_word("Terme", figure.language)));
+        for (const std::string& line : term_lines(liste))
+            scene.items.emplace_back(text_at(x, line_y += 1.3 * t, t, line));
+    } else {
+        scene.items.emplace_back(text_at(x, line_y, t, state_text(liste.term(1))));
+    }
+    if (!figure.axes)
+        add_scale_bar(scene, x, f.legend_top + f.legend_height - 1.2 * t,
+                      f.width / (2 * choices.radius), choices.radius, (legend_texts - 2) * t, t);
+    return scene;
+}
+
+// The relief or the curves drawn by the program's picture code, their lines (and no texts) placed
+// over the figure's drawing area, and the legend beside.
+Scene drawn_figure(const PictureChoices& choices, const FigureChoices& figure, int width,
+                   int height, pictures::PictureRun& run) {
+    const bool curves = choices.kind == PictureKind::radial_plots;
+    const int page_height = std::max(height, 350);
+    const int page_width = static_cast<int>(std::lround(page_height * display_aspect));
+    const int detail = line_detail(choices.kind, page_width, page_height);
+    const int canvas_height = page_height * detail, canvas_width = page_width * detail;
+    RecordingCanvas canvas(canvas_width, canvas_height, palette_registers(!curves),
+                           canvas_width / base_width, canvas_height / base_height, detail);
+    run = draw_picture(canvas, choices);
+    double r_left = r_axis_left, r_row = r_axis_row, r_right = r_axis_right,
+           top_row = value_top_row;
+    graphics::world_to_pixel(canvas.world(), r_left, r_row);
+    graphics::world_to_pixel(canvas.world(), r_right, top_row);
+    const Scene drawn = canvas.finish();
+
+    // The lines that belong to the drawing: the relief's, or the curves and axes above the scale
+    // bar under the r axis.
+    std::vector<Polyline> lines;
+    double low_x = 1e300, high_x = -1e300, low_y = 1e300, high_y = -1e300;
+    for (const SceneItem& item : drawn.items) {
+        const auto* line = std::get_if<Polyline>(&item);
+        if (!line) continue;
+        if (!curves && line->colour != relief_colour) continue;
+        if (curves && std::any_of(line->points.begin(), line->points.end(),
+                                  [&](const Point& p) { return p.y > r_row + 1.5; }))
+            continue;
+        for (const Point& p : line->points) {
+            low_x = std::min(low_x, p.x);
+            high_x = std::max(high_x, p.x);
+            low_y = std::min(low_y, p.y);
+            high_y = std::max(high_y, p.y);
+        }
+        lines.push_back(*line);
+    }
+    if (curves) {
+        low_x = std::min(low_x, r_left);
+        high_x = std::max(high_x, r_right);
+        low_y = std::min(low_y, top_row);
+        high_y = std::max(high_y, r_row);
+    }
+    if (lines.empty()) low_x = low_y = 0, high_x = high_y = 1;
+    // The canvas's pixels are shown at 4:3: a column is this much wider than a row is high.
+    const double column_width = (display_aspect / canvas_width) / (1.0 / canvas_height);
+    const double aspect =
+        std::max(0.2, (high_x - low_x) * column_width / std::max(1.0, high_y - low_y));
+    const bool legend = figure.layout == Layout::figure;
+    const double legend_width = !legend ? 0 : curves ? legend_texts : relief_legend_texts;
+    const Frame f =
+        frame_of(aspect, legend_width, 0, figure.axes, width, height, smallest_text(figure));
+    const double scale_y = f.height / std::max(1.0, high_y - low_y);
+    const double scale_x = scale_y * column_width;
+    auto at = [&](Point p) {
+        return Point{f.left + (p.x - low_x) * scale_x, f.top + (p.y - low_y) * scale_y};
+    };
+
+    Scene scene;
+    scene.width = width;
+    scene.height = height;
+    scene.palette = drawn.palette;
+    scene.background = scene.palette[0];
+    scene.line_width = std::max(1.0, curves ? f.text / 12 : f.height / 1200);
+    for (Polyline& line : lines) {
+        for (Point& p : line.points) p = at(p);
+        scene.items.emplace_back(std::move(line));
+    }
+    const double t = f.text;
+    if (figure.axes && curves) {
+        const Point origin = at({r_left, r_row}), end = at({r_right, top_row});
+        add_bottom_ticks(scene, origin.x, end.x, origin.y, 0, choices.radius, t, "r / a0");
+        add_left_ticks(scene, origin.x, end.y, origin.y, 0, choices.fmax, false, t);
+    } else if (figure.axes && choices.radius > 0) {
+        // The relief's floor as the picture lays it: the front line (b = radius) from the shift's
+        // column at the level of 0, each line behind one step up and to the left.
+        const double r = choices.radius, max_x = canvas_width - 1.0, max_y = canvas_height - 1.0;
+        const double shift = oblique_shift_px * detail;
+        double fz = (max_y - shift) / (run.range.fmax - run.range.fmin);
+        if (!std::isfinite(fz)) fz = 0;
+        auto floor = [&](double a, double b) {
+            const double back = shift * (r - b) / (2 * r);
+            return at({shift - back + (a + r) / (2 * r) * (max_x - shift) + 0.5,
+                       max_y + run.range.fmin * fz - back + 0.5});
+        };
+        // Ticks down from the front edge with their values under them, to the right of the
+        // right edge with theirs beside.
+        for (double a : nice_ticks(-r, r, 5)) {
+            const Point p = floor(a, r);
+            const std::string label = tick_number(a);
+            add_line(scene, p.x, p.y, p.x, p.y + t / 2);
+            scene.items.emplace_back(
+                text_at(p.x - text_width(label, t) / 2, p.y + 0.7 * t, t, label));
+        }
+        for (double b : nice_ticks(-r, r, 4)) {
+            const Point p = floor(r, b);
+            add_line(scene, p.x, p.y, p.x + t / 2, p.y);
+            scene.items.emplace_back(text_at(p.x + 0.8 * t, p.y - t / 2, t, tick_number(b)));
+        }
+        const Point corner = floor(r, r);
+        scene.items.emplace_back(
+            text_at(corner.x - text_width("a0", t), corner.y + 1.8 * t, t, "a0"));
+    }
+    if (!legend) return scene;
+
+    const double x = f.legend_left + t;
+    double y = f.legend_top + t;
+    if (curves) {
+        scene.items.emplace_back(text_at(x, y, t, "r\xFDR(r)\xFD  [" + curves_unit() + "]"));
+        for (int k = 1; k <= choices.liste.count; ++k) {
+            y += 1.6 * t;
+            const int colour = 15 - k;
+            const numerics::Zustand& term = choices.liste.term(k);
+            add_line(scene, x, y + t / 2, x + 2 * t, y + t / 2, colour);
+            scene.items.emplace_back(
+                text_at(x + 3 * t, y, t,
+                        "n = " + integer_text(term.n) + "  l = " + integer_text(term.l), colour));
+        }
+        y += 2.5 * t;
+        scene.items.emplace_back(text_at(x, y, t, "fmax = " + tick_number(choices.fmax)));
+    } else {
+        scene.items.emplace_back(
+            text_at(x, y, t, legend_word("Wasserstoffwellenfunktion", figure.language)));
+        scene.items.emplace_back(text_at(x, y += 2 * t, t,
+                                         legend_word("Darstellung:", figure.language) + " " +
+                                             numerics::darstellung_name(choices.darstellung)));
+        scene.items.emplace_back(
+            text_at(x, y += 1.5 * t, t, "[" + darstellung_unit(choices.darstellung) + "]"));
+        scene.items.emplace_back(
+            text_at(x, y += 2 * t, t, legend_word("Werteber.: ", figure.language)));
+        scene.items.emplace_back(
+            text_at(x, y += 1.5 * t, t,
+                    legend_number(run.range.fmin) + " .. " + legend_number(run.range.fmax)));
+        scene.items.emplace_back(text_at(x, y += 2 * t, t, state_text(choices.liste.term(1))));
+    }
+    y += 2 * t;
+    scene.items.emplace_back(text_at(
+        x, y, t,
+        legend_word("Radius", figure.language) + " " + tick_number(choices.radius) + " a0"));
+    return scene;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 16> palette_registers(bool picture_palette) {
+    std::array<std::uint8_t, 16> registers = graph::ega_default_palette;
+    if (!picture_palette) return registers;
+    for (std::size_t i = 0; i < registers.size(); ++i)
+        if (graphics::picture_palette.colours[i] != 0xFF)
+            registers[i] = graphics::picture_palette.colours[i] & 0x3F;
+    return registers;
+}
+
+std::optional<Layout> layout_of_word(const std::string& word) {
+    if (word == "screen") return Layout::screen;
+    if (word == "figure") return Layout::figure;
+    if (word == "picture") return Layout::picture;
+    return std::nullopt;
+}
+
+std::optional<Background> background_of_word(const std::string& word) {
+    if (word == "black") return Background::black;
+    if (word == "white") return Background::white;
+    if (word == "transparent") return Background::transparent;
+    return std::nullopt;
+}
+
+std::string legend_number(double value) {
+    if (value == 0 || !std::isfinite(value)) return value == 0 ? "0" : "?";
+    char text[32];
+    std::snprintf(text, sizeof text, "%#.4g", value);
+    std::string s = text;
+    // "1.234e-09" as "1.234e-9"; a point that ends the digits goes.
+    if (const std::size_t e = s.find('e'); e != std::string::npos) {
+        std::string exponent = s.substr(e + 1);
+        const bool negative = exponent[0] == '-';
+        exponent = exponent.substr(exponent.find_first_not_of("+-0"));
+        s = s.substr(0, e) + "e" + (negative ? "-" : "") + exponent;
+    }
+    if (const std::size_t point = s.find('.');
+        point != std::string::npos && (point + 1 == s.size() || s[point + 1] == 'e'))
+        s.erase(point, 1);
+    return s;
+}
+
+std::string darstellung_unit(numerics::Darstellung darstellung) {
+    switch (darstellung) {
+        case numerics::Darstellung::psi:
+            return "a0^-3/2";
+        case numerics::Darstellung::psi_squared:
+            return "a0^-3";
+        case numerics::Darstellung::r_psi_squared:
+            return "a0^-2";
+        case numerics::Darstellung::r_squared_psi_squared:
+            return "a0^-1";
+    }
+    return {};
+}
+
+std::string curves_unit() {
+    return "a0^-1";
+}
+
+std::string legend_word(std::string_view german, platform::Language language) {
+    if (language == platform::Language::german) return std::string(german);
+    for (const platform::CatalogueEntry& entry : platform::text_catalogue())
+        if (entry.german == german && !entry.english.empty()) return std::string(entry.english);
+    for (const OwnWord& word : own_words)
+        if (word.german == german) return std::string(word.english);
+    return std::string(german);
+}
+
+std::vector<double> nice_ticks(double low, double high, int count) {
+    std::vector<double> ticks;
+    if (!(high > low) || count < 1) return ticks;
+    const double rough = (high - low) / count;
+    const double power = std::pow(10, std::floor(std::log10(rough)));
+    double step = power;
+    for (double factor : {1.0, 2.0, 5.0, 10.0})
+        if (factor * power >= rough) {
+            step = factor * power;
+            break;
+        }
+    const double slack = step * 1e-9;
+    for (double k = std::ceil((low - slack) / step); k * step <= high + slack; ++k)
+        ticks.push_back(std::abs(k * step) < slack ? 0 : k * step);
+    return ticks;
+}
+
+void add_colour_bar(Scene& scene, double left, double top, double width, double height, bool across,
+                    Palette palette, numerics::Wertebereich range) {
+    for (SceneItem& item : colour_bar_items(palette, range, left, top, width, height,
+                                            across ? BarStart::left : BarStart::bottom))
+        scene.items.push_back(std::move(item));
+}
+
+double bar_share(Palette palette, int c) {
+    const int classes = pictures::colour_class_count;
+    return palette == Palette::classes ? (c - 0.5) / classes : double(c - 1) / (classes - 1);
+}
+
+void set_background(Scene& scene, Background background) {
+    if (background == Background::black) return;
+    // The page and erased boxes white, white texts and axes black, the yellow of texts and the
+    // first curve darkened so that it reads.
+    constexpr std::uint32_t white = 0xFFFFFF, black = 0x000000, dark_yellow = 0x8A6D00;
+    scene.palette[0] = white;
+    scene.palette[15] = black;
+    scene.palette[14] = dark_yellow;
+    scene.background = white;
+    scene.transparent = background == Background::transparent;
+}
+
+int line_detail(PictureKind kind, int width, int height) {
+    // The relief's heights are 16-bit numbers, so the canvas stays within the largest output.
+    constexpr int most_line_detail = 4;
+    if (kind != PictureKind::surface && kind != PictureKind::radial_plots) return 1;
+    return std::clamp(largest_side_px / std::max(width, height), 1, most_line_detail);
+}
+
+Scene figure_scene(const PictureChoices& choices, const FigureChoices& figure, int width,
+                   int height, pictures::PictureRun& run) {
+    Scene scene = choices.kind == PictureKind::density || choices.kind == PictureKind::superposition
+                      ? density_figure(choices, figure, width, height, run)
+                      : drawn_figure(choices, figure, width, height, run);
+    set_background(scene, figure.background);
+    return scene;
+}
+
+}  // namespace render

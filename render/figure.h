@@ -1,0 +1,82 @@
+// Figures for print and slides: the picture's square (the relief's drawing, the curves' plot)
+// filling the height of the output with the renderer's own legend beside it, or the bare square; on
+// a black, white or transparent background, with axis ticks in Bohr radii if asked for.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numerics/tables.h"
+#include "pictures/picture_run.h"
+#include "platform/texts.h"
+#include "render/choices.h"
+#include "render/palette.h"
+#include "render/scene.h"
+
+namespace render {
+
+enum class Layout { screen, figure, picture };
+enum class Background { black, white, transparent };
+
+struct FigureChoices {
+    Layout layout = Layout::figure;
+    Background background = Background::black;
+    platform::Language language = platform::Language::german;
+    bool axes = false;  // ticks in Bohr radii along the square's edges, the curves' value axis
+    // The output's pixels in a point when it has a physical size (a page, or --dpi), for texts of
+    // at least 7 pt; 0 for a PNG without one.
+    double px_per_point = 0;
+};
+
+// The palette registers of a screen just opened, with the picture palette loaded if asked for.
+std::array<std::uint8_t, 16> palette_registers(bool picture_palette);
+
+// The layout or background a word names; nothing for any other word.
+std::optional<Layout> layout_of_word(const std::string& word);
+std::optional<Background> background_of_word(const std::string& word);
+
+// A legend value with four significant digits, in an exponent form where fixed digits would hide
+// them: "-0.009392", "1.800", "1.234e-9", "0".
+std::string legend_number(double value);
+
+// The unit of the Darstellung in code page 437 ("a0^-3/2" for psi ... "a0^-1" for r²·psi²).
+std::string darstellung_unit(numerics::Darstellung darstellung);
+// The unit of the radial curves r²R(r)².
+std::string curves_unit();
+
+// A legend's word in the language, in code page 437: the German as the program writes it, or its
+// English entry in the program's catalogue, else the renderer's own English.
+std::string legend_word(std::string_view german, platform::Language language);
+
+// About count values of a round step (1, 2 or 5 times a power of ten) from low to high.
+std::vector<double> nice_ticks(double low, double high, int count);
+
+// The colour bar of the colour classes: class 1 (fmin) at the bottom to class 13 (fmax) at the top
+// of the box, or across it from the left to the right; the one place a bar of the legend is drawn.
+// A continuous palette gives one gradient over the range instead.
+void add_colour_bar(Scene& scene, double left, double top, double width, double height,
+                    bool across = false, Palette palette = Palette::classes,
+                    numerics::Wertebereich range = {0, 1});
+// Where the label of class c (1 to 13) sits along the bar, 0 at fmin to 1 at fmax: the middle of
+// its box, or for a continuous bar where its value lies.
+double bar_share(Palette palette, int c);
+
+// The texts, lines and page of a scene turned for the background: on white and transparent the
+// texts and axes dark, the colour classes kept. Transparent reads as a figure on a white slide.
+void set_background(Scene& scene, Background background);
+
+// How many times finer than the page the relief and the curves are drawn: their lines then lie
+// between the page's pixels where they belong, so that the relief's hundreds of close profiles
+// blend into an even floor instead of beating with the pixel grid, and vector lines have no steps.
+int line_detail(PictureKind kind, int width, int height);
+
+// The picture of the choices in the figure or picture layout at width x height pixels; the run
+// tells the range used.
+Scene figure_scene(const PictureChoices& choices, const FigureChoices& figure, int width,
+                   int height, pictures::PictureRun& run);
+
+}  // namespace render

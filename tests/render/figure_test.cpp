@@ -1,0 +1,342 @@
+// Figures: texts as wide in a PNG as on a PDF page, the layouts' shapes, the backgrounds, the
+// physical size, the legend's numbers and the sheet's labels.
+#include "render/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/png.h"
+#include "render/scene_output.h"
+#include "render/sheet.h"
+#include "tests/support/pc_fixture.h"
+
+namespace {
+
+// The columns between the first and the last with a pixel brighter than half.
+int inked_width(const platform::PngPicture& picture) {
+    int first = picture.width, last = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if ((picture.pixels[static_cast<std::size_t>(y * picture.width + x)] >> 8 & 0xFF) >
+                128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last - first + 1;
+}
+
+platform::PngPicture read(const std::string& path) {
+    platform::PngPicture picture;
+    std::string error;
+    EXPECT_TRUE(platform::read_png(path, picture, error, 4096)) << path << ": " << error;
+    return picture;
+}
+
+TEST(FigureText, IsAsWideInAPngAsOnAPdfPage) {
+    render::Scene scene;
+    scene.width = 1280;
+    scene.height = 700;
+    scene.palette[15] = 0xFFFFFF;
+    scene.items.emplace_back(render::Text{100, 100, 16, 16, "-0.0093923", 15});
+    test_support::TempDirectory directory;
+    std::string error;
+    ASSERT_TRUE(render::write_scene(scene, directory.file("t.png"), render::OutputFormat::png, 1280,
+                                    700, {}, error))
+        << error;
+    ASSERT_TRUE(render::write_scene(scene, directory.file("t.pdf"), render::OutputFormat::pdf, 1280,
+                                    700, {}, error))
+        << error;
+    // The page is 1280 x 700 pixels of 1/96 inch.
+    ASSERT_EQ(std::system(("pdftoppm -r 96 -singlefile -png '" + directory.file("t.pdf") + "' '" +
+                           directory.file("page") + "'")
+                              .c_str()),
+              0);
+    const int png_width = inked_width(read(directory.file("t.png")));
+    const int pdf_width = inked_width(read(directory.file("page.png")));
+    EXPECT_GT(png_width, 10 * 16 * 0.8);
+    EXPECT_NEAR(png_width, pdf_width, 2);
+    // The font caches the drawing filled, freed as the renderer frees them at its end.
+    render::release_font_caches();
+}
+
+// The renderer run in a directory of its own, the exit status kept.
+class FigureProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        const char* build = std::getenv("ORBITA_BUILD_DIR");
+        const std::filesystem::path directory =
+            build ? std::filesystem::path(build)
+                  : std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        program_ = (directory / "orbita-render").string();
+        if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
+    }
+    int render(const std::string& arguments) const {
+        const int raw = std::system(
+            ("cd '" + directory_.path() + "' && " + program_ + " " + arguments + " 2>/dev/null")
+                .c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string file(const std::string& name) const { return directory_.file(name); }
+    std::string text_of(const std::string& command) const {
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+            pclose(pipe);
+        }
+        return out;
+    }
+
+    test_support::TempDirectory directory_;
+    std::string program_;
+};
+
+render::PictureChoices density_state(int n, int l, int m, double radius) {
+    render::PictureChoices c = render::menu_start_values(render::PictureKind::density);
+    c.liste.term(1) = {1.0, static_cast<std::int16_t>(n), static_cast<std::int16_t>(l),
+                       static_cast<std::int16_t>(m)};
+    c.radius = radius;
+    return c;
+}
+
+const render::Image& first_image(const render::Scene& scene) {
+    for (const render::SceneItem& item : scene.items)
+        if (const auto* image = std::get_if<render::Image>(&item)) return *image;
+    static const render::Image none;
+    return none;
+}
+
+std::vector<std::string> texts_of(const render::Scene& scene) {
+    std::vector<std::string> texts;
+    for (const render::SceneItem& item : scene.items)
+        if (const auto* text = std::get_if<render::Text>(&item)) texts.push_back(text->cp437);
+    return texts;
+}
+
+TEST(FigureLayout, TheSquareFillsTheHeightBesideItsLegendOrStandsAlone) {
+    struct Case {
+        render::Layout layout;
+        int width, height;
+        double left, top, side;
+        bool legend;
+        bool superposition = false;
+    };
+    const Case cases[] = {
+        {render::Layout::figure, 1800, 1200, 0, 0, 1200, true},
+        // A square output: the legend in rows under the square, which has more room so.
+        {render::Layout::figure, 2400, 2400, 1300.0 / 6, 0, 5900.0 / 3, true},
+        // A superposition's terms keep the column beside.
+        {render::Layout::figure, 2400, 2400, 0, 336, 1728, true, true},
+        {render::Layout::picture, 1200, 1200, 0, 0, 1200, false},
+        {render::Layout::picture, 1000, 600, 200, 0, 600, false},
+    };
+    for (const Case& c : cases) {
+        pictures::PictureRun run;
+        render::PictureChoices choices = density_state(2, 1, 0, 10);
+        if (c.superposition) {
+            choices.kind = render::PictureKind::superposition;
+            choices.liste = numerics::zustandsliste_of({{1, 2, 1, 0}, {1, 3, 2, 1}});
+        }
+        const render::Scene scene =
+            render::figure_scene(choices, {c.layout}, c.width, c.height, run);
+        const render::Image& image = first_image(scene);
+        EXPECT_NEAR(image.left, c.left, 0.5) << c.width << "x" << c.height;
+        EXPECT_NEAR(image.top, c.top, 0.5) << c.width << "x" << c.height;
+        EXPECT_NEAR(image.width, c.side, 0.5);
+        EXPECT_NEAR(image.height, c.side, 0.5);
+        EXPECT_EQ(image.columns, std::lround(c.side));
+        EXPECT_EQ(texts_of(scene).empty(), !c.legend);
+    }
+}
+
+TEST(FigureLayout, TheReliefAndTheCurvesFillTheHeight) {
+    for (render::PictureKind kind :
+         {render::PictureKind::surface, render::PictureKind::radial_plots}) {
+        pictures::PictureRun run;
+        const render::Scene scene = render::figure_scene(render::menu_start_values(kind),
+                                                         {render::Layout::figure}, 3000, 900, run);
+        double top = 1e9, bottom = -1e9, right = -1e9;
+        for (const render::SceneItem& item : scene.items)
+            if (const auto* line = std::get_if<render::Polyline>(&item))
+                for (const render::Point& p : line->points) {
+                    top = std::min(top, p.y);
+                    bottom = std::max(bottom, p.y);
+                    right = std::max(right, p.x);
+                }
+        EXPECT_NEAR(top, 0, 2);
+        EXPECT_NEAR(bottom, 900, 2);
+        // The legend beside, inside the output.
+        EXPECT_LT(right, 3000 - 300);
+        EXPECT_FALSE(texts_of(scene).empty());
+    }
+}
+
+TEST(FigureLayout, TextsOfAPhysicalSizeAreAtLeastSevenPointsAndAllStaysInside) {
+    struct Case {
+        render::PictureKind kind;
+        int width, height;
+        double dpi;
+        bool axes;
+    };
+    const Case cases[] = {
+        {render::PictureKind::density, 1890, 1890, 600, false},
+        {render::PictureKind::superposition, 1890, 1890, 600, true},
+        {render::PictureKind::density, 300, 200, 96, true},
+        {render::PictureKind::surface, 1890, 1890, 600, true},
+        {render::PictureKind::radial_plots, 1890, 1000, 300, true},
+        {render::PictureKind::density, 2400, 2400, 0, false},
+    };
+    for (const Case& c : cases) {
+        render::FigureChoices figure{render::Layout::figure};
+        figure.axes = c.axes;
+        figure.px_per_point = c.dpi / 72;
+        pictures::PictureRun run;
+        const render::Scene scene =
+            render::figure_scene(render::menu_start_values(c.kind), figure, c.width, c.height, run);
+        for (const render::SceneItem& item : scene.items)
+            if (const auto* text = std::get_if<render::Text>(&item)) {
+                EXPECT_GE(text->cell_height, 7 * c.dpi / 72 - 1e-9) << text->cp437;
+                EXPECT_GE(text->left, 0) << text->cp437;
+                EXPECT_GE(text->top, 0) << text->cp437;
+                EXPECT_LE(text->left + text->cp437.size() * text->cell_width, c.width + 1e-9)
+                    << text->cp437;
+                EXPECT_LE(text->top + text->cell_height, c.height + 1e-9) << text->cp437;
+            } else if (const auto* line = std::get_if<render::Polyline>(&item)) {
+                for (const render::Point& p : line->points) {
+                    EXPECT_TRUE(p.x >= 0 && p.x <= c.width && p.y >= 0 && p.y <= c.height)
+                        << p.x << ", " << p.y << " of " << c.width << " x " << c.height;
+                }
+            }
+    }
+}
+
+TEST(LegendNumber, FourSignificantDigitsWithAnExponentWhereNeeded) {
+    const std::pair<double, const char*> cases[] = {
+        {-0.0093923, "-0.009392"}, {0.0187847, "0.01878"}, {1.8, "1.800"},
+        {1234.4, "1234"},          {12340, "1.234e4"},     {0, "0"},
+        {1.23456e-9, "1.235e-9"},  {-5e-12, "-5.000e-12"}, {0.0001234, "0.0001234"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(render::legend_number(value), text) << value;
+}
+
+TEST(LegendNumber, TellsTheEndsApartForAStateFarOut) {
+    // At n = 50 over a radius of 4000 the values are about 1e-6: both ends once printed as zero.
+    pictures::PictureRun run;
+    const render::Scene scene = render::figure_scene(density_state(50, 0, 0, 4000),
+                                                     {render::Layout::figure}, 600, 400, run);
+    const std::string fmin = render::legend_number(run.range.fmin);
+    const std::string fmax = render::legend_number(run.range.fmax);
+    EXPECT_NE(fmin, fmax);
+    const std::vector<std::string> texts = texts_of(scene);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), fmin), texts.end()) << fmin;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), fmax), texts.end()) << fmax;
+    EXPECT_NE(fmin.find('e'), std::string::npos) << fmin;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "[a0^-3/2]"), texts.end());
+}
+
+TEST(LegendWords, AreEnglishOnRequestFromTheCatalogueOrTheRenderersOwn) {
+    using platform::Language;
+    EXPECT_EQ(render::legend_word("Darstellung:", Language::german), "Darstellung:");
+    EXPECT_EQ(render::legend_word("Darstellung:", Language::english), "Display:");
+    EXPECT_EQ(
+        render::legend_word("jeder Zustand in seinem eigenen Wertebereich", Language::english),
+        "each state in its own range");
+}
+
+TEST(NiceTicks, RoundStepsOverTheRange) {
+    EXPECT_EQ(render::nice_ticks(-50, 50, 5), (std::vector<double>{-40, -20, 0, 20, 40}));
+    EXPECT_EQ(render::nice_ticks(0, 1.8, 5), (std::vector<double>{0, 0.5, 1, 1.5}));
+    EXPECT_TRUE(render::nice_ticks(1, 1, 5).empty());
+}
+
+TEST(SheetLabels, AreAtLeastSevenPointsAtTheLargestSheet) {
+    render::SheetChoices choices;
+    choices.n_max = render::largest_sheet_n;
+    choices.px_per_point = 96.0 / 72;
+    const render::Scene scene = render::sheet_scene(choices, 794, 1123, 1);
+    double pitch = 1e9, previous = -1;
+    for (const render::SceneItem& item : scene.items)
+        if (const auto* image = std::get_if<render::Image>(&item)) {
+            if (previous >= 0 && image->left > previous)
+                pitch = std::min(pitch, image->left - previous);
+            previous = image->left;
+        }
+    for (const render::SceneItem& item : scene.items)
+        if (const auto* text = std::get_if<render::Text>(&item)) {
+            EXPECT_GE(text->cell_height, 7 * 96.0 / 72 - 1e-9) << text->cp437;
+            if (text->cp437.starts_with("(")) {
+                EXPECT_LE(text->cp437.size() * text->cell_width, pitch) << text->cp437;
+            }
+        }
+}
+
+TEST_F(FigureProgram, BackgroundsAreWhiteOrTransparentWithDarkInk) {
+    ASSERT_EQ(render("density --n 2 --l 1 --m 0 --size 300x200 --background white -o w.png"), 0);
+    const platform::PngPicture white = read(file("w.png"));
+    ASSERT_EQ(white.width, 300);
+    EXPECT_EQ(white.pixels[static_cast<std::size_t>(199 * 300 + 299)], 0xFFFFFFu);
+    // The legend beside the 200-pixel square has dark texts.
+    bool dark_text = false;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 205; x < 300; ++x)
+            dark_text |= (white.pixels[static_cast<std::size_t>(y * 300 + x)] & 0xC0C0C0) == 0;
+    EXPECT_TRUE(dark_text);
+    ASSERT_EQ(render("density --n 2 --l 1 --m 0 --size 300x200 --background transparent -o t.png"),
+              0);
+    const platform::PngPicture clear = read(file("t.png"));
+    ASSERT_EQ(clear.alpha.size(), clear.pixels.size());
+    EXPECT_EQ(clear.alpha[static_cast<std::size_t>(199 * 300 + 299)], 0) << "the page";
+    EXPECT_EQ(clear.alpha[static_cast<std::size_t>(100 * 300 + 50)], 255) << "the square";
+    ASSERT_EQ(render("density --n 2 --l 1 --m 0 --size 300x200 --background transparent -o t.svg"),
+              0);
+    std::ifstream svg(file("t.svg"));
+    std::stringstream text;
+    text << svg.rdbuf();
+    EXPECT_EQ(text.str().find("<rect"), std::string::npos) << "no background rectangle";
+}
+
+TEST_F(FigureProgram, DpiGivesThePngsPixelSizeAndThePagesInches) {
+    ASSERT_EQ(render("density --size 1890x1890 --dpi 600 -o f.png"), 0);
+    const platform::PngPicture picture = read(file("f.png"));
+    EXPECT_EQ(picture.pixel_size.x, 23622u);
+    EXPECT_EQ(picture.pixel_size.y, 23622u);
+    EXPECT_TRUE(picture.pixel_size.per_metre);
+    // 1890 pixels at 600 an inch: 3.15 inches, 226.8 points.
+    ASSERT_EQ(render("density --size 1890x1890 --dpi 600 -o f.pdf"), 0);
+    EXPECT_NE(text_of("pdfinfo '" + file("f.pdf") + "'").find("226.8 x 226.8 pts"),
+              std::string::npos);
+    ASSERT_EQ(render("density --size 1890x1890 -o g.pdf"), 0);
+    EXPECT_NE(text_of("pdfinfo '" + file("g.pdf") + "'").find("1417.5 x 1417.5 pts"),
+              std::string::npos);
+}
+
+TEST_F(FigureProgram, TheAspectScreenIsSharpAtFourByThree) {
+    ASSERT_EQ(render("screen --aspect -o s.png"), 0);
+    const platform::PngPicture picture = read(file("s.png"));
+    EXPECT_EQ(picture.width, 1440);
+    EXPECT_EQ(picture.height, 1080);
+    EXPECT_FALSE(picture.indices.empty()) << "the screen's colour numbers, no blending";
+    EXPECT_EQ(picture.pixel_size.x, picture.pixel_size.y);
+}
+
+TEST_F(FigureProgram, OptionsThatDoNotFitTheLayoutAreRefused) {
+    EXPECT_EQ(render("density --layout screen --axes -o a.png"), 2);
+    EXPECT_EQ(render("density --layout screen --lang en -o a.png"), 2);
+    EXPECT_EQ(render("screen --lang en -o a.png"), 2);
+    EXPECT_EQ(render("sheet --aspect -o a.png"), 2);
+    EXPECT_EQ(render("density --layout picture --lang en -o a.png"), 2);
+    EXPECT_EQ(render("screen --aspect -o a.pdf"), 2);
+    EXPECT_EQ(render("density --background white -o a.qua"), 2);
+    EXPECT_FALSE(std::filesystem::exists(file("a.png")));
+    EXPECT_FALSE(std::filesystem::exists(file("a.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(file("a.qua")));
+}
+
+}  // namespace
