@@ -564,9 +564,9 @@ int run(int argc, char** argv) {
     if (int refused = output_refused(output.path)) return refused;
     if (format && command != screen)
         if (int refused = memory_refused(
-                memory_allowance,
-                render::picture_memory_estimate(choices.kind, *format, output.width_px,
-                                                output.height_px, choices.lines)))
+                memory_allowance, render::picture_memory_estimate(
+                                      choices.kind, *format, output.width_px, output.height_px,
+                                      choices.lines, choices.palette != render::Palette::classes)))
             return refused;
     return command == screen ? render::render_screen(choices, output)
                              : render::render_picture(choices, output);

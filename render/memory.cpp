@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "render/figure.h"
+
 namespace render {
 
 namespace {
@@ -125,18 +127,24 @@ std::string memory_text(std::uint64_t bytes) {
 // colour numbers, as cairo's image and as the file's image while it is packed, and a relief's
 // profiles as points.
 std::uint64_t picture_memory_estimate(pictures::PictureKind kind, OutputFormat format, int width,
-                                      int height, int lines) {
+                                      int height, int lines, bool continuous) {
     const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
     const std::uint64_t page = w * h, square = std::min(w, h) * std::min(w, h);
     const bool has_square =
         kind == pictures::PictureKind::density || kind == pictures::PictureKind::superposition;
     // A picture file is the program's own small screen.
     if (format == OutputFormat::picture_file) return base_bytes;
-    if (format == OutputFormat::png) return base_bytes + 8 * page + (has_square ? 2 * square : 0);
-    if (has_square) return base_bytes + 8 * square;
-    if (kind == pictures::PictureKind::surface)
-        return base_bytes + 48 * static_cast<std::uint64_t>(std::max(lines, 1)) * std::max(w, h);
-    return base_bytes;
+    // The relief's profiles are drawn finer than the page, their points as many times more.
+    const std::uint64_t profiles =
+        kind == pictures::PictureKind::surface
+            ? 48 * static_cast<std::uint64_t>(std::max(lines, 1)) * std::max(w, h) *
+                  static_cast<std::uint64_t>(line_detail(kind, width, height))
+            : 0;
+    // A continuous palette's square is four bytes a pixel, with its values beside.
+    const std::uint64_t square_bytes = has_square ? (continuous ? 6 : 2) * square : 0;
+    if (format == OutputFormat::png) return base_bytes + 8 * page + square_bytes + profiles;
+    if (has_square) return base_bytes + 6 * square + square_bytes;
+    return base_bytes + profiles;
 }
 
 std::uint64_t sheet_memory_estimate(OutputFormat format, int width, int height) {

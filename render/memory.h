@@ -22,10 +22,10 @@ std::uint64_t default_memory_allowance();
 // "1.5 GB", "300 MB": for messages.
 std::string memory_text(std::uint64_t bytes);
 
-// About the most a picture (lines: the relief's profile lines) or a contact sheet takes at
-// width x height in the format.
+// About the most a picture (lines: the relief's profile lines; continuous: a palette other than
+// the classes) or a contact sheet takes at width x height in the format.
 std::uint64_t picture_memory_estimate(pictures::PictureKind kind, OutputFormat format, int width,
-                                      int height, int lines);
+                                      int height, int lines, bool continuous = false);
 std::uint64_t sheet_memory_estimate(OutputFormat format, int width, int height);
 
 // Empty when the estimate fits the allowance; else one line saying how much is needed and allowed.
