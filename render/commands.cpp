@@ -9,6 +9,7 @@
 #include "platform/graphics_library.h"
 #include "platform/png.h"
 #include "platform/screenshot.h"
+#include "render/messages.h"
 #include "render/picture_files.h"
 #include "render/picture_run.h"
 #include "render/progress.h"
@@ -26,10 +27,6 @@ constexpr double base_width = 640, base_height = 350;
 constexpr double display_aspect = 4.0 / 3.0;
 // Vector pages carry each density image at this many times its side in pixels, for zooming in.
 constexpr int vector_detail = 3;
-
-void complain(const std::string& message) {
-    std::fprintf(stderr, "orbita-render: %s\n", message.c_str());
-}
 
 // The largest 4:3 box inside the output.
 void fit_display(int width, int height, int& fitted_width, int& fitted_height) {

@@ -1,15 +1,21 @@
 // orbita-render: the program's pictures at any size as PNG, SVG, PDF or picture file, from the
 // command line.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "numerics/kernels/lane_width.h"
 #include "platform/files.h"
+#include "render/batch.h"
 #include "render/commands.h"
 #include "render/menu_bounds.h"
+#include "render/messages.h"
 #include "render/scene_output.h"
 
 namespace {
@@ -22,9 +28,12 @@ constexpr const char* examples = R"(Examples:
   orbita-render screen  --picture density --n 4 --l 2 --m 0 --adapter vga -o screen.png
   orbita-render convert BILD.qua -o BILD.png
   orbita-render sheet   --n-max 4 -o orbitals.pdf
+  orbita-render batch   atlas.txt      (a line each: density --n 4 --l 2 --m 0 -o 420.png)
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
-loads). Without --range the range is computed as the menus' automatic range.
+loads). Without --range the range is computed as the menus' automatic range. A batch file (or -
+for standard input) holds one render a line, words split as a shell splits them, blank lines and
+# comments skipped; its jobs run side by side on every core.
 )";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
@@ -57,6 +66,12 @@ void add_output(CLI::App* command, Parsed& parsed, bool with_size = true) {
 
 // The menu fields' bounds, when the mask file could be read.
 using KnownBounds = std::optional<render::MenuBounds>;
+
+// What every run of a subcommand shares: the bounds read once, or why they could not be.
+struct Setup {
+    KnownBounds bounds;
+    std::string bounds_problem;
+};
 
 // The check of a choice against the bounds of its menu field; none when they are not known, so
 // that the help still shows.
@@ -138,12 +153,13 @@ std::string program_directory(const char* argv0) {
 }
 
 int usage_error(const std::string& message) {
-    std::cerr << "orbita-render: " << message << "\n";
+    render::complain(message);
     return 2;
 }
 
-// Parses the command line and runs its subcommand; the exit status.
-int run(int argc, char** argv) {
+// Parses the words after the program's name and runs their subcommand; the exit status. A batch
+// runs this for each of its lines, on several threads at once.
+int run(std::vector<std::string> words, const Setup& setup) {
     CLI::App app{
         "orbita-render: the program's pictures at any size, as PNG, SVG, PDF or picture file"};
     app.name("orbita-render");
@@ -151,12 +167,7 @@ int run(int argc, char** argv) {
     app.require_subcommand(1);
     Parsed parsed;
     PictureOptions o;
-    // The choices' bounds come from the mask file the program reads, found as it finds it.
-    platform::set_program_directory(program_directory(argv[0]));
-    render::MenuBounds read_bounds;
-    const std::string bounds_problem = render::read_menu_bounds(read_bounds);
-    KnownBounds bounds;
-    if (bounds_problem.empty()) bounds = read_bounds;
+    const KnownBounds& bounds = setup.bounds;
 
     CLI::App* density =
         app.add_subcommand("density", "the density picture, or a superposition with --terms");
@@ -216,8 +227,15 @@ int run(int argc, char** argv) {
         ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
         ->capture_default_str();
     add_output(sheet, parsed);
+
+    std::string batch_file;
+    CLI::App* batch = app.add_subcommand(
+        "batch", "one render a line of the file, side by side on every core; exit 1 if any failed");
+    batch->add_option("file", batch_file, "the batch file, - for standard input")->required();
     try {
-        app.parse(argc, argv);
+        // CLI11 takes the words last first.
+        std::reverse(words.begin(), words.end());
+        app.parse(words);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -226,8 +244,14 @@ int run(int argc, char** argv) {
         return usage_error(e.what());
     }
 
+    if (batch->parsed()) {
+        if (render::batch_job_line() != 0) return usage_error("batch: a batch cannot run a batch");
+        return render::run_batch(batch_file, [&setup](const std::vector<std::string>& line) {
+            return run(line, setup);
+        });
+    }
     if (!convert->parsed() && !bounds) {
-        std::cerr << "orbita-render: " << bounds_problem << "\n";
+        render::complain(setup.bounds_problem);
         return 1;
     }
     render::OutputChoices& output = parsed.output;
@@ -240,10 +264,14 @@ int run(int argc, char** argv) {
         return usage_error(e);
     output.adapter = parsed.adapter == "vga" ? render::Adapter::vga : render::Adapter::ega;
     // Only the program's screen and its picture files need the stand-in PC; the other outputs are
-    // drawn on a recording canvas.
+    // drawn on a recording canvas. The PC is held until the output is written.
+    std::unique_lock<std::mutex> pc;
     if (convert->parsed() || screen->parsed() ||
-        (!sheet->parsed() && render::format_of(output.path) == render::OutputFormat::picture_file))
+        (!sheet->parsed() &&
+         render::format_of(output.path) == render::OutputFormat::picture_file)) {
+        pc = render::hold_headless_pc();
         render::start_headless_pc(std::filesystem::current_path().string());
+    }
 
     if (convert->parsed()) return render::convert_picture_file(input, output);
     if (sheet->parsed()) {
@@ -282,7 +310,13 @@ int main(int argc, char** argv) {
     if (const char* lanes = std::getenv("ORBITA_LANES");
         lanes && *lanes && !numerics::kernels::lane_width_named(lanes))
         return usage_error(std::string("ORBITA_LANES must be 1, 2 or 4, not \"") + lanes + "\"");
-    const int status = run(argc, argv);
+    // The choices' bounds come from the mask file the program reads, found as it finds it.
+    platform::set_program_directory(program_directory(argv[0]));
+    Setup setup;
+    render::MenuBounds read_bounds;
+    setup.bounds_problem = render::read_menu_bounds(read_bounds);
+    if (setup.bounds_problem.empty()) setup.bounds = read_bounds;
+    const int status = run(std::vector<std::string>(argv + 1, argv + argc), setup);
     render::release_font_caches();
     return status;
 }
