@@ -18,7 +18,7 @@
 
 namespace pictures {
 
-DensityStatistics density_statistics;
+thread_local DensityStatistics density_statistics;
 
 namespace {
 
