@@ -2,6 +2,8 @@
 // its pictures on one thread.
 #include "render/batch.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -23,6 +25,10 @@ struct Line {
     int number = 0;
     std::vector<std::string> words;
 };
+
+// Buffers up to this size (a picture's pixels) are kept by the allocator for the next job rather
+// than given back and faulted in afresh; larger ones go back at once.
+constexpr int kept_buffer_bytes = 32 << 20;
 
 // The failing lines named in the closing note, at most.
 constexpr std::size_t most_named_failures = 10;
@@ -127,6 +133,8 @@ int run_batch(const std::string& file, const BatchJob& job) {
 
     // The lane width is chosen once, before any job's screen changes the environment.
     numerics::kernels::lane_width();
+    mallopt(M_MMAP_THRESHOLD, kept_buffer_bytes);
+    mallopt(M_TRIM_THRESHOLD, 2 * kept_buffer_bytes);
     std::vector<int> statuses(lines.size(), 0);
     std::atomic<std::size_t> next{0};
     std::atomic<int> done{0};

@@ -142,7 +142,7 @@ bool write_png(const Scene& scene, const std::string& path, int width, int heigh
                    static_cast<std::size_t>(x)] = row[x] & 0xFFFFFF;
     }
     cairo_surface_destroy(surface);
-    return platform::write_png_rgb(path, width, height, pixels, error, pixel_size);
+    return platform::write_png_rgb_quickly(path, width, height, pixels, error, pixel_size);
 }
 
 bool write_vector(const Scene& scene, const std::string& path, OutputFormat format, int width,
