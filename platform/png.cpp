@@ -172,25 +172,30 @@ bool write_png_rgb_quickly(const std::string& path, int width, int height,
     std::array<std::uint8_t, slots> slot_index{};
     std::vector<png_color> colours;
     std::vector<std::uint8_t> data(pixels.size());
-    std::uint32_t last = empty;
-    std::uint8_t last_index = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint32_t rgb = pixels[i] & 0xFFFFFF;
-        if (rgb != last) {
-            std::size_t slot = (rgb * 2654435761u >> 22) & (slots - 1);
-            while (keys[slot] != empty && keys[slot] != rgb) slot = (slot + 1) & (slots - 1);
-            if (keys[slot] == empty) {
-                if (colours.size() == most_colours)
-                    return write_rgb(path, width, height, pixels, error, pixel_size, true);
-                keys[slot] = rgb;
-                slot_index[slot] = static_cast<std::uint8_t>(colours.size());
-                colours.push_back({static_cast<png_byte>(rgb >> 16),
-                                   static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)});
-            }
-            last = rgb;
-            last_index = slot_index[slot];
+    // A colour is looked up once for each run of pixels of it; the run is found eight at a time.
+    const std::uint32_t* const p = pixels.data();
+    const std::size_t count = pixels.size();
+    for (std::size_t i = 0; i < count;) {
+        const std::uint32_t rgb = p[i] & 0xFFFFFF;
+        std::size_t slot = (rgb * 2654435761u >> 22) & (slots - 1);
+        while (keys[slot] != empty && keys[slot] != rgb) slot = (slot + 1) & (slots - 1);
+        if (keys[slot] == empty) {
+            if (colours.size() == most_colours)
+                return write_rgb(path, width, height, pixels, error, pixel_size, true);
+            keys[slot] = rgb;
+            slot_index[slot] = static_cast<std::uint8_t>(colours.size());
+            colours.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
+                               static_cast<png_byte>(rgb)});
         }
-        data[i] = last_index;
+        std::size_t end = i + 1;
+        for (; end + 8 <= count; end += 8) {
+            std::uint32_t differs = 0;
+            for (std::size_t k = 0; k < 8; ++k) differs |= (p[end + k] ^ rgb) & 0xFFFFFF;
+            if (differs != 0) break;
+        }
+        while (end < count && (p[end] & 0xFFFFFF) == rgb) ++end;
+        std::memset(data.data() + i, slot_index[slot], end - i);
+        i = end;
     }
     PngLayout layout;
     layout.width = width;
