@@ -229,8 +229,8 @@ int run(std::vector<std::string> words, const Setup& setup) {
     add_output(sheet, parsed);
 
     std::string batch_file;
-    CLI::App* batch = app.add_subcommand(
-        "batch", "one render a line of the file, side by side on every core; exit 1 if any failed");
+    CLI::App* batch =
+        app.add_subcommand("batch", "one render a line of a file, side by side on every core");
     batch->add_option("file", batch_file, "the batch file, - for standard input")->required();
     try {
         // CLI11 takes the words last first.
