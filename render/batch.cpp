@@ -54,10 +54,12 @@ bool read_lines(std::istream& in, std::vector<Line>& lines, std::vector<int>& fa
     return !in.bad();
 }
 
-// The job of one line, what it throws reported as its failure.
-int run_line(const Line& line, const BatchJob& job) {
+// The job of one line, what it throws reported as its failure; beside others it draws on its own
+// thread alone, as the pictures' shared pool serves one thread at a time.
+int run_line(const Line& line, const BatchJob& job, bool alone) {
     BatchJobLine scope(line.number);
-    pictures::PictureThreadLimit one_thread(1);
+    std::optional<pictures::PictureThreadLimit> one_thread;
+    if (!alone) one_thread.emplace(1);
     try {
         return job(line.words);
     } catch (const std::exception& e) {
@@ -142,7 +144,7 @@ int run_batch(const std::string& file, const BatchJob& job) {
     bar.set(0, static_cast<int>(lines.size()));
     const auto work = [&] {
         for (std::size_t i = next.fetch_add(1); i < lines.size(); i = next.fetch_add(1)) {
-            statuses[i] = run_line(lines[i], job);
+            statuses[i] = run_line(lines[i], job, lines.size() == 1);
             bar.set(done.fetch_add(1) + 1, static_cast<int>(lines.size()));
         }
     };
