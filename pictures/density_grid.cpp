@@ -30,7 +30,7 @@ ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radi
     for (int column = 0; column < columns; ++column)
         column_a[static_cast<std::size_t>(column)] = grid_coordinate(radius, column, columns);
 
-    if (threads == 0) threads = usable_cores();
+    if (threads == 0) threads = picture_cores();
     parallel_for(threads, static_cast<std::size_t>(rows), [&](std::size_t row) {
         const double b = grid_coordinate(radius, static_cast<int>(row), rows);
         std::int16_t* out = &grid.classes[row * static_cast<std::size_t>(columns)];

@@ -19,7 +19,7 @@ struct ClassGrid {
 };
 
 // The class of function_value at every grid point under the range, as value_class gives it; rows
-// are shared out over the threads (0 for one per core it may use). Sizes below 1 give an empty
+// are shared out over the threads (0 for picture_cores()). Sizes below 1 give an empty
 // grid.
 ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radius,
                              numerics::Wertebereich range, int columns, int rows,

@@ -18,7 +18,7 @@
 
 namespace pictures {
 
-DensityStatistics density_statistics;
+thread_local DensityStatistics density_statistics;
 
 namespace {
 
@@ -174,7 +174,7 @@ std::int16_t colour_class(const numerics::FunctionTables& tables, numerics::Wert
 void draw_density_picture(graphics::Canvas& canvas, const numerics::FunctionTables& tables,
                           double radius, numerics::Wertebereich range, const StopTest& stop,
                           platform::Pace& pace, unsigned threads) {
-    if (threads == 0) threads = usable_cores();
+    if (threads == 0) threads = picture_cores();
     draw_density_legend(canvas, radius, range, tables.darstellung);
     graphics::set_world_window(canvas, square_left, square_right, square_top, square_bottom,
                                -radius, radius, -radius, radius);

@@ -17,12 +17,13 @@
 namespace pictures {
 
 // Counts the points whose class the picture has computed, so that tests can see that the
-// refinement evaluates every pixel once; nothing else reads it.
+// refinement evaluates every pixel once; nothing else reads it. One count for each thread that
+// draws, as pictures may be drawn side by side.
 struct DensityStatistics {
     std::uint64_t evaluations = 0;
 };
 
-extern DensityStatistics density_statistics;
+extern thread_local DensityStatistics density_statistics;
 
 // Draws the legend with the tables' Darstellung, then the picture square of the radius block by
 // block from the tables under the range, from blocks of 512 pixels down to single pixels, and the

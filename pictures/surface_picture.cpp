@@ -188,7 +188,7 @@ class ReliefHeights {
         // as one of the cores; on a single core a worker would only take turns with it. The pool
         // is the one the tables were computed on, so that no thread is started here.
         constexpr std::size_t fewest_lines = 16;
-        const unsigned workers = usable_cores() - 1;
+        const unsigned workers = picture_cores() - 1;
         if (workers == 0 || ys.size() < fewest_lines) return;
         round_.emplace(shared_worker_pool(workers), work_);
     }

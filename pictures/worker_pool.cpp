@@ -19,6 +19,9 @@ namespace {
 // rounds of one picture, short enough to cost nothing noticeable once the picture is done.
 constexpr auto spin_time = std::chrono::milliseconds(2);
 
+// The calling thread's PictureThreadLimit, 0 for none.
+thread_local unsigned thread_limit = 0;
+
 }  // namespace
 
 unsigned usable_cores() {
@@ -28,6 +31,18 @@ unsigned usable_cores() {
         return std::max(1, CPU_COUNT(&allowed));
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned picture_cores() {
+    return thread_limit != 0 ? thread_limit : usable_cores();
+}
+
+PictureThreadLimit::PictureThreadLimit(unsigned threads) : before_(thread_limit) {
+    thread_limit = std::max(1u, threads);
+}
+
+PictureThreadLimit::~PictureThreadLimit() {
+    thread_limit = before_;
 }
 
 WorkerPool::WorkerPool(unsigned workers) {
@@ -102,7 +117,7 @@ void WorkerRound::wait() {
 }
 
 WorkerPool& shared_worker_pool(unsigned workers) {
-    static std::unique_ptr<WorkerPool> pool;
+    thread_local std::unique_ptr<WorkerPool> pool;
     if (!pool || pool->size() != workers) {
         pool.reset();
         pool = std::make_unique<WorkerPool>(workers);
@@ -132,7 +147,7 @@ void parallel_for(unsigned threads, std::size_t count,
 }
 
 numerics::ParallelFor picture_threads(unsigned threads) {
-    if (threads == 0) threads = usable_cores();
+    if (threads == 0) threads = picture_cores();
     return [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
         parallel_for(threads, count, task);
     };

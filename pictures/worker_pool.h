@@ -20,6 +20,23 @@ namespace pictures {
 // The cores this process may run on (its affinity where the system tells it), at least 1.
 unsigned usable_cores();
 
+// The threads a picture drawn on the calling thread takes when it is not told: usable_cores(), or
+// the limit of a PictureThreadLimit alive on this thread.
+unsigned picture_cores();
+
+// While one lives, the pictures drawn on the constructing thread take at most that many threads
+// (at least 1); one thread leaves the shared pool alone, so that jobs can draw side by side.
+class PictureThreadLimit {
+  public:
+    explicit PictureThreadLimit(unsigned threads);
+    ~PictureThreadLimit();
+    PictureThreadLimit(const PictureThreadLimit&) = delete;
+    PictureThreadLimit& operator=(const PictureThreadLimit&) = delete;
+
+  private:
+    unsigned before_;
+};
+
 class WorkerRound;
 
 class WorkerPool {
@@ -76,8 +93,8 @@ class WorkerRound {
     WorkerPool* pool_;
 };
 
-// The pool of the pictures' workers, kept between pictures and remade when the count changes; one
-// thread at a time uses it.
+// The pool of the pictures' workers of the calling thread, kept between its pictures and remade
+// when the count changes; threads drawing pictures side by side each get their own.
 WorkerPool& shared_worker_pool(unsigned workers);
 
 // Runs task(0) to task(count - 1) on the calling thread and threads - 1 workers of the shared
@@ -86,7 +103,7 @@ WorkerPool& shared_worker_pool(unsigned workers);
 void parallel_for(unsigned threads, std::size_t count,
                   const std::function<void(std::size_t)>& task);
 
-// The pictures' threads (0 for one per core it may use) as a ParallelFor, for compute_tables.
+// The pictures' threads (0 for picture_cores()) as a ParallelFor, for compute_tables.
 numerics::ParallelFor picture_threads(unsigned threads = 0);
 
 }  // namespace pictures

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -561,14 +562,25 @@ void load_fonts() {
     if (!error.empty()) fail(1, error);
 }
 
+namespace {
+
+// The fonts, loaded on the first use; several threads may come first at once (the renderer's
+// batch), and one of them loads while the others wait.
+const FontSet& fonts_in_use() {
+    static std::mutex first_use;
+    std::lock_guard lock(first_use);
+    if (loaded_fonts().text.rows.empty() || loaded_fonts().graphics.rows.empty()) load_fonts();
+    return loaded_fonts();
+}
+
+}  // namespace
+
 const BitmapFont& text_font() {
-    if (loaded_fonts().text.rows.empty()) load_fonts();
-    return loaded_fonts().text;
+    return fonts_in_use().text;
 }
 
 const BitmapFont& graphics_font() {
-    if (loaded_fonts().graphics.rows.empty()) load_fonts();
-    return loaded_fonts().graphics;
+    return fonts_in_use().graphics;
 }
 
 }  // namespace platform

@@ -3,8 +3,10 @@
 #include "platform/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -39,6 +41,8 @@ struct PngLayout {
     const png_color* palette = nullptr;
     int palette_size = 0;
     PngPixelSize pixel_size;
+    // Unfiltered rows and run-length compression: fast, for pictures of large flat areas.
+    bool quick = false;
 };
 
 // libpng's small writes collected into blocks for the file.
@@ -85,6 +89,10 @@ bool encode_png(PngFileSink& file, const PngLayout& layout, png_bytepp rows, Png
         return false;
     }
     png_set_write_fn(png, &file, on_png_write, on_png_flush);
+    if (layout.quick) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_strategy(png, Z_RLE);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
                  static_cast<png_uint_32>(layout.height), layout.bit_depth, layout.colour_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -130,12 +138,10 @@ bool check_size(const std::string& path, int width, int height, std::size_t pixe
     return true;
 }
 
-}  // namespace
-
-bool write_png_rgb(const std::string& path, int width, int height,
-                   const std::vector<std::uint32_t>& pixels, std::string& error,
-                   PngPixelSize pixel_size) {
-    if (!check_size(path, width, height, pixels.size(), error)) return false;
+// Three bytes a pixel, compressed tightly or quickly.
+bool write_rgb(const std::string& path, int width, int height,
+               const std::vector<std::uint32_t>& pixels, std::string& error,
+               PngPixelSize pixel_size, bool quick) {
     std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
     std::vector<std::uint8_t> data(row_bytes * static_cast<std::size_t>(height));
     for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -147,8 +153,11 @@ bool write_png_rgb(const std::string& path, int width, int height,
     layout.width = width;
     layout.height = height;
     layout.pixel_size = pixel_size;
+    layout.quick = quick;
     return write_png_file(path, layout, data, row_bytes, error);
 }
+
+}  // namespace
 
 bool write_png_rgba(const std::string& path, int width, int height,
                     const std::vector<std::uint32_t>& pixels, std::string& error,
@@ -168,6 +177,61 @@ bool write_png_rgba(const std::string& path, int width, int height,
     layout.colour_type = PNG_COLOR_TYPE_RGBA;
     layout.pixel_size = pixel_size;
     return write_png_file(path, layout, data, row_bytes, error);
+}
+
+bool write_png_rgb(const std::string& path, int width, int height,
+                   const std::vector<std::uint32_t>& pixels, std::string& error,
+                   PngPixelSize pixel_size) {
+    if (!check_size(path, width, height, pixels.size(), error)) return false;
+    return write_rgb(path, width, height, pixels, error, pixel_size, false);
+}
+
+bool write_png_rgb_quickly(const std::string& path, int width, int height,
+                           const std::vector<std::uint32_t>& pixels, std::string& error,
+                           PngPixelSize pixel_size) {
+    if (!check_size(path, width, height, pixels.size(), error)) return false;
+    // Each colour's index by open addressing, in the order the colours first come.
+    constexpr std::size_t slots = 1024, most_colours = 256;
+    constexpr std::uint32_t empty = 0xFFFFFFFF;
+    std::array<std::uint32_t, slots> keys;
+    keys.fill(empty);
+    std::array<std::uint8_t, slots> slot_index{};
+    std::vector<png_color> colours;
+    std::vector<std::uint8_t> data(pixels.size());
+    // A colour is looked up once for each run of pixels of it; the run is found eight at a time.
+    const std::uint32_t* const p = pixels.data();
+    const std::size_t count = pixels.size();
+    for (std::size_t i = 0; i < count;) {
+        const std::uint32_t rgb = p[i] & 0xFFFFFF;
+        std::size_t slot = (rgb * 2654435761u >> 22) & (slots - 1);
+        while (keys[slot] != empty && keys[slot] != rgb) slot = (slot + 1) & (slots - 1);
+        if (keys[slot] == empty) {
+            if (colours.size() == most_colours)
+                return write_rgb(path, width, height, pixels, error, pixel_size, true);
+            keys[slot] = rgb;
+            slot_index[slot] = static_cast<std::uint8_t>(colours.size());
+            colours.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
+                               static_cast<png_byte>(rgb)});
+        }
+        std::size_t end = i + 1;
+        for (; end + 8 <= count; end += 8) {
+            std::uint32_t differs = 0;
+            for (std::size_t k = 0; k < 8; ++k) differs |= (p[end + k] ^ rgb) & 0xFFFFFF;
+            if (differs != 0) break;
+        }
+        while (end < count && (p[end] & 0xFFFFFF) == rgb) ++end;
+        std::memset(data.data() + i, slot_index[slot], end - i);
+        i = end;
+    }
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colour_type = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = colours.data();
+    layout.palette_size = static_cast<int>(colours.size());
+    layout.pixel_size = pixel_size;
+    layout.quick = true;
+    return write_png_file(path, layout, data, static_cast<std::size_t>(width), error);
 }
 
 bool write_png_indexed(const std::string& path, int width, int height,
@@ -242,6 +306,8 @@ struct DecodedPng {
     png_colorp palette = nullptr;
     int palette_size = 0;
     PngPixelSize pixel_size;
+    // Unfiltered rows and run-length compression: fast, for pictures of large flat areas.
+    bool quick = false;
 };
 
 // The libpng part of a read, in two steps so that the buffer is sized between them; both leave by

@@ -26,6 +26,12 @@ bool write_png_rgb(const std::string& path, int width, int height,
 bool write_png_rgba(const std::string& path, int width, int height,
                     const std::vector<std::uint32_t>& pixels, std::string& error,
                     PngPixelSize pixel_size = {});
+// The same picture as write_png_rgb, for pictures written by the thousand: with at most 256
+// colours it is a palette file of 8 bits a pixel, and the compression is the quick kind (a file
+// somewhat larger than the tightest, written several times faster).
+bool write_png_rgb_quickly(const std::string& path, int width, int height,
+                           const std::vector<std::uint32_t>& pixels, std::string& error,
+                           PngPixelSize pixel_size = {});
 
 // Colour numbers 0 to 15 with a 16-entry palette, so that a pixel's index is its colour number.
 bool write_png_indexed(const std::string& path, int width, int height,

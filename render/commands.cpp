@@ -12,6 +12,7 @@
 #include "platform/graphics_library.h"
 #include "platform/png.h"
 #include "platform/screenshot.h"
+#include "render/messages.h"
 #include "render/palette_square.h"
 #include "render/picture_files.h"
 #include "render/picture_run.h"
@@ -28,10 +29,6 @@ namespace {
 // The base grid of every picture, shown at 4:3.
 constexpr double base_width = 640, base_height = 350;
 constexpr double display_aspect = 4.0 / 3.0;
-
-void complain(const std::string& message) {
-    std::fprintf(stderr, "orbita-render: %s\n", message.c_str());
-}
 
 // The largest 4:3 box inside the output.
 void fit_display(int width, int height, int& fitted_width, int& fitted_height) {

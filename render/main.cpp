@@ -1,20 +1,25 @@
 // orbita-render: the program's pictures at any size as PNG, SVG, PDF or picture file, from the
 // command line.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "numerics/kernels/lane_width.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
+#include "render/batch.h"
 #include "render/commands.h"
 #include "render/memory.h"
 #include "render/menu_bounds.h"
+#include "render/messages.h"
 #include "render/scene_output.h"
 
 namespace {
@@ -37,6 +42,7 @@ constexpr const char* examples = R"(Examples:
   orbita-render relief  --n 3 --l 2 --m 1 --layout screen -o relief-screen.png
   orbita-render screen  --picture density --aspect -o screen-4x3.png
   orbita-render sheet   --n-max 3 --background white --lang en -o sheet.png
+  orbita-render batch   atlas.txt      (a line each: density --n 4 --l 2 --m 0 -o 420.png)
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
 loads). Without --range the range is computed as the menus' automatic range. An option that does
@@ -51,6 +57,8 @@ square, the relief's drawing or the curves' plot and writes the renderer's own l
 is the program's 4:3 screen. --background white or transparent draws texts and axes dark
 (transparent for a white slide); the colour classes keep their colours.
 --dpi sets the PNG's pHYs and the page size of SVG and PDF (size / dpi inches; else 96 an inch).
+A batch file (or - for standard input) holds one render a line, words split as a shell splits
+them, blank lines and # comments skipped; its jobs run side by side on every core.
 )";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
@@ -114,7 +122,7 @@ int memory_refused(std::optional<std::uint64_t> given, std::uint64_t estimate) {
     const std::uint64_t allowance = given ? *given : render::default_memory_allowance();
     const std::string problem = render::memory_problem(estimate, allowance, given.has_value());
     if (problem.empty()) return 0;
-    std::cerr << "orbita-render: " << problem << "\n";
+    render::complain(problem);
     return 1;
 }
 
@@ -208,6 +216,11 @@ std::string bounds_text(const KnownBounds& bounds, render::Bounds render::MenuBo
     const render::Bounds& b = (*bounds).*field;
     return words + number_text(b.lowest) + " to " + number_text(b.highest);
 }
+// What every run of a subcommand shares: the bounds read once, or why they could not be.
+struct Setup {
+    KnownBounds bounds;
+    std::string bounds_problem;
+};
 
 // The check of a choice against the bounds of its menu field; none when they are not known, so
 // that the help still shows.
@@ -319,7 +332,7 @@ std::string program_directory(const char* argv0) {
 }
 
 int usage_error(const std::string& message) {
-    std::cerr << "orbita-render: " << message << "\n";
+    render::complain(message);
     return 2;
 }
 
@@ -329,7 +342,7 @@ int output_refused(const std::string& path) {
     if (!render::format_of(path)) return 0;
     const std::string problem = platform::output_problem(path);
     if (problem.empty()) return 0;
-    std::cerr << "orbita-render: " << problem << "\n";
+    render::complain(problem);
     return 1;
 }
 
@@ -379,8 +392,9 @@ std::vector<OptionUse> option_uses(Subcommand subcommand, const std::string& pic
     return uses;
 }
 
-// Parses the command line and runs its subcommand; the exit status.
-int run(int argc, char** argv) {
+// Parses the words after the program's name and runs their subcommand; the exit status. A batch
+// runs this for each of its lines, on several threads at once.
+int run(std::vector<std::string> words, const Setup& setup) {
     CLI::App app{
         "orbita-render: the program's pictures at any size, as PNG, SVG, PDF or picture file"};
     app.name("orbita-render");
@@ -390,12 +404,7 @@ int run(int argc, char** argv) {
     PictureOptions o;
     LookOptions look;
     FigureOptions figure_options;
-    // The choices' bounds come from the mask file the program reads, found as it finds it.
-    platform::set_program_directory(program_directory(argv[0]));
-    render::MenuBounds read_bounds;
-    const std::string bounds_problem = render::read_menu_bounds(read_bounds);
-    KnownBounds bounds;
-    if (bounds_problem.empty()) bounds = read_bounds;
+    const KnownBounds& bounds = setup.bounds;
 
     CLI::App* density =
         app.add_subcommand("density", "the density picture, or a superposition with --terms");
@@ -470,8 +479,15 @@ int run(int argc, char** argv) {
     add_output(sheet, parsed, true, false);
     add_memory_option(sheet, max_memory);
     add_figure_options(sheet, figure_options, true, false, false);
+
+    std::string batch_file;
+    CLI::App* batch =
+        app.add_subcommand("batch", "one render a line of a file, side by side on every core");
+    batch->add_option("file", batch_file, "the batch file, - for standard input")->required();
     try {
-        app.parse(argc, argv);
+        // CLI11 takes the words last first.
+        std::reverse(words.begin(), words.end());
+        app.parse(words);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -480,8 +496,14 @@ int run(int argc, char** argv) {
         return usage_error(e.what());
     }
 
+    if (batch->parsed()) {
+        if (render::batch_job_line() != 0) return usage_error("batch: a batch cannot run a batch");
+        return render::run_batch(batch_file, [&setup](const std::vector<std::string>& line) {
+            return run(line, setup);
+        });
+    }
     if (!convert->parsed() && !bounds) {
-        std::cerr << "orbita-render: " << bounds_problem << "\n";
+        render::complain(setup.bounds_problem);
         return 1;
     }
     render::OutputChoices& output = parsed.output;
@@ -515,10 +537,14 @@ int run(int argc, char** argv) {
         return usage_error(e);
     output.adapter = parsed.adapter == "vga" ? render::Adapter::vga : render::Adapter::ega;
     // Only the program's screen and its picture files need the stand-in PC; the other outputs are
-    // drawn on a recording canvas.
+    // drawn on a recording canvas. The PC is held until the output is written.
+    std::unique_lock<std::mutex> pc;
     if (convert->parsed() || screen->parsed() ||
-        (!sheet->parsed() && render::format_of(output.path) == render::OutputFormat::picture_file))
+        (!sheet->parsed() &&
+         render::format_of(output.path) == render::OutputFormat::picture_file)) {
+        pc = render::hold_headless_pc();
         render::start_headless_pc(std::filesystem::current_path().string());
+    }
 
     if (convert->parsed()) {
         if (int refused = output_refused(output.path)) return refused;
@@ -581,7 +607,13 @@ int main(int argc, char** argv) {
         return usage_error(std::string("ORBITA_LANES must be 1, 2 or 4, not \"") + lanes + "\"");
     // Past the file size limit a write fails and is reported, rather than ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    const int status = run(argc, argv);
+    // The choices' bounds come from the mask file the program reads, found as it finds it.
+    platform::set_program_directory(program_directory(argv[0]));
+    Setup setup;
+    render::MenuBounds read_bounds;
+    setup.bounds_problem = render::read_menu_bounds(read_bounds);
+    if (setup.bounds_problem.empty()) setup.bounds = read_bounds;
+    const int status = run(std::vector<std::string>(argv + 1, argv + argc), setup);
     render::release_font_caches();
     return status;
 }

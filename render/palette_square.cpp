@@ -38,8 +38,9 @@ void square_values(const numerics::FunctionTables& tables, double radius, int co
     std::vector<double> across(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column)
         across[static_cast<std::size_t>(column)] = grid_coordinate(radius, column, columns);
+    // As many threads as a picture on this thread may take: one for a batch's job.
     pictures::parallel_for(
-        pictures::usable_cores(), static_cast<std::size_t>(rows), [&](std::size_t row) {
+        pictures::picture_cores(), static_cast<std::size_t>(rows), [&](std::size_t row) {
             const int r = static_cast<int>(row);
             // Each thread keeps its own room for a row's coordinates and values.
             thread_local std::vector<double> down, values;

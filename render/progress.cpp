@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "render/messages.h"
+
 namespace render {
 
 namespace {
@@ -16,10 +18,17 @@ constexpr auto quiet_time = std::chrono::milliseconds(500);
 constexpr auto redraw_time = std::chrono::milliseconds(100);
 constexpr int bar_width = 30;
 
+std::string one_decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
 }  // namespace
 
 ProgressBar::ProgressBar(std::string what) : what_(std::move(what)) {
-    if (isatty(STDERR_FILENO)) watcher_ = std::thread([this] { watch(); });
+    // A batch's jobs show nothing of their own: the batch shows its bar over them.
+    if (isatty(STDERR_FILENO) && batch_job_line() == 0) watcher_ = std::thread([this] { watch(); });
 }
 
 ProgressBar::~ProgressBar() {
@@ -48,18 +57,17 @@ void ProgressBar::watch() {
         if (total > 0) {
             bar.replace(0, static_cast<std::size_t>(bar_width * done / total),
                         static_cast<std::size_t>(bar_width * done / total), '#');
-            std::fprintf(stderr, "\r%s [%s] %d/%d  %.1f s", what_.c_str(), bar.c_str(), done, total,
-                         seconds);
+            draw_bar(what_ + " [" + bar + "] " + std::to_string(done) + "/" +
+                     std::to_string(total) + "  " + one_decimal(seconds) + " s");
         } else {
             // Without parts the bar runs to and fro.
             const int at = static_cast<int>(seconds * 10) % (2 * bar_width - 2);
             bar[static_cast<std::size_t>(at < bar_width ? at : 2 * bar_width - 2 - at)] = '#';
-            std::fprintf(stderr, "\r%s [%s] %.1f s", what_.c_str(), bar.c_str(), seconds);
+            draw_bar(what_ + " [" + bar + "] " + one_decimal(seconds) + " s");
         }
-        std::fflush(stderr);
         shown_ = true;
     } while (!wake_.wait_for(lock, redraw_time, [this] { return stopping_; }));
-    if (shown_) std::fprintf(stderr, "\r\x1b[K");
+    if (shown_) clear_bar();
 }
 
 }  // namespace render

@@ -48,6 +48,17 @@ void RecordingCanvas::paint(int x, int y, int colour) {
         static_cast<std::uint8_t>(colour);
 }
 
+void RecordingCanvas::paint_row(int y, int x1, int x2, int colour) {
+    if (!square_ || y < square_->top || y > square_->bottom) return;
+    const int left = std::max(x1, square_->left), right = std::min(x2, square_->right);
+    if (left > right) return;
+    const auto columns = static_cast<std::size_t>(square_->right - square_->left + 1);
+    const auto row = static_cast<std::size_t>(y - square_->top);
+    std::uint8_t* start =
+        &square_pixels_[row * columns + static_cast<std::size_t>(left - square_->left)];
+    std::fill(start, start + (right - left + 1), static_cast<std::uint8_t>(colour));
+}
+
 void RecordingCanvas::set_fill(graph::FillStyle fill) {
     colour_ = fill.colour & 15;
     if (fill.pattern < graph::empty_fill || fill.pattern > graph::close_dot_fill) return;
@@ -60,10 +71,7 @@ void RecordingCanvas::bar(int x1, int y1, int x2, int y2) {
     const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), max_y());
     if (left > right || top > bottom) return;
     const int shown = fill_pattern_ == graph::empty_fill ? 0 : fill_colour_;
-    if (square_)
-        for (int y = std::max(top, square_->top); y <= std::min(bottom, square_->bottom); ++y)
-            for (int x = std::max(left, square_->left); x <= std::min(right, square_->right); ++x)
-                paint(x, y, shown);
+    for (int y = top; y <= bottom; ++y) paint_row(y, left, right, shown);
     recorder_->bar(left, top, right, bottom, fill_pattern_, fill_colour_);
 }
 
@@ -102,7 +110,7 @@ void RecordingCanvas::bar_blocks(const graph::BlockColumn& column) {
         const int start = column.top + static_cast<int>(n) * column.pitch;
         if (start > last_row && column.pitch > 0) break;
         for (int y = std::max(start, 0); y <= std::min(start + column.height - 1, last_row); ++y)
-            for (int x = left; x <= right; ++x) paint(x, y, block_colours_[k]);
+            paint_row(y, left, right, block_colours_[k]);
     }
 }
 

@@ -52,6 +52,8 @@ class RecordingCanvas final : public graphics::Canvas {
     // The pixels of a line, as the library sets them, inside the square.
     void paint_line(int x1, int y1, int x2, int y2, int colour);
     void paint(int x, int y, int colour);
+    // The pixels x1 to x2 of row y, those inside the square.
+    void paint_row(int y, int x1, int x2, int colour);
 
     int width_ = 0, height_ = 0;
     std::array<std::uint8_t, 16> palette_{};

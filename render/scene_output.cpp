@@ -204,7 +204,7 @@ bool write_png(const Scene& scene, const std::string& path, int width, int heigh
     cairo_surface_destroy(surface);
     if (scene.transparent)
         return platform::write_png_rgba(path, width, height, pixels, error, pixel_size);
-    return platform::write_png_rgb(path, width, height, pixels, error, pixel_size);
+    return platform::write_png_rgb_quickly(path, width, height, pixels, error, pixel_size);
 }
 
 // Cairo's bytes into the output file; a failed write stops cairo's writing.

@@ -27,6 +27,11 @@ void fresh_graphics() {
 
 }  // namespace
 
+std::unique_lock<std::mutex> hold_headless_pc() {
+    static std::mutex pc;
+    return std::unique_lock(pc);
+}
+
 void start_headless_pc(const std::string& drive_c) {
     platform::reset_text_screen();
     platform::keyboard_buffer.bytes.clear();

@@ -2,11 +2,16 @@
 // program opens it (EGA or VGA) or at any size for larger pictures.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 namespace render {
 
 enum class Adapter { ega, vga };
+
+// The stand-in PC is one for the whole process: a job that uses it holds this lock from
+// start_headless_pc until it has written its output, while other jobs draw on their own canvases.
+[[nodiscard]] std::unique_lock<std::mutex> hold_headless_pc();
 
 // Brings up the PC without a window and without keys; drive C: is the given host directory.
 void start_headless_pc(const std::string& drive_c);

@@ -63,6 +63,29 @@ TEST_F(PngTest, RgbPictureOfOddSizeRoundTrips) {
     EXPECT_TRUE(picture.indices.empty());
 }
 
+// The quick writer keeps every pixel: a palette file up to 256 colours (black among them, and
+// colours whose hashes meet), an RGB file from the 257th on.
+TEST_F(PngTest, QuickPictureKeepsItsPixelsWithAPaletteOrWithout) {
+    for (const std::uint32_t colours : {1u, 2u, 256u, 257u, 5000u}) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < odd_height; ++y)
+            for (int x = 0; x < odd_width * 4; ++x) {
+                const std::uint32_t k =
+                    static_cast<std::uint32_t>(y * odd_width * 4 + x) / 3 % colours;
+                pixels.push_back((k & 0xFF) << 16 | (k >> 8) << 8 | (k * 7 & 0xFF));
+            }
+        std::string error;
+        ASSERT_TRUE(write_png_rgb_quickly(path("quick.png"), odd_width * 4, odd_height, pixels,
+                                          error, {3, 4, false}))
+            << error;
+        PngPicture picture;
+        ASSERT_TRUE(read_png(path("quick.png"), picture, error)) << error;
+        EXPECT_EQ(picture.pixels, pixels) << colours << " colours";
+        EXPECT_EQ(picture.palette.size(), colours <= 256 ? colours : 0) << colours << " colours";
+        EXPECT_EQ(picture.pixel_size.x * 4, picture.pixel_size.y * 3);
+    }
+}
+
 TEST_F(PngTest, IndexedPictureKeepsColourNumbersAndPalette) {
     std::vector<std::uint8_t> indices;
     for (int y = 0; y < odd_height; ++y)
