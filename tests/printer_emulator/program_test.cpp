@@ -1,7 +1,7 @@
 // The orbita-printer program: an input it cannot read and an output it cannot write are one line
 // and exit 1, the output checked before any input is read; a failed write under a file size limit
 // and a signal while the stream still comes leave nothing of the output; a sheet goes out while
-// the stream still comes.
+// the stream still comes, and a long stream needs no more memory than a short one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -98,13 +98,15 @@ class PrinterProgram : public testing::Test {
         }
     }
 
-    // The exit status, or minus the signal that ended it; the run is ended after 30 s.
-    static int wait(Printer& run) {
+    // The exit status, or minus the signal that ended it; the run is ended after 30 s. The most
+    // memory it held, in kilobytes, goes to peak_kb.
+    static int wait(Printer& run, long* peak_kb = nullptr) {
         int status = 0;
-        for (int tries = 0; ::waitpid(run.pid, &status, WNOHANG) == 0; ++tries) {
+        rusage usage{};
+        for (int tries = 0; ::wait4(run.pid, &status, WNOHANG, &usage) == 0; ++tries) {
             if (tries == 3000) {
                 ::kill(run.pid, SIGKILL);
-                ::waitpid(run.pid, &status, 0);
+                ::wait4(run.pid, &status, 0, &usage);
                 ADD_FAILURE() << "the printer did not end";
                 break;
             }
@@ -112,6 +114,7 @@ class PrinterProgram : public testing::Test {
         }
         if (run.input >= 0) ::close(run.input);
         run.input = -1;
+        if (peak_kb != nullptr) *peak_kb = usage.ru_maxrss;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
 
@@ -200,6 +203,23 @@ TEST_F(PrinterProgram, AWriteFailingAtTheFileSizeLimitLeavesNoFile) {
             EXPECT_TRUE(one_line_naming(errors(), *c.left.begin())) << errors();
         }
     }
+}
+
+// A raster row that claims 100 MB before the sheet's dots: the bytes are read as they come, in
+// the memory of a sheet and a piece, not held until the stream ends.
+TEST_F(PrinterProgram, AStreamFarLargerThanASheetIsReadInASheetsMemory) {
+    Printer run = start({"-o", out_ + "/h.pdf"});
+    send(run,
+         "\x1B"
+         "E\x1B*b100000000W");
+    const std::string zeros(1 << 20, '\0');
+    for (int megabytes = 0; megabytes < 100000000 / (1 << 20); ++megabytes) send(run, zeros);
+    send(run, std::string(100000000 % (1 << 20), '\0') + laser_sheet(4));
+    end_input(run);
+    long peak_kb = 0;
+    EXPECT_EQ(wait(run, &peak_kb), 0) << errors();
+    EXPECT_EQ(outputs(), std::set<std::string>{"h.pdf"});
+    EXPECT_LT(peak_kb, 48 * 1024) << "kilobytes held";
 }
 
 // The first sheet is written while the stream goes on; a signal then ends the printer and
