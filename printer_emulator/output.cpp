@@ -5,11 +5,11 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -27,6 +27,12 @@ std::string lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+// Whether a file (or a link, even one to nothing) has the name.
+bool name_taken(const std::string& name) {
+    struct stat status {};
+    return ::lstat(name.c_str(), &status) == 0;
 }
 
 // Gives the complete file the first free numbered name from number on. A link never replaces a
@@ -52,8 +58,7 @@ bool claim_name(platform::OutputFile& file, const std::string& path, OutputKind 
         // renamed where no file is, which two printers finishing at the same moment could still
         // race for.
         if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
-            std::error_code ec;
-            if (std::filesystem::exists(name, ec)) continue;
+            if (name_taken(name)) continue;
             if (::rename(content.c_str(), name.c_str()) == 0) {
                 file.discard();
                 claimed = name;
@@ -142,8 +147,7 @@ bool OutputWriter::add(const Page& page, std::string& error) {
     const InkPage ink = ink_of(page);
     if (kind_ == OutputKind::png) {
         // The first free name, then the page written whole under it.
-        std::error_code ec;
-        for (int tries = 0; std::filesystem::exists(numbered_name(path_, next_number_, kind_), ec);
+        for (int tries = 0; name_taken(numbered_name(path_, next_number_, kind_));
              ++tries, ++next_number_) {
             if (tries == most_numbers_tried) {
                 error = "no free name for " + path_;

@@ -131,8 +131,9 @@ class StreamPrinter::Emulator {
     bool raster_on_ = false;
     long long raster_left_ = 0;
 
-    // The PCL command being read: its parameter and group, whether a value of it has ended
-    // (lower case), and the value so far.
+    // The PCL command being read: its parameter and group, whether the value being read follows
+    // one of the group that ended in lower case, whether the last value's letter ended the
+    // command (upper case), and the value so far.
     char pcl_parameter_ = 0;
     char pcl_group_ = 0;
     bool pcl_continued_ = false;
