@@ -1,15 +1,18 @@
 // orbita-printer: reads a hardcopy stream (PCL or ESC/P, a file or standard input) and writes the
 // sheets the printer would have printed, as a PDF or as PNG pages.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/output_file.h"
 #include "printer_emulator/output.h"
 #include "printer_emulator/page.h"
 #include "printer_emulator/stream.h"
@@ -25,26 +28,35 @@ constexpr const char* examples = R"(Examples:
 An existing file is never overwritten: the next free number is taken.
 )";
 
-bool read_all(const std::string& input, std::string& bytes, std::string& error) {
-    if (input == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        bytes = all.str();
-        if (std::cin.bad()) {
-            error = "cannot read standard input";
+// The stream is read in pieces of this size, so that memory stays one sheet whatever its length.
+constexpr std::size_t piece_bytes = 64 * 1024;
+
+// The input as a descriptor: standard input for "-"; -1 with the reason when it cannot be opened.
+int open_input(const std::string& input, std::string& error) {
+    if (input == "-") return STDIN_FILENO;
+    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) error = "cannot read " + input + ": " + std::strerror(errno);
+    return fd;
+}
+
+std::string input_name(const std::string& input) {
+    return input == "-" ? "standard input" : input;
+}
+
+// Hands the stream to the printer piece by piece until it ends or `stop` says so; false with the
+// reason when a read fails (a directory, an I/O error).
+bool read_stream(int fd, const std::string& input, printer_emulator::StreamPrinter& printer,
+                 const bool& stop, std::string& error) {
+    std::vector<char> piece(piece_bytes);
+    while (!stop) {
+        const ssize_t got = ::read(fd, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = "cannot read " + input_name(input) + ": " + std::strerror(errno);
             return false;
         }
-        return true;
-    }
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + input + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read " + input;
-        return false;
+        if (got == 0) return true;
+        printer.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
     }
     return true;
 }
@@ -85,18 +97,34 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::string bytes, error;
-    if (!read_all(input, bytes, error)) {
+    std::string error = platform::output_problem(output);
+    if (!error.empty()) {
+        say(error);
+        return 1;
+    }
+    // Past the file size limit a write fails and is reported, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const int fd = open_input(input, error);
+    if (fd < 0) {
         say(error);
         return 1;
     }
     printer_emulator::OutputWriter writer(output, *kind);
     bool failed = false;
-    const printer_emulator::StreamSummary summary =
-        printer_emulator::print_stream(bytes, paper, [&](const printer_emulator::Page& page) {
-            if (!failed && !writer.add(page, error)) failed = true;
-        });
-    if (!failed && !writer.finish(error)) failed = true;
+    printer_emulator::StreamPrinter printer(paper, [&](const printer_emulator::Page& page) {
+        if (!failed && !writer.add(page, error)) failed = true;
+    });
+    const bool read = read_stream(fd, input, printer, failed, error);
+    if (fd != STDIN_FILENO) ::close(fd);
+    if (!read || failed) {
+        say(error);
+        return 1;
+    }
+    const printer_emulator::StreamSummary summary = printer.finish();
+    if (failed || !writer.finish(error)) {
+        say(error);
+        return 1;
+    }
 
     std::string skipped;
     if (summary.unknown_commands > 0)
@@ -110,10 +138,6 @@ int main(int argc, char** argv) {
     if (summary.pages_dropped > 0) {
         say(std::to_string(summary.pages_dropped) + " sheet(s) past the " +
             std::to_string(printer_emulator::max_pages) + "th not printed");
-    }
-    if (failed) {
-        say(error);
-        return 1;
     }
     if (summary.pages == 0) {
         say("nothing printed: no dot in the stream");

@@ -1,18 +1,19 @@
-// Output files: PNG pages through the program's PNG writer, the PDF through cairo, each sheet a
-// one-bit image mask at the sheet's true size.
+// Output files: PNG pages through the program's PNG writer, the PDF through cairo into an output
+// file, each sheet a one-bit image mask at the sheet's true size.
 #include "printer_emulator/output.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/output_file.h"
 #include "platform/png.h"
 
 namespace printer_emulator {
@@ -28,53 +29,48 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A fresh empty file beside the output, for writing before the output gets its name.
-bool make_temporary(const std::string& path, std::string& temporary, std::string& error) {
-    const std::filesystem::path target(path);
-    std::filesystem::path directory = target.parent_path();
-    if (directory.empty()) directory = ".";
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        error = "cannot write in " + directory.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    // A temporary file is private; the output gets the mode any new file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    temporary = pattern;
-    return true;
+// Whether a file (or a link, even one to nothing) has the name.
+bool name_taken(const std::string& name) {
+    struct stat status {};
+    return ::lstat(name.c_str(), &status) == 0;
 }
 
-// Gives the written temporary file the first free numbered name from number on.
-bool claim_name(const std::string& temporary, const std::string& path, OutputKind kind, int& number,
+// Gives the complete file the first free numbered name from number on. A link never replaces a
+// file, so that two printers finishing at once never take the same name; then the unnamed (or
+// temporary) file is dropped and the name stays.
+bool claim_name(platform::OutputFile& file, const std::string& path, OutputKind kind, int& number,
                 std::string& claimed, std::string& error) {
+    if (::fsync(file.descriptor()) != 0 && errno != EINVAL) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        file.discard();
+        return false;
+    }
+    const std::string content = file.content_path();
     for (int tries = 0; tries < most_numbers_tried; ++tries, ++number) {
         const std::string name = numbered_name(path, number, kind);
-        if (::link(temporary.c_str(), name.c_str()) == 0) {
-            ::unlink(temporary.c_str());
+        if (::linkat(AT_FDCWD, content.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            file.discard();
             claimed = name;
             return true;
         }
         if (errno == EEXIST) continue;
-        // A file system without hard links: a rename where no file is, which two printers
-        // started at the same moment could still race for.
+        // A file system without hard links (and so without unnamed files): the temporary file
+        // renamed where no file is, which two printers finishing at the same moment could still
+        // race for.
         if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
-            std::error_code ec;
-            if (std::filesystem::exists(name, ec)) continue;
-            if (::rename(temporary.c_str(), name.c_str()) == 0) {
+            if (name_taken(name)) continue;
+            if (::rename(content.c_str(), name.c_str()) == 0) {
+                file.discard();
                 claimed = name;
                 return true;
             }
         }
         error = "cannot write " + name + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
+        file.discard();
         return false;
     }
     error = "no free name for " + path;
-    ::unlink(temporary.c_str());
+    file.discard();
     return false;
 }
 
@@ -105,42 +101,66 @@ std::string numbered_name(const std::string& path, int number, OutputKind kind) 
     return stem + "-" + std::to_string(number) + extension;
 }
 
+// The PDF as cairo writes it, straight into the output file; a failed write fails the surface.
 struct OutputWriter::Pdf {
-    std::string temporary;
+    platform::OutputFile file;
+    bool write_failed = false;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
 
-    ~Pdf() {
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+        auto* pdf = static_cast<Pdf*>(closure);
+        if (pdf->file.write(data, length)) return CAIRO_STATUS_SUCCESS;
+        pdf->write_failed = true;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+
+    void close() {
         if (cr != nullptr) cairo_destroy(cr);
-        if (surface != nullptr) cairo_surface_destroy(surface);
+        cr = nullptr;
+        if (surface != nullptr) {
+            cairo_surface_finish(surface);
+            cairo_surface_destroy(surface);
+        }
+        surface = nullptr;
+    }
+
+    ~Pdf() { close(); }
+
+    // Why the PDF failed: after a failed write the file's reason, which commit gives as it
+    // refuses the file; else cairo's. Nothing of the file is left.
+    std::string failure(const std::string& path, cairo_status_t status) {
+        close();
+        std::string error;
+        if (write_failed && !file.commit(error)) return error;
+        file.discard();
+        return "cannot write " + path + ": " + cairo_status_to_string(status);
     }
 };
 
 OutputWriter::OutputWriter(std::string path, OutputKind kind)
     : path_(std::move(path)), kind_(kind) {}
 
-OutputWriter::~OutputWriter() {
-    if (pdf_) {
-        const std::string temporary = pdf_->temporary;
-        pdf_.reset();
-        ::unlink(temporary.c_str());
-    }
-}
+OutputWriter::~OutputWriter() = default;
 
 bool OutputWriter::add(const Page& page, std::string& error) {
     const InkPage ink = ink_of(page);
     if (kind_ == OutputKind::png) {
-        std::string temporary, claimed;
-        if (!make_temporary(path_, temporary, error)) return false;
+        // The first free name, then the page written whole under it.
+        for (int tries = 0; name_taken(numbered_name(path_, next_number_, kind_));
+             ++tries, ++next_number_) {
+            if (tries == most_numbers_tried) {
+                error = "no free name for " + path_;
+                return false;
+            }
+        }
+        const std::string name = numbered_name(path_, next_number_, kind_);
         // Pixels per metre from the dots per inch.
         const auto per_metre = static_cast<std::uint32_t>((ink.dpi * 10000LL + 127) / 254);
-        if (!platform::write_png_ink(temporary, ink.width, ink.height, ink.rows,
-                                     {per_metre, per_metre, true}, error)) {
-            ::unlink(temporary.c_str());
+        if (!platform::write_png_ink(name, ink.width, ink.height, ink.rows,
+                                     {per_metre, per_metre, true}, error))
             return false;
-        }
-        if (!claim_name(temporary, path_, kind_, next_number_, claimed, error)) return false;
-        written_.push_back(claimed);
+        written_.push_back(name);
         ++next_number_;
         return true;
     }
@@ -149,11 +169,12 @@ bool OutputWriter::add(const Page& page, std::string& error) {
     const double height_pt = paper.height_tenth_mm * 72.0 / 254;
     if (!pdf_) {
         pdf_ = std::make_unique<Pdf>();
-        if (!make_temporary(path_, pdf_->temporary, error)) {
+        if (!pdf_->file.open(path_, error)) {
             pdf_.reset();
             return false;
         }
-        pdf_->surface = cairo_pdf_surface_create(pdf_->temporary.c_str(), width_pt, height_pt);
+        pdf_->surface =
+            cairo_pdf_surface_create_for_stream(Pdf::write, pdf_.get(), width_pt, height_pt);
         pdf_->cr = cairo_create(pdf_->surface);
     } else {
         cairo_pdf_surface_set_size(pdf_->surface, width_pt, height_pt);
@@ -189,7 +210,8 @@ bool OutputWriter::add(const Page& page, std::string& error) {
     cairo_show_page(cr);
     cairo_surface_destroy(image);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write " + path_ + ": " + cairo_status_to_string(cairo_status(cr));
+        error = pdf_->failure(path_, cairo_status(cr));
+        pdf_.reset();
         return false;
     }
     return true;
@@ -197,21 +219,21 @@ bool OutputWriter::add(const Page& page, std::string& error) {
 
 bool OutputWriter::finish(std::string& error) {
     if (!pdf_) return true;
+    // The surface's last writes come when it is finished, so its status is read after that.
     cairo_destroy(pdf_->cr);
     pdf_->cr = nullptr;
     cairo_surface_finish(pdf_->surface);
     const cairo_status_t status = cairo_surface_status(pdf_->surface);
-    cairo_surface_destroy(pdf_->surface);
-    pdf_->surface = nullptr;
-    const std::string temporary = pdf_->temporary;
-    pdf_.reset();
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write " + path_ + ": " + cairo_status_to_string(status);
-        ::unlink(temporary.c_str());
+    if (status != CAIRO_STATUS_SUCCESS || pdf_->write_failed) {
+        error = pdf_->failure(path_, status);
+        pdf_.reset();
         return false;
     }
+    pdf_->close();
     std::string claimed;
-    if (!claim_name(temporary, path_, kind_, next_number_, claimed, error)) return false;
+    const bool named = claim_name(pdf_->file, path_, kind_, next_number_, claimed, error);
+    pdf_.reset();
+    if (!named) return false;
     written_.push_back(claimed);
     return true;
 }

@@ -19,9 +19,10 @@ std::optional<OutputKind> output_kind_of(const std::string& path);
 // for a PDF; NAME-1.png, NAME-2.png ... for PNG pages, each page after the previous one's number.
 std::string numbered_name(const std::string& path, int number, OutputKind kind);
 
-// Collects the sheets and writes them. Each file is written under a temporary name beside it
-// and linked to its final name only where no file is, so that two printers started at once
-// never take the same name and a failed write leaves nothing behind.
+// Collects the sheets and writes them, each file whole or not at all (platform/output_file.h).
+// A PDF is written unnamed and linked under the first free name when complete, so that two
+// printers finishing at once never take the same name; a PNG page is written whole under the
+// first free name. A failed write leaves nothing behind.
 class OutputWriter {
   public:
     OutputWriter(std::string path, OutputKind kind);

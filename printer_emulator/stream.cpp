@@ -3,8 +3,11 @@
 // that move the paper. Everything else is skipped and counted.
 #include "printer_emulator/stream.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace printer_emulator {
 
@@ -73,36 +76,53 @@ bool is_pcl_final(unsigned char c) {
     return c >= 0x40 && c <= 0x5E;
 }
 
-class Emulator {
+// The parser takes the stream in pieces cut anywhere. A command starts only once the longest
+// header it may have is at hand (or the stream has ended); its values and its data are read as
+// they come, so that nothing waits but a few bytes and the sheet.
+constexpr std::size_t longest_header = 5;
+
+}  // namespace
+
+class StreamPrinter::Emulator {
   public:
-    Emulator(std::string_view bytes, Paper paper, const std::function<void(const Page&)>& on_page)
-        : in_(bytes), paper_(paper), on_page_(on_page) {
+    Emulator(Paper paper, std::function<void(const Page&)> on_page)
+        : paper_(paper), on_page_(std::move(on_page)) {
         reset_pcl();
         reset_escp();
     }
 
-    StreamSummary run() {
-        while (at_ < in_.size()) {
-            const char c = in_[at_];
-            if (c == esc) {
-                escape();
-            } else {
-                control_or_text(c);
-                ++at_;
-            }
-        }
+    void feed(std::string_view bytes) {
+        if (waiting_.empty()) return parse(bytes);
+        std::string joined = std::move(waiting_);
+        joined.append(bytes);
+        waiting_.clear();
+        parse(joined);
+    }
+
+    StreamSummary finish() {
+        ended_ = true;
+        parse(std::string(std::move(waiting_)));
         eject();
         return summary_;
     }
 
   private:
+    // What the bytes at hand go to: the next byte or command, the values of a PCL command, the
+    // data of a raster row or of a bit image.
+    enum class Reading { byte, pcl_value, raster_data, image_data };
+    // Where a PCL value is: before its sign, in its digits, in its fraction.
+    enum class ValuePart { sign, digits, fraction };
+
     std::string_view in_;
     std::size_t at_ = 0;
+    std::string waiting_;  // the start of a command the next piece completes
+    bool ended_ = false;
     Paper paper_;
-    const std::function<void(const Page&)>& on_page_;
+    std::function<void(const Page&)> on_page_;
     StreamSummary summary_;
     Language language_ = Language::unknown;
     std::unique_ptr<Page> page_;
+    Reading reading_ = Reading::byte;
 
     // PCL, in 1/300 inch from the sheet's top left corner.
     int pcl_dots_per_raster_ = 4;  // 75 dpi until ESC *t#R
@@ -111,10 +131,62 @@ class Emulator {
     bool raster_on_ = false;
     long long raster_left_ = 0;
 
+    // The PCL command being read: its parameter and group, whether the value being read follows
+    // one of the group that ended in lower case, whether the last value's letter ended the
+    // command (upper case), and the value so far.
+    char pcl_parameter_ = 0;
+    char pcl_group_ = 0;
+    bool pcl_continued_ = false;
+    bool pcl_final_ = false;
+    ValuePart value_part_ = ValuePart::sign;
+    long long value_ = 0;
+    bool negative_ = false;
+
+    // The data being read of a raster row or bit image: the bytes still to come, the bytes read,
+    // and whether the rest falls off the sheet.
+    unsigned long long data_left_ = 0;
+    long long data_read_ = 0;
+    bool data_off_sheet_ = false;
+    int image_dpi_ = 0;  // 0: a bit image this printer skips
+
     // ESC/P: across in 1/720 inch from the left margin, down in 1/216 inch from the first line.
     long long escp_x_ = 0;
     long long escp_y_ = 0;
     long long escp_line_ = escp_default_line;
+
+    // Reads the bytes at hand as far as they go; what begins a command and does not yet tell it
+    // waits for the next piece.
+    void parse(std::string_view bytes) {
+        in_ = bytes;
+        at_ = 0;
+        while (step()) {
+        }
+        waiting_.assign(in_.substr(at_));
+        in_ = {};
+    }
+
+    // One byte, command, value or run of data; false when the bytes at hand are used up.
+    bool step() {
+        switch (reading_) {
+            case Reading::byte:
+                if (at_ >= in_.size()) return false;
+                if (in_[at_] != esc) {
+                    control_or_text(in_[at_]);
+                    ++at_;
+                } else {
+                    if (!ended_ && !has(longest_header)) return false;
+                    escape();
+                }
+                return true;
+            case Reading::pcl_value:
+                return pcl_value();
+            case Reading::raster_data:
+                return raster_data();
+            case Reading::image_data:
+                return image_data();
+        }
+        return false;
+    }
 
     void reset_pcl() {
         pcl_dots_per_raster_ = 4;
@@ -138,6 +210,7 @@ class Emulator {
     void cut_short() {
         summary_.cut_short = true;
         at_ = in_.size();
+        reading_ = Reading::byte;
     }
 
     void unknown(std::size_t length) {
@@ -239,34 +312,73 @@ class Emulator {
         const unsigned char group = byte_at(2);
         if (!is_pcl_group(group)) return unknown(2);
         at_ += 3;
-        for (;;) {
-            long long value = 0;
-            bool negative = false;
-            std::size_t i = at_;
-            if (i < in_.size() && (in_[i] == '+' || in_[i] == '-')) negative = in_[i++] == '-';
-            while (i < in_.size() && in_[i] >= '0' && in_[i] <= '9') {
-                if (value < largest_pcl_value) value = value * 10 + (in_[i] - '0');
-                ++i;
+        pcl_parameter_ = static_cast<char>(parameter);
+        pcl_group_ = static_cast<char>(group);
+        pcl_continued_ = false;
+        start_value();
+    }
+
+    void start_value() {
+        reading_ = Reading::pcl_value;
+        value_part_ = ValuePart::sign;
+        value_ = 0;
+        negative_ = false;
+    }
+
+    // A value's sign, digits and fraction as they come, then its letter and the command.
+    bool pcl_value() {
+        for (; at_ < in_.size(); ++at_) {
+            const char c = in_[at_];
+            if (value_part_ == ValuePart::sign) {
+                value_part_ = ValuePart::digits;
+                if (c == '+' || c == '-') {
+                    negative_ = c == '-';
+                    continue;
+                }
             }
-            if (i < in_.size() && in_[i] == '.') {
-                ++i;
-                while (i < in_.size() && in_[i] >= '0' && in_[i] <= '9') ++i;
+            if (c >= '0' && c <= '9') {
+                if (value_part_ == ValuePart::digits && value_ < largest_pcl_value)
+                    value_ = value_ * 10 + (c - '0');
+                continue;
             }
-            if (i >= in_.size()) return cut_short();
-            const auto terminator = static_cast<unsigned char>(in_[i]);
-            const bool final = is_pcl_final(terminator);
-            if (!final && !is_pcl_group(terminator)) {
-                // Not a command after all: what was read is dropped, the odd byte read afresh.
-                ++summary_.unknown_commands;
-                at_ = i;
-                return;
+            if (c == '.' && value_part_ == ValuePart::digits) {
+                value_part_ = ValuePart::fraction;
+                continue;
             }
-            at_ = i + 1;
-            const auto command = static_cast<char>(final ? terminator : terminator - 0x20);
-            pcl_command(static_cast<char>(parameter), static_cast<char>(group), command,
-                        negative ? -value : value);
-            if (final || at_ >= in_.size()) return;
+            pcl_terminator(static_cast<unsigned char>(c));
+            return true;
         }
+        if (!ended_) return false;
+        // After a value that went on with the next, the stream may end; inside one it is cut.
+        if (value_part_ == ValuePart::sign && pcl_continued_) {
+            reading_ = Reading::byte;
+        } else {
+            cut_short();
+        }
+        return true;
+    }
+
+    void pcl_terminator(unsigned char terminator) {
+        reading_ = Reading::byte;
+        const bool final = is_pcl_final(terminator);
+        if (!final && !is_pcl_group(terminator)) {
+            // Not a command after all: what was read is dropped, the odd byte read afresh.
+            ++summary_.unknown_commands;
+            return;
+        }
+        ++at_;
+        pcl_final_ = final;
+        const auto command = static_cast<char>(final ? terminator : terminator - 0x20);
+        pcl_command(pcl_parameter_, pcl_group_, command, negative_ ? -value_ : value_);
+        if (reading_ != Reading::raster_data) pcl_command_done();
+    }
+
+    // After a command of a group, its next value, unless the command ended the group.
+    void pcl_command_done() {
+        reading_ = Reading::byte;
+        if (pcl_final_) return;
+        pcl_continued_ = true;
+        start_value();
     }
 
     void pcl_command(char parameter, char group, char command, long long value) {
@@ -295,20 +407,48 @@ class Emulator {
             raster_on_ = true;
             raster_left_ = pcl_left_dots(paper_);
         }
-        std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 0;
-        if (length > in_.size() - at_) {
-            length = in_.size() - at_;
-            summary_.cut_short = true;
-        }
-        const std::string_view row = in_.substr(at_, length);
+        start_data(Reading::raster_data, count > 0 ? static_cast<unsigned long long>(count) : 0);
+    }
+
+    void start_data(Reading reading, unsigned long long length) {
+        reading_ = reading;
+        data_left_ = length;
+        data_read_ = 0;
+        data_off_sheet_ = false;
+    }
+
+    // The bytes of the data at hand, up to its end; false when more are to come.
+    std::string_view take_data() {
+        const std::size_t at_hand = in_.size() - at_;
+        const auto length =
+            static_cast<std::size_t>(std::min<unsigned long long>(data_left_, at_hand));
+        const std::string_view data = in_.substr(at_, length);
         at_ += length;
+        data_left_ -= length;
+        return data;
+    }
+
+    // Whether the data is complete; a stream that ends before it is cut short there.
+    bool data_ended() {
+        if (data_left_ == 0) return true;
+        if (!ended_) return false;
+        summary_.cut_short = true;
+        return true;
+    }
+
+    bool raster_data() {
+        const std::string_view row = take_data();
         const long long scale = pcl_dots_per_raster_;
-        for (std::size_t k = 0; k < row.size(); ++k) {
+        for (std::size_t k = 0; k < row.size() && !data_off_sheet_; ++k) {
             const auto bits = static_cast<unsigned char>(row[k]);
             if (bits == 0) continue;
             Page& sheet = page(Printer::laser);
-            const long long x0 = raster_left_ + static_cast<long long>(k) * 8 * scale;
-            if (x0 >= sheet.width() || pcl_y_ >= sheet.height()) break;
+            const long long x0 =
+                raster_left_ + (data_read_ + static_cast<long long>(k)) * 8 * scale;
+            if (x0 >= sheet.width() || pcl_y_ >= sheet.height()) {
+                data_off_sheet_ = true;
+                break;
+            }
             for (int b = 0; b < 8; ++b) {
                 if ((bits >> (7 - b) & 1) == 0) continue;
                 for (long long dy = 0; dy < scale; ++dy)
@@ -316,7 +456,11 @@ class Emulator {
                         sheet.set_dot(x0 + b * scale + dx, pcl_y_ + dy);
             }
         }
+        data_read_ += static_cast<long long>(row.size());
+        if (!data_ended()) return false;
         pcl_y_ += scale;
+        pcl_command_done();
+        return true;
     }
 
     // --- ESC/P ---
@@ -410,36 +554,43 @@ class Emulator {
         if (!has(header)) return cut_short();
         const std::size_t columns = byte_at(header - 2) + 256u * byte_at(header - 1);
         at_ += header;
-        std::size_t length = columns * bytes_per_column;
-        if (length > in_.size() - at_) {
-            length = in_.size() - at_;
-            summary_.cut_short = true;
-        }
-        const std::string_view data = in_.substr(at_, length);
-        at_ += length;
-        if (dpi == 0) {
-            ++summary_.unknown_commands;
-            return;
-        }
-        const long long step = 720 / dpi;
-        const long long left = escp_left_columns(paper_);
-        for (std::size_t k = 0; k < data.size(); ++k) {
-            const auto bits = static_cast<unsigned char>(data[k]);
-            if (bits == 0) continue;
-            Page& sheet = page(Printer::dot_matrix);
-            const long long x =
-                left + (escp_x_ + static_cast<long long>(k) * step) / escp_units_per_grid_column;
-            if (x >= sheet.width()) break;
-            for (int needle = 0; needle < 8; ++needle) {
-                if ((bits >> (7 - needle) & 1) != 0)
-                    sheet.set_dot(x, escp_top + escp_y_ + needle * escp_needle_step);
+        image_dpi_ = dpi;
+        start_data(Reading::image_data, columns * bytes_per_column);
+    }
+
+    bool image_data() {
+        const std::string_view data = take_data();
+        if (image_dpi_ != 0) {
+            const long long step = 720 / image_dpi_;
+            const long long left = escp_left_columns(paper_);
+            for (std::size_t k = 0; k < data.size() && !data_off_sheet_; ++k) {
+                const auto bits = static_cast<unsigned char>(data[k]);
+                if (bits == 0) continue;
+                Page& sheet = page(Printer::dot_matrix);
+                const long long x =
+                    left + (escp_x_ + (data_read_ + static_cast<long long>(k)) * step) /
+                               escp_units_per_grid_column;
+                if (x >= sheet.width()) {
+                    data_off_sheet_ = true;
+                    break;
+                }
+                for (int needle = 0; needle < 8; ++needle) {
+                    if ((bits >> (7 - needle) & 1) != 0)
+                        sheet.set_dot(x, escp_top + escp_y_ + needle * escp_needle_step);
+                }
             }
         }
-        escp_x_ += static_cast<long long>(data.size()) * step;
+        data_read_ += static_cast<long long>(data.size());
+        if (!data_ended()) return false;
+        reading_ = Reading::byte;
+        if (image_dpi_ == 0) {
+            ++summary_.unknown_commands;
+        } else {
+            escp_x_ += data_read_ * (720 / image_dpi_);
+        }
+        return true;
     }
 };
-
-}  // namespace
 
 SheetOrigin pcl_origin(Paper paper) {
     return {pcl_left_dots(paper), pcl_top_dots};
@@ -449,9 +600,24 @@ SheetOrigin escp_origin(Paper paper) {
     return {escp_left_columns(paper), escp_top};
 }
 
+StreamPrinter::StreamPrinter(Paper paper, std::function<void(const Page&)> on_page)
+    : emulator_(std::make_unique<Emulator>(paper, std::move(on_page))) {}
+
+StreamPrinter::~StreamPrinter() = default;
+
+void StreamPrinter::feed(std::string_view bytes) {
+    emulator_->feed(bytes);
+}
+
+StreamSummary StreamPrinter::finish() {
+    return emulator_->finish();
+}
+
 StreamSummary print_stream(std::string_view bytes, Paper paper,
                            const std::function<void(const Page&)>& on_page) {
-    return Emulator(bytes, paper, on_page).run();
+    StreamPrinter printer(paper, on_page);
+    printer.feed(bytes);
+    return printer.finish();
 }
 
 }  // namespace printer_emulator

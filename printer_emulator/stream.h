@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "printer_emulator/page.h"
@@ -33,9 +34,29 @@ struct SheetOrigin {
 SheetOrigin pcl_origin(Paper paper);
 SheetOrigin escp_origin(Paper paper);
 
-// Puts the stream's dots on sheets of the paper and hands each sheet with ink to on_page, when it
-// is ejected (form feed, reset, a full sheet) or the stream ends. A sheet without ink is not
-// handed on.
+// Puts a stream's dots on sheets as its bytes come, in pieces of any size cut anywhere: the same
+// sheets as the whole stream at once. Each sheet with ink goes to on_page when it is ejected
+// (form feed, reset, a full sheet) or at finish; a sheet without ink is not handed on. Holds one
+// sheet and a few bytes of a command cut between pieces, whatever the stream's length.
+class StreamPrinter {
+  public:
+    StreamPrinter(Paper paper, std::function<void(const Page&)> on_page);
+    ~StreamPrinter();
+    StreamPrinter(const StreamPrinter&) = delete;
+    StreamPrinter& operator=(const StreamPrinter&) = delete;
+
+    void feed(std::string_view bytes);
+    // The stream has ended: the last sheet is ejected. Call once, then no more feed.
+    StreamSummary finish();
+
+  private:
+    class Emulator;
+    std::unique_ptr<Emulator> emulator_;
+};
+
+// The whole stream at once: puts the stream's dots on sheets of the paper and hands each sheet with
+// ink to on_page, when it is ejected (form feed, reset, a full sheet) or the stream ends. A sheet
+// without ink is not handed on.
 StreamSummary print_stream(std::string_view bytes, Paper paper,
                            const std::function<void(const Page&)>& on_page);
 

@@ -1,12 +1,14 @@
-// Any bytes as a printer stream: the first byte chooses the paper and whether the first sheet is
-// checked dot by dot and inked; every sheet handed on has ink, the paper's size and its printer's
-// grid, and the summary counts what was handed on.
+// Any bytes as a printer stream: the first byte chooses the paper, whether the first sheet is
+// checked dot by dot and inked, and the size of the pieces the stream is read again in; every
+// sheet handed on has ink, the paper's size and its printer's grid, the summary counts what was
+// handed on, and the pieces give the sheets and summary of the whole stream.
 // Covers: printer_emulator/stream.cpp printer_emulator/page.cpp
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "printer_emulator/page.h"
 #include "printer_emulator/stream.h"
@@ -15,6 +17,13 @@ namespace {
 
 void check(bool property) {
     if (!property) std::abort();
+}
+
+// A sheet told apart from others by its printer and dots.
+std::uint64_t fingerprint(const printer_emulator::Page& page) {
+    std::uint64_t hash = 14695981039346656037u ^ static_cast<std::uint64_t>(page.printer());
+    for (std::uint8_t byte : page.bits()) hash = (hash ^ byte) * 1099511628211u;
+    return hash;
 }
 
 }  // namespace
@@ -27,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ink_first = (data[0] & 2) != 0;
     const std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
     int handed_on = 0;
+    std::vector<std::uint64_t> sheets;
     const printer_emulator::StreamSummary summary =
         printer_emulator::print_stream(stream, paper, [&](const Page& page) {
+            sheets.push_back(fingerprint(page));
             const printer_emulator::PrinterModel& model = model_of(page.printer());
             const printer_emulator::PaperSize& sheet = size_of(paper);
             check(page.paper() == paper && page.inked() && page.dot_count() > 0);
@@ -48,5 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     check(summary.pages == handed_on && summary.pages <= printer_emulator::max_pages);
     check(summary.unknown_commands <= stream.size() && summary.text_bytes <= stream.size());
+
+    const std::size_t piece = (data[0] >> 2) + 1u;
+    std::vector<std::uint64_t> in_pieces;
+    printer_emulator::StreamPrinter printer(
+        paper, [&](const Page& page) { in_pieces.push_back(fingerprint(page)); });
+    for (std::size_t at = 0; at < stream.size(); at += piece)
+        printer.feed(stream.substr(at, piece));
+    const printer_emulator::StreamSummary pieces_summary = printer.finish();
+    check(in_pieces == sheets && pieces_summary.pages == summary.pages &&
+          pieces_summary.pages_dropped == summary.pages_dropped &&
+          pieces_summary.unknown_commands == summary.unknown_commands &&
+          pieces_summary.text_bytes == summary.text_bytes &&
+          pieces_summary.cut_short == summary.cut_short);
     return 0;
 }

@@ -64,6 +64,22 @@ TEST(OutputWriter, APdfTakesTheFirstFreeNumberAndLeavesEveryOtherFileAlone) {
         << "no temporary file is left";
 }
 
+// A second printer that finishes first while this PDF is still being written keeps its file; a
+// link to nothing is a taken name too.
+TEST(OutputWriter, APdfTakesTheNameThatIsFreeWhenItIsComplete) {
+    test_support::TempDirectory directory;
+    OutputWriter writer(directory.file("hardcopy.pdf"), OutputKind::pdf);
+    std::string error;
+    ASSERT_TRUE(writer.add(laser_page_with_dot(10, 10), error)) << error;
+    test_support::write_file(directory.file("hardcopy.pdf"), "the other printer's");
+    std::filesystem::create_symlink("nowhere", directory.file("hardcopy-2.pdf"));
+    ASSERT_TRUE(writer.finish(error)) << error;
+    EXPECT_EQ(writer.written(), std::vector<std::string>{directory.file("hardcopy-3.pdf")});
+    EXPECT_EQ(test_support::read_file(directory.file("hardcopy.pdf")), "the other printer's");
+    EXPECT_EQ(names_in(directory.path()),
+              (std::set<std::string>{"hardcopy.pdf", "hardcopy-2.pdf", "hardcopy-3.pdf"}));
+}
+
 TEST(OutputWriter, PngPagesAreNumberedPastExistingFilesAndCarryTheirDpi) {
     test_support::TempDirectory directory;
     test_support::write_file(directory.file("page-2.png"), "not ours");

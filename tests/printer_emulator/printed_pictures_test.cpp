@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,6 +212,40 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"radial_curves_ega", "EGA", false, false, draw_radial_curves},
                       PictureCase{"superposition_vga", "VGA", true, false, draw_superposition}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+// Both hardcopies read as a pipe hands them over, in pieces of many sizes (each cut falling
+// somewhere else in the commands), make the sheets of the whole stream dot for dot.
+TEST_F(PrintedPictures, InPiecesOfAnySizeTheSheetsAreThoseOfTheWholeStream) {
+    test_support::open_graphics_on("VGA", true);
+    draw_superposition();
+    const std::string stream = print_both(false);
+    std::vector<Page> whole;
+    const auto whole_summary = printer_emulator::print_stream(
+        stream, Paper::a4, [&](const Page& page) { whole.push_back(page); });
+    ASSERT_EQ(whole.size(), 2u);
+
+    std::mt19937 random(21);
+    for (const std::size_t size : {1, 2, 3, 4, 5, 7, 104, 4096, 65536, 0}) {
+        std::vector<Page> pages;
+        printer_emulator::StreamPrinter printer(Paper::a4,
+                                                [&](const Page& page) { pages.push_back(page); });
+        // 0: pieces of random sizes up to 300 bytes.
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t length = size != 0 ? size : random() % 300 + 1;
+            printer.feed(std::string_view(stream).substr(at, length));
+            at += length;
+        }
+        const auto summary = printer.finish();
+        EXPECT_EQ(summary.unknown_commands, whole_summary.unknown_commands) << size;
+        EXPECT_FALSE(summary.cut_short) << size;
+        ASSERT_EQ(pages.size(), whole.size()) << size;
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            EXPECT_EQ(pages[k].printer(), whole[k].printer()) << size;
+            EXPECT_TRUE(pages[k].bits() == whole[k].bits())
+                << "pieces of " << size << ", sheet " << k;
+        }
+    }
+}
 
 // A laser hardcopy cut in the middle of a raster row prints the screen columns before the cut,
 // and of the rest only the bytes of that row that came.

@@ -164,6 +164,65 @@ TEST(PrintStream, AStreamCutAnywherePrintsOnlyDotsOfTheWholeAndFlagsACutCommand)
     EXPECT_EQ(dots_of(partial_row.pages[0]), two_dots) << "the bytes that came";
 }
 
+// The stream handed over in the given pieces, as a printer reading a pipe gets it.
+Printed print_in_pieces(std::string_view stream, const std::vector<std::size_t>& cuts) {
+    Printed printed;
+    printer_emulator::StreamPrinter printer(
+        Paper::a4, [&](const Page& page) { printed.pages.push_back(page); });
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+        printer.feed(stream.substr(from, cut - from));
+        from = cut;
+    }
+    printer.feed(stream.substr(from));
+    printed.summary = printer.finish();
+    return printed;
+}
+
+void expect_same(const Printed& whole, const Printed& pieces, const std::string& where) {
+    EXPECT_EQ(pieces.summary.pages, whole.summary.pages) << where;
+    EXPECT_EQ(pieces.summary.unknown_commands, whole.summary.unknown_commands) << where;
+    EXPECT_EQ(pieces.summary.text_bytes, whole.summary.text_bytes) << where;
+    EXPECT_EQ(pieces.summary.cut_short, whole.summary.cut_short) << where;
+    ASSERT_EQ(pieces.pages.size(), whole.pages.size()) << where;
+    for (std::size_t k = 0; k < whole.pages.size(); ++k) {
+        EXPECT_EQ(pieces.pages[k].printer(), whole.pages[k].printer()) << where;
+        EXPECT_TRUE(pieces.pages[k].bits() == whole.pages[k].bits()) << where << " sheet " << k;
+    }
+}
+
+// A cut can fall inside any command: its name, its numbers, a lower-case value that goes on with
+// the next, a row's or a bit image's data, or the four bytes that tell a PCL reset from bold
+// print; the sheets are those of the whole stream.
+TEST(PrintStream, APieceMayEndAnywhereAndTheSheetsAreThoseOfTheWholeStream) {
+    const std::string streams[] = {
+        pcl_stream,
+        escp_stream,
+        escp_stream.substr(0, escp_stream.size() - 1) + pcl_stream + escp_stream,
+        "\x1B"
+        "E\x1B*t150r0A\x1B*b2w\x80\x01+1.5w\xFF-3Y\x1B*b1W\xFF\x1B*b1w\xFF"s,
+        "\x1B@\x1B*\x01\x03\x00\x80\x00\x01\x1B*\x21\x01\x00\xFF\xFF\xFF\x1B"
+        "E\x1B*b1W\x80"s,
+        "\x1B"
+        "E\x1B*b12"s,
+        "\x1B"
+        "E\x1B*b30000W\x80\x00\x01"s,
+        "\x1B@\x1BK\x05\x00\x80"s,
+    };
+    for (std::size_t k = 0; k < std::size(streams); ++k) {
+        const std::string& stream = streams[k];
+        const Printed whole = print(stream);
+        std::vector<std::size_t> every_byte;
+        for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+            expect_same(whole, print_in_pieces(stream, {cut}),
+                        "stream " + std::to_string(k) + " cut at " + std::to_string(cut));
+            every_byte.push_back(cut);
+        }
+        expect_same(whole, print_in_pieces(stream, every_byte),
+                    "stream " + std::to_string(k) + " byte by byte");
+    }
+}
+
 TEST(PrintStream, EachJobOnItsOwnPrinterInTheOrderSent) {
     // The first job lacks its form feed: the next sheet still starts at the top.
     const std::string unfinished = escp_stream.substr(0, escp_stream.size() - 1);
