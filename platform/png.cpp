@@ -107,13 +107,11 @@ bool encode_png(PngFileSink& file, const PngLayout& layout, png_bytepp rows, Png
     return true;
 }
 
-bool write_png_file(const std::string& path, const PngLayout& layout,
+// The picture into a file that is open; its caller gives it its name.
+bool write_png_into(OutputFile& file, const std::string& path, const PngLayout& layout,
                     std::vector<std::uint8_t>& data, std::size_t row_bytes, std::string& error) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(layout.height));
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = data.data() + y * row_bytes;
-
-    OutputFile file;
-    if (!file.open(path, error)) return false;
     auto sink = std::make_unique<PngFileSink>();
     sink->file = &file;
     PngErrorSink errors;
@@ -125,7 +123,15 @@ bool write_png_file(const std::string& path, const PngLayout& layout,
         error = "cannot write " + path + ": " + std::strerror(file.write_error());
         return false;
     }
-    return file.commit(error);
+    return true;
+}
+
+bool write_png_file(const std::string& path, const PngLayout& layout,
+                    std::vector<std::uint8_t>& data, std::size_t row_bytes, std::string& error) {
+    OutputFile file;
+    if (!file.open(path, error)) return false;
+    // A failed write leaves the file to be discarded.
+    return write_png_into(file, path, layout, data, row_bytes, error) && file.commit(error);
 }
 
 bool check_size(const std::string& path, int width, int height, std::size_t pixel_count,
@@ -274,9 +280,10 @@ bool write_png_indexed(const std::string& path, int width, int height,
     return write_png_file(path, layout, data, row_bytes, error);
 }
 
-bool write_png_ink(const std::string& path, int width, int height,
+bool write_png_ink(OutputFile& file, int width, int height,
                    const std::vector<std::uint8_t>& packed_rows, PngPixelSize pixel_size,
                    std::string& error) {
+    const std::string& path = file.path();
     const std::size_t row_bytes = width > 0 ? (static_cast<std::size_t>(width) + 7) / 8 : 0;
     if (width <= 0 || height <= 0 ||
         packed_rows.size() != row_bytes * static_cast<std::size_t>(height)) {
@@ -293,7 +300,15 @@ bool write_png_ink(const std::string& path, int width, int height,
     layout.bit_depth = 1;
     layout.colour_type = PNG_COLOR_TYPE_GRAY;
     layout.pixel_size = pixel_size;
-    return write_png_file(path, layout, data, row_bytes, error);
+    return write_png_into(file, path, layout, data, row_bytes, error);
+}
+
+bool write_png_ink(const std::string& path, int width, int height,
+                   const std::vector<std::uint8_t>& packed_rows, PngPixelSize pixel_size,
+                   std::string& error) {
+    OutputFile file;
+    if (!file.open(path, error)) return false;
+    return write_png_ink(file, width, height, packed_rows, pixel_size, error) && file.commit(error);
 }
 
 namespace {

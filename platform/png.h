@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
+
 namespace platform {
 
 // The pHYs chunk: pixels per metre on each axis (a printer's dpi), or with per_metre false only
@@ -42,6 +44,10 @@ bool write_png_indexed(const std::string& path, int width, int height,
 // One bit a pixel, rows packed from the most significant bit and padded to whole bytes, a set bit
 // black (a dot of ink) and a clear one white: a printed page.
 bool write_png_ink(const std::string& path, int width, int height,
+                   const std::vector<std::uint8_t>& packed_rows, PngPixelSize pixel_size,
+                   std::string& error);
+// The same into a file that is open, which the caller then names (or drops after a failure).
+bool write_png_ink(OutputFile& file, int width, int height,
                    const std::vector<std::uint8_t>& packed_rows, PngPixelSize pixel_size,
                    std::string& error);
 

@@ -146,20 +146,17 @@ OutputWriter::~OutputWriter() = default;
 bool OutputWriter::add(const Page& page, std::string& error) {
     const InkPage ink = ink_of(page);
     if (kind_ == OutputKind::png) {
-        // The first free name, then the page written whole under it.
-        for (int tries = 0; name_taken(numbered_name(path_, next_number_, kind_));
-             ++tries, ++next_number_) {
-            if (tries == most_numbers_tried) {
-                error = "no free name for " + path_;
-                return false;
-            }
-        }
-        const std::string name = numbered_name(path_, next_number_, kind_);
+        // The page written whole, then linked under the first free name, so that two printers
+        // at once never give one name two pages.
+        platform::OutputFile file;
+        if (!file.open(numbered_name(path_, next_number_, kind_), error)) return false;
         // Pixels per metre from the dots per inch.
         const auto per_metre = static_cast<std::uint32_t>((ink.dpi * 10000LL + 127) / 254);
-        if (!platform::write_png_ink(name, ink.width, ink.height, ink.rows,
+        if (!platform::write_png_ink(file, ink.width, ink.height, ink.rows,
                                      {per_metre, per_metre, true}, error))
             return false;
+        std::string name;
+        if (!claim_name(file, path_, kind_, next_number_, name, error)) return false;
         written_.push_back(name);
         ++next_number_;
         return true;

@@ -117,11 +117,16 @@ std::string read_max_memory(const std::string& text, std::optional<std::uint64_t
 }
 
 // 1 with the reason when the render's estimate does not fit the memory it may take: what
-// --max-memory gave, else the default.
-int memory_refused(std::optional<std::uint64_t> given, std::uint64_t estimate) {
+// --max-memory gave, else the default. Else the render holds its estimate while it runs, so that
+// a batch's renders side by side stay within the allowance together.
+int memory_refused(std::optional<std::uint64_t> given, std::uint64_t estimate,
+                   std::optional<render::MemoryHold>& hold) {
     const std::uint64_t allowance = given ? *given : render::default_memory_allowance();
     const std::string problem = render::memory_problem(estimate, allowance, given.has_value());
-    if (problem.empty()) return 0;
+    if (problem.empty()) {
+        hold.emplace(estimate, allowance);
+        return 0;
+    }
     render::complain(problem);
     return 1;
 }
@@ -517,6 +522,7 @@ int run(std::vector<std::string> words, const Setup& setup) {
         !e.empty())
         return usage_error(e);
     std::optional<std::uint64_t> memory_allowance;
+    std::optional<render::MemoryHold> memory_hold;
     if (std::string e = read_max_memory(max_memory, memory_allowance); !e.empty())
         return usage_error(e);
     for (CLI::App* command : app.get_subcommands())
@@ -561,7 +567,8 @@ int run(std::vector<std::string> words, const Setup& setup) {
         if (format && format != render::OutputFormat::picture_file)
             if (int refused = memory_refused(
                     memory_allowance,
-                    render::sheet_memory_estimate(*format, output.width_px, output.height_px)))
+                    render::sheet_memory_estimate(*format, output.width_px, output.height_px),
+                    memory_hold))
                 return refused;
         return render::render_sheet(sheet_choices, output);
     }
@@ -589,10 +596,12 @@ int run(std::vector<std::string> words, const Setup& setup) {
         if (std::string e = look_choices(look, output, choices); !e.empty()) return usage_error(e);
     if (int refused = output_refused(output.path)) return refused;
     if (format && command != screen)
-        if (int refused = memory_refused(
-                memory_allowance, render::picture_memory_estimate(
-                                      choices.kind, *format, output.width_px, output.height_px,
-                                      choices.lines, choices.palette != render::Palette::classes)))
+        if (int refused =
+                memory_refused(memory_allowance,
+                               render::picture_memory_estimate(
+                                   choices.kind, *format, output.width_px, output.height_px,
+                                   choices.lines, choices.palette != render::Palette::classes),
+                               memory_hold))
             return refused;
     return command == screen ? render::render_screen(choices, output)
                              : render::render_picture(choices, output);

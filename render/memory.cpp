@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "render/figure.h"
@@ -161,6 +163,33 @@ std::string memory_problem(std::uint64_t estimate, std::uint64_t allowance, bool
            (allowance_given
                 ? " that --max-memory allows"
                 : " it may take (half the memory available; --max-memory SIZE sets it)");
+}
+
+namespace {
+
+// What the renders running now hold, in bytes.
+struct HeldMemory {
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::uint64_t bytes = 0;
+};
+HeldMemory held_memory;
+
+}  // namespace
+
+MemoryHold::MemoryHold(std::uint64_t estimate, std::uint64_t allowance) : held_(estimate) {
+    std::unique_lock lock(held_memory.mutex);
+    held_memory.freed.wait(
+        lock, [&] { return held_memory.bytes == 0 || held_memory.bytes + estimate <= allowance; });
+    held_memory.bytes += estimate;
+}
+
+MemoryHold::~MemoryHold() {
+    {
+        std::lock_guard lock(held_memory.mutex);
+        held_memory.bytes -= held_;
+    }
+    held_memory.freed.notify_all();
 }
 
 }  // namespace render

@@ -31,4 +31,18 @@ std::uint64_t sheet_memory_estimate(OutputFormat format, int width, int height);
 // Empty when the estimate fits the allowance; else one line saying how much is needed and allowed.
 std::string memory_problem(std::uint64_t estimate, std::uint64_t allowance, bool allowance_given);
 
+// The share of the allowance a render holds while it runs: the renders of a batch side by side
+// together stay within it, a render waiting while the others hold what it needs. An estimate larger
+// than the allowance waits until it runs alone.
+class MemoryHold {
+  public:
+    MemoryHold(std::uint64_t estimate, std::uint64_t allowance);
+    ~MemoryHold();
+    MemoryHold(const MemoryHold&) = delete;
+    MemoryHold& operator=(const MemoryHold&) = delete;
+
+  private:
+    std::uint64_t held_ = 0;
+};
+
 }  // namespace render

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -55,6 +58,27 @@ TEST(MemoryTest, EstimatesCoverTheMeasuredPeaks) {
               64 * mib);
     EXPECT_EQ(render::memory_problem(10, 10, true), "");
     EXPECT_NE(render::memory_problem(11, 10, true).find("--max-memory"), std::string::npos);
+}
+
+// Renders side by side hold their estimates: one that would take the total past the allowance
+// waits until another gives its share back, and one alone never waits.
+TEST(MemoryTest, HoldsSideBySideStayWithinTheAllowance) {
+    std::atomic<bool> second_held{false};
+    std::thread second;
+    {
+        const render::MemoryHold first(60, 100);
+        second = std::thread([&] {
+            const render::MemoryHold hold(60, 100);
+            second_held = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(second_held);
+        // A small one fits beside the first.
+        const render::MemoryHold small(30, 100);
+    }
+    second.join();
+    EXPECT_TRUE(second_held);
+    const render::MemoryHold alone(500, 100);
 }
 
 }  // namespace
