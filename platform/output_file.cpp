@@ -225,11 +225,18 @@ bool OutputFile::commit(std::string& error) {
         return false;
     }
     int failure = write_errno_;
-    if (failure == 0 && ::fsync(descriptor_) != 0 && errno != EINVAL && errno != ENOSYS)
+    if (failure == 0 && synced_ && ::fsync(descriptor_) != 0 && errno != EINVAL && errno != ENOSYS)
         failure = errno;
     std::string named = temporary_;
+    bool in_place = false;
     if (failure == 0 && named.empty()) {
-        // The unnamed file gets a hidden name first, since a link cannot replace a file.
+        const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+        // Where no file has the name yet the link gives it at once.
+        in_place =
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    if (failure == 0 && named.empty() && !in_place) {
+        // Else the unnamed file gets a hidden name first, since a link cannot replace a file.
         named = temporary_name(directory_of(path_));
         remove_on_signal(named);
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
@@ -241,7 +248,8 @@ bool OutputFile::commit(std::string& error) {
     }
     if (::close(descriptor_) != 0 && failure == 0 && errno != EINTR) failure = errno;
     descriptor_ = -1;
-    if (failure == 0 && std::rename(named.c_str(), path_.c_str()) != 0) failure = errno;
+    if (failure == 0 && !in_place && std::rename(named.c_str(), path_.c_str()) != 0)
+        failure = errno;
     if (failure != 0) {
         if (!named.empty()) ::unlink(named.c_str());
         error = "cannot write " + path_ + ": " + reason(failure);

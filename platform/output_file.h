@@ -37,6 +37,9 @@ class OutputFile {
     // Syncs the bytes and gives the file its name, replacing an old file of that name whole; false
     // with the reason, and then nothing of the new file is left. The file is closed either way.
     bool commit(std::string& error);
+    // Commit then names the file without waiting for the disk: for pictures written by the
+    // thousand, which can be made again, where a sync each would cost more than the picture.
+    void skip_sync() { synced_ = false; }
     // Drops the file; nothing of it is left.
     void discard();
 
@@ -50,6 +53,7 @@ class OutputFile {
     std::string path_;
     std::string temporary_;  // empty for an unnamed file
     int write_errno_ = 0;
+    bool synced_ = true;
 };
 
 // The bytes as the whole file at path (through OutputFile); false with the reason.

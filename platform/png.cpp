@@ -41,7 +41,8 @@ struct PngLayout {
     const png_color* palette = nullptr;
     int palette_size = 0;
     PngPixelSize pixel_size;
-    // Unfiltered rows and run-length compression: fast, for pictures of large flat areas.
+    // Run-length compression, of rows unfiltered (palette) or each byte less the pixel's before
+    // (RGB, so that a flat colour is a run of zeros): fast, for pictures of large flat areas.
     bool quick = false;
 };
 
@@ -90,7 +91,8 @@ bool encode_png(PngFileSink& file, const PngLayout& layout, png_bytepp rows, Png
     }
     png_set_write_fn(png, &file, on_png_write, on_png_flush);
     if (layout.quick) {
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                       layout.colour_type == PNG_COLOR_TYPE_RGB ? PNG_FILTER_SUB : PNG_FILTER_NONE);
         png_set_compression_strategy(png, Z_RLE);
     }
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
@@ -130,6 +132,8 @@ bool write_png_file(const std::string& path, const PngLayout& layout,
                     std::vector<std::uint8_t>& data, std::size_t row_bytes, std::string& error) {
     OutputFile file;
     if (!file.open(path, error)) return false;
+    // Pictures written by the thousand are not each waited for on the disk.
+    if (layout.quick) file.skip_sync();
     // A failed write leaves the file to be discarded.
     return write_png_into(file, path, layout, data, row_bytes, error) && file.commit(error);
 }
@@ -321,8 +325,6 @@ struct DecodedPng {
     png_colorp palette = nullptr;
     int palette_size = 0;
     PngPixelSize pixel_size;
-    // Unfiltered rows and run-length compression: fast, for pictures of large flat areas.
-    bool quick = false;
 };
 
 // The libpng part of a read, in two steps so that the buffer is sized between them; both leave by

@@ -272,7 +272,14 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     scene.line_width = std::max(1.0, f.text / 12);
 
     const int side_px = std::max(1, static_cast<int>(std::lround(f.width)));
-    if (choices.palette == Palette::classes) {
+    if (choices.palette == Palette::classes && !choices.z_up) {
+        // The pictures' own class grid, the quickest way to the classes.
+        const pictures::ClassGrid grid = pictures::density_class_grid(
+            numbers.tables, choices.radius, numbers.range, side_px, side_px);
+        Image image{f.left, f.top, f.width, f.height, grid.columns, grid.rows, {}};
+        image.colours.assign(grid.classes.begin(), grid.classes.end());
+        scene.items.emplace_back(std::move(image));
+    } else if (choices.palette == Palette::classes) {
         Image image = class_square(numbers.tables, choices.radius, numbers.range, choices.z_up,
                                    side_px, side_px);
         image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;

@@ -92,12 +92,16 @@ void draw_rgb_image(cairo_t* cr, const RgbImage& image) {
 
 // The advance of one character of the face at size 1, measured unhinted at a large size so that
 // an image surface (which rounds hinted advances to whole pixels) and a PDF page agree.
+// Unhinted, it is the same on every surface, so it is measured once.
 double face_advance(cairo_t* cr) {
-    constexpr double measuring_size = 1000;
-    cairo_set_font_size(cr, measuring_size);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, "M", &extents);
-    return extents.x_advance > 0 ? extents.x_advance / measuring_size : 0.6;
+    static const double advance = [cr] {
+        constexpr double measuring_size = 1000;
+        cairo_set_font_size(cr, measuring_size);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, "M", &extents);
+        return extents.x_advance > 0 ? extents.x_advance / measuring_size : 0.6;
+    }();
+    return advance;
 }
 
 void draw_text(cairo_t* cr, const Scene& scene, const Text& text) {
@@ -217,6 +221,8 @@ bool write_vector(const Scene& scene, const std::string& path, OutputFormat form
                   int height, platform::PngPixelSize pixel_size, std::string& error) {
     platform::OutputFile file;
     if (!file.open(path, error)) return false;
+    // A page can be made again; a batch's thousands are not each waited for on the disk.
+    file.skip_sync();
     // Pixels per metre make the page that many pixels an inch; else a pixel is 1/96 inch.
     constexpr double metres_per_inch = 0.0254, points_per_inch = 72;
     const double points_per_px = pixel_size.per_metre && pixel_size.x > 0
