@@ -196,7 +196,13 @@ double radial_integral(int n, int n_prime, int l, int power) {
 Readouts state_readouts(std::span<const ReadoutTerm> terms, int charge, double radius_a0) {
     if (readout_check(terms, charge).fault != ReadoutFault::none)
         return {not_a_number, not_a_number, not_a_number, not_a_number, not_a_number, false, 0, 0};
-    const std::vector<ReadoutTerm> distinct = distinct_terms(terms);
+    std::vector<ReadoutTerm> distinct = distinct_terms(terms);
+    // The coefficients scaled to at most 1 first, so that neither huge nor tiny ones overflow or
+    // underflow in their squares.
+    double largest = 0;
+    for (const ReadoutTerm& term : distinct)
+        largest = std::max(largest, std::abs(term.coefficient));
+    for (ReadoutTerm& term : distinct) term.coefficient /= largest;
     int highest_n = 0;
     double norm = 0;
     for (const ReadoutTerm& term : distinct) {

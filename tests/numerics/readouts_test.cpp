@@ -161,10 +161,15 @@ TEST(StateReadouts, OfOrthogonalTermsAreTheirWeightedMeans) {
                 1e-13);
     EXPECT_FALSE(readouts.eigenstate);
     EXPECT_EQ(readouts.radial_nodes, 0);
-    // The same terms unnormalised, and with the same l but different m: the same readouts.
-    const ReadoutTerm scaled[] = {term(3.0, 1, 0, 0), term({0.0, 4.0}, 2, 1, 1)};
-    EXPECT_NEAR(numerics::state_readouts(scaled, 1, rho).probability_within,
-                readouts.probability_within, 1e-15);
+    // The same terms unnormalised, however large or small, and with the same l but different m:
+    // the same readouts.
+    for (double scale : {5.0, 1e300, 1e-300}) {
+        const ReadoutTerm scaled[] = {term(0.6 * scale, 1, 0, 0),
+                                      term({0.0, 0.8 * scale}, 2, 1, 1)};
+        EXPECT_NEAR(numerics::state_readouts(scaled, 1, rho).probability_within,
+                    readouts.probability_within, 1e-15)
+            << scale;
+    }
     const ReadoutTerm other_m[] = {term(0.6, 2, 1, 0), term(0.8, 3, 1, 1)};
     EXPECT_NEAR(numerics::state_readouts(other_m, 1, rho).mean_radius_a0, 0.36 * 5 + 0.64 * 12.5,
                 1e-13);
