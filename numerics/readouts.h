@@ -7,23 +7,20 @@
 #include <cstdint>
 #include <span>
 
+#include "numerics/complex_psi.h"
+
 namespace numerics {
 
 // The most terms a superposition may have.
-constexpr int max_readout_terms = 16;
+constexpr int max_readout_terms = max_complex_terms;
 // The nuclear charges Z of the ions, hydrogen to uranium.
 constexpr int lowest_charge = 1;
-constexpr int highest_charge = 92;
+constexpr int highest_charge = max_nuclear_charge;
 // 1 hartree in electron volts (CODATA 2018).
 constexpr double electron_volts_per_hartree = 27.211386245988;
 
 // One term c·ψ(n, l, m) of a superposition, ψ in the complex basis (angular factor e^(imφ)).
-struct ReadoutTerm {
-    std::complex<double> coefficient{};
-    std::int16_t n = 0;
-    std::int16_t l = 0;
-    std::int16_t m = 0;
-};
+using ReadoutTerm = ComplexTerm;
 
 // The first thing that keeps state_readouts from reading a list of terms out: no terms or more than
 // 16, a charge outside 1 to 92, a term whose quantum numbers break 1 <= n <= 50, 0 <= l < n and
