@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "graphics/graphics_mode.h"
+#include "numerics/readouts.h"
 #include "pictures/colour_classes.h"
 #include "pictures/density_grid.h"
 #include "pictures/superposition.h"
@@ -53,7 +54,16 @@ constexpr OwnWord own_words[] = {
     {"Zust\x84nde (n, l, m) bis n = ", "States (n, l, m) up to n = "},
     {"jeder Zustand in seinem eigenen Wertebereich", "each state in its own range"},
     {"Terme", "Terms"},
+    {"Energie", "Energy"},
+    {"Radialknoten", "radial nodes"},
+    {"Winkelknoten", "angular nodes"},
+    {"P(im Bild)", "P(r < R)"},
 };
+
+// The readouts' rows in text heights, and the gap above them.
+constexpr double readout_row_texts = 1.3, readout_gap_texts = 0.7;
+// The nucleus's charge of the pictures.
+constexpr int picture_charge = 1;
 
 // Where the parts of a figure lie in the output.
 struct Frame {
@@ -197,10 +207,30 @@ void add_left_ticks(Scene& scene, double left, double top, double bottom, double
     }
 }
 
+// The readouts as rows from top down at x, as many as end above bottom and fit within right;
+// a row too wide or past the bottom is left out, so that nothing overlaps. Where the next row
+// would go.
+double add_readouts(Scene& scene, const std::vector<std::string>& lines, double x, double top,
+                    double bottom, double right, double t) {
+    double y = top;
+    for (const std::string& line : lines) {
+        if (y + t > bottom) break;
+        if (x + text_width(line, t) <= right) scene.items.emplace_back(text_at(x, y, t, line));
+        y += readout_row_texts * t;
+    }
+    return y;
+}
+
+// The room the readouts take in text heights, the gap above them included; none without them.
+double readout_texts(const std::vector<std::string>& lines) {
+    return lines.empty() ? 0 : readout_gap_texts + readout_row_texts * lines.size();
+}
+
 // The density legend in rows under the square: the quantity with its unit, the colour bar from
 // fmin at the left to fmax at the right with its values, the state and the scale bar.
 void add_legend_below(Scene& scene, const Frame& f, const PictureChoices& choices,
-                      const FigureChoices& figure, numerics::Wertebereich range) {
+                      const FigureChoices& figure, numerics::Wertebereich range,
+                      const std::vector<std::string>& readouts) {
     const double t = f.text, x = f.legend_left, y = f.legend_top;
     scene.items.emplace_back(text_at(x, y + 0.6 * t, t,
                                      legend_word("Darstellung:", figure.language) + " " +
@@ -224,6 +254,8 @@ void add_legend_below(Scene& scene, const Frame& f, const PictureChoices& choice
     }
     const std::string state = state_text(choices.liste.term(1));
     scene.items.emplace_back(text_at(x, y + 5 * t, t, state));
+    add_readouts(scene, readouts, x, y + (legend_below_texts + 0.2) * t,
+                 std::min(double(scene.height), y + f.legend_height), scene.width, t);
     if (figure.axes) return;
     // The scale bar at the row's right end, its label left of it, clear of the line.
     const double px_per_a0 = f.width / (2 * choices.radius);
@@ -255,11 +287,14 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     // The legend beside the square, or below it where that leaves the square more room (in an
     // output about as tall as wide); a superposition's terms need the column.
     const bool legend = figure.layout == Layout::figure;
+    const std::vector<std::string> readouts = legend && figure.readouts
+                                                  ? readout_lines(choices, figure.language)
+                                                  : std::vector<std::string>{};
     Frame f = frame_of(1, legend ? legend_texts : 0, 0, figure.axes, width, height,
                        smallest_text(figure));
     if (legend && choices.kind != PictureKind::superposition) {
-        const Frame below =
-            frame_of(1, 0, legend_below_texts, figure.axes, width, height, smallest_text(figure));
+        const Frame below = frame_of(1, 0, legend_below_texts + readout_texts(readouts),
+                                     figure.axes, width, height, smallest_text(figure));
         if (below.width > f.width + 0.5) f = below;
     }
     Scene scene;
@@ -305,7 +340,7 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     }
     if (!legend) return scene;
     if (f.legend_below) {
-        add_legend_below(scene, f, choices, figure, numbers.range);
+        add_legend_below(scene, f, choices, figure, numbers.range, readouts);
         return scene;
     }
 
@@ -318,7 +353,8 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     // The bar from fmin at the bottom to fmax at the top, each value at its class's box, as tall
     // as the column leaves it beside the state and the scale bar.
     const int state_lines = choices.kind == PictureKind::superposition ? liste.count + 1 : 1;
-    const double below_bar = (2.5 + 1.3 * state_lines + (figure.axes ? 0 : 3)) * t;
+    const double below_bar =
+        (2.5 + 1.3 * state_lines + (figure.axes ? 0 : 3) + readout_texts(readouts)) * t;
     const double bar_top = y + 5 * t;
     const double bar_height = std::clamp(f.legend_height - 5 * t - below_bar, 4 * t, 20 * t);
     const numerics::Wertebereich r = palette_range(choices.palette, numbers.range);
@@ -338,6 +374,10 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     } else {
         scene.items.emplace_back(text_at(x, line_y, t, state_text(liste.term(1))));
     }
+    // The readouts end above the scale bar's label.
+    const double legend_bottom =
+        std::min(double(height), f.legend_top + f.legend_height - (figure.axes ? 0 : 3.1 * t));
+    add_readouts(scene, readouts, x, line_y + 2 * t, legend_bottom, width, t);
     if (!figure.axes)
         add_scale_bar(scene, x, f.legend_top + f.legend_height - 1.2 * t,
                       f.width / (2 * choices.radius), choices.radius, (legend_texts - 2) * t, t);
@@ -483,6 +523,9 @@ Scene drawn_figure(const PictureChoices& choices, const FigureChoices& figure, i
     scene.items.emplace_back(text_at(
         x, y, t,
         legend_word("Radius", figure.language) + " " + tick_number(choices.radius) + " a0"));
+    if (figure.readouts)
+        add_readouts(scene, readout_lines(choices, figure.language), x, y + 2 * t,
+                     std::min(double(height), f.legend_top + f.legend_height), width, t);
     return scene;
 }
 
@@ -554,6 +597,48 @@ std::string legend_word(std::string_view german, platform::Language language) {
     for (const OwnWord& word : own_words)
         if (word.german == german) return std::string(word.english);
     return std::string(german);
+}
+
+std::vector<std::string> readout_lines(const PictureChoices& choices, platform::Language language) {
+    if (choices.kind == PictureKind::radial_plots) return {};
+    const int count = choices.kind == PictureKind::superposition ? choices.liste.count : 1;
+    std::vector<numerics::ReadoutTerm> terms;
+    for (int k = 1; k <= count; ++k) {
+        const numerics::Zustand& t = choices.liste.term(k);
+        terms.push_back({t.coefficient, t.n, t.l, t.m});
+    }
+    if (numerics::readout_check(terms, picture_charge).fault != numerics::ReadoutFault::none)
+        return {};
+    const numerics::Readouts r = numerics::state_readouts(terms, picture_charge, choices.radius);
+    const std::string energy = legend_word("Energie", language) + " ";
+    std::vector<std::string> lines = {
+        energy + legend_number(r.energy_hartree) + " Eh",
+        std::string(energy.size(), ' ') + legend_number(r.energy_ev) + " eV",
+        "<r> " + legend_number(r.mean_radius_a0) + " a0",
+        "<r\xFD> " + legend_number(r.mean_square_radius_a0) + " a0\xFD",
+    };
+    if (r.eigenstate) {
+        lines.push_back(legend_word("Radialknoten", language) + " " + integer_text(r.radial_nodes));
+        lines.push_back(legend_word("Winkelknoten", language) + " " +
+                        integer_text(r.angular_nodes));
+    }
+    lines.push_back(legend_word("P(im Bild)", language) + " " +
+                    probability_text(r.probability_within));
+    return lines;
+}
+
+std::string probability_text(double probability) {
+    const std::string percent = legend_number(100 * probability);
+    if (percent != "100.0" || !(probability < 1)) return percent + " %";
+    // Closer to 1 than the quadrature's accuracy, the rest is not known.
+    const double rest = 1 - probability;
+    if (rest < 1e-12) return "1 - <1e-12";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1e", rest);
+    std::string s = text;
+    const std::size_t e = s.find('e');
+    const std::string exponent = s.substr(e + 2);
+    return "1 - " + s.substr(0, e) + "e-" + exponent.substr(exponent.find_first_not_of('0'));
 }
 
 std::vector<double> nice_ticks(double low, double high, int count) {

@@ -30,6 +30,9 @@ struct FigureChoices {
     // The output's pixels in a point when it has a physical size (a page, or --dpi), for texts of
     // at least 7 pt; 0 for a PNG without one.
     double px_per_point = 0;
+    // The state's energy, <r>, <r²>, nodes and probability within the radius under the legend's
+    // state, for the density, the superposition and the relief.
+    bool readouts = true;
 };
 
 // The palette registers of a screen just opened, with the picture palette loaded if asked for.
@@ -51,6 +54,14 @@ std::string curves_unit();
 // A legend's word in the language, in code page 437: the German as the program writes it, or its
 // English entry in the program's catalogue, else the renderer's own English.
 std::string legend_word(std::string_view german, platform::Language language);
+
+// The legend's readouts of the choices' state, a line each in code page 437: the energy in
+// hartree and eV, <r>, <r²>, the nodes (of an eigenstate) and the probability within the radius.
+// None for the curves, which are several states.
+std::vector<std::string> readout_lines(const PictureChoices& choices, platform::Language language);
+// A probability as the readouts write it: a percentage of four significant digits ("99.97 %"), or
+// "1 - 4.6e-7" where that would round to 100.0 %.
+std::string probability_text(double probability);
 
 // About count values of a round step (1, 2 or 5 times a power of ten) from low to high.
 std::vector<double> nice_ticks(double low, double high, int count);

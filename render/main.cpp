@@ -39,6 +39,8 @@ constexpr const char* examples = R"(Examples:
   orbita-render density --n 3 --l 2 --m 0 --background white --size 1890x1890 --dpi 600 -o 8cm.pdf
   orbita-render density --n 2 --l 1 --m 0 --layout picture --background transparent -o slide.png
   orbita-render density --n 4 --l 1 --m 1 --axes --lang en -o axes.svg
+  orbita-render density --n 1 --l 0 --m 0 --radius 10 --lang en -o 1s-readouts.png
+  orbita-render relief  --n 3 --l 2 --m 1 --no-readouts -o relief-bare-legend.png
   orbita-render relief  --n 3 --l 2 --m 1 --layout screen -o relief-screen.png
   orbita-render screen  --picture density --aspect -o screen-4x3.png
   orbita-render sheet   --n-max 3 --background white --lang en -o sheet.png
@@ -54,7 +56,11 @@ the square a quarter to the left, so that the quantisation axis z points up.
 --layout figure (the default of density, relief and curves) fills the output's height with the
 square, the relief's drawing or the curves' plot and writes the renderer's own legend beside it
 (under a density square in an output about as tall as wide); picture is the bare square; screen
-is the program's 4:3 screen. --background white or transparent draws texts and axes dark
+is the program's 4:3 screen. The figure's legend of density and relief reads out the state's
+energy (hartree Eh and eV; a superposition's mean), <r>, <r^2>, an eigenstate's radial and angular
+nodes and the probability of finding the electron within the radius (a percentage, "1 - 4.6e-7"
+nearer 1), as far as the legend has room; --no-readouts (or --readouts=false) leaves them out.
+--background white or transparent draws texts and axes dark
 (transparent for a white slide); the colour classes keep their colours.
 --dpi sets the PNG's pHYs and the page size of SVG and PDF (size / dpi inches; else 96 an inch).
 A batch file (or - for standard input) holds one render a line, words split as a shell splits
@@ -147,7 +153,26 @@ struct FigureOptions {
     std::string layout = "figure", background = "black", lang = "de";
     int dpi = 0;
     bool axes = false, aspect = false;
+    bool readouts = true;
 };
+
+// --readouts (--no-readouts or --readouts=false for none) where the renderer lays out a legend.
+void add_readouts_option(CLI::App* command, FigureOptions& f) {
+    command->add_flag("--readouts,!--no-readouts", f.readouts,
+                      "the state's energy, <r>, <r\u00b2>, nodes and probability within the radius "
+                      "in the figure's legend (default: on)");
+}
+
+// Why --readouts does nothing in the layout of the command, empty when it does something.
+std::string readouts_refused(const CLI::App& command, render::Layout layout, bool picture_file) {
+    if (picture_file) return "--readouts: a picture file holds the program's screen alone";
+    if (layout == render::Layout::screen)
+        return "--readouts: the screen layout has the program's own legend";
+    if (layout == render::Layout::picture) return "--readouts: the picture layout has no legend";
+    if (command.get_name() == "curves")
+        return "--readouts: the curves are several states; their legend reads none out";
+    return {};
+}
 
 // --background and --dpi for every output; --lang where the renderer writes its own words, --layout
 // and --axes where it lays out the picture, --aspect for the program's screen.
@@ -166,6 +191,7 @@ void add_figure_options(CLI::App* command, FigureOptions& f, bool lang, bool lay
             ->check(CLI::IsMember({"figure", "picture", "screen"}))
             ->capture_default_str();
         command->add_flag("--axes", f.axes, "ticks in a0 along the square's edges, the value axis");
+        add_readouts_option(command, f);
     }
     if (aspect)
         command->add_flag("--aspect", f.aspect, "a PNG at 4:3 with whole pixels (1440 x 1080)");
@@ -179,6 +205,7 @@ std::string figure_choices(const CLI::App& command, const FigureOptions& f,
     output.figure.background = *render::background_of_word(f.background);
     output.figure.language = *platform::parse_language(f.lang);
     output.figure.axes = f.axes;
+    output.figure.readouts = f.readouts;
     output.dpi = f.dpi;
     output.aspect = f.aspect;
     auto given = [&command](const char* name) {
@@ -186,6 +213,11 @@ std::string figure_choices(const CLI::App& command, const FigureOptions& f,
         return option != nullptr && option->count() > 0;
     };
     const std::optional<render::OutputFormat> format = render::format_of(output.path);
+    if (given("--readouts"))
+        if (std::string e = readouts_refused(command, output.figure.layout,
+                                             format == render::OutputFormat::picture_file);
+            !e.empty())
+            return e;
     if (format == render::OutputFormat::picture_file) {
         for (const char* name : {"--layout", "--background", "--dpi", "--axes", "--lang"})
             if (given(name))

@@ -127,11 +127,16 @@ TEST(FigureLayout, TheSquareFillsTheHeightBesideItsLegendOrStandsAlone) {
         double left, top, side;
         bool legend;
         bool superposition = false;
+        bool readouts = true;
     };
     const Case cases[] = {
         {render::Layout::figure, 1800, 1200, 0, 0, 1200, true},
         // A square output: the legend in rows under the square, which has more room so.
-        {render::Layout::figure, 2400, 2400, 1300.0 / 6, 0, 5900.0 / 3, true},
+        {render::Layout::figure, 2400, 2400, 1300.0 / 6, 0, 5900.0 / 3, true, false, false},
+        // The readouts in rows under it would leave the square less room than the column.
+        {render::Layout::figure, 2400, 2400, 0, 336, 1728, true},
+        // A tall output keeps the rows under the square, 16.3 text heights with the readouts.
+        {render::Layout::figure, 1200, 1800, 107.5, 0, 985, true},
         // A superposition's terms keep the column beside.
         {render::Layout::figure, 2400, 2400, 0, 336, 1728, true, true},
         {render::Layout::picture, 1200, 1200, 0, 0, 1200, false},
@@ -144,8 +149,9 @@ TEST(FigureLayout, TheSquareFillsTheHeightBesideItsLegendOrStandsAlone) {
             choices.kind = render::PictureKind::superposition;
             choices.liste = numerics::zustandsliste_of({{1, 2, 1, 0}, {1, 3, 2, 1}});
         }
-        const render::Scene scene =
-            render::figure_scene(choices, {c.layout}, c.width, c.height, run);
+        render::FigureChoices figure{c.layout};
+        figure.readouts = c.readouts;
+        const render::Scene scene = render::figure_scene(choices, figure, c.width, c.height, run);
         const render::Image& image = first_image(scene);
         EXPECT_NEAR(image.left, c.left, 0.5) << c.width << "x" << c.height;
         EXPECT_NEAR(image.top, c.top, 0.5) << c.width << "x" << c.height;
