@@ -207,18 +207,41 @@ void add_left_ticks(Scene& scene, double left, double top, double bottom, double
     }
 }
 
-// The readouts as rows from top down at x, as many as end above bottom and fit within right;
-// a row too wide or past the bottom is left out, so that nothing overlaps. Where the next row
-// would go.
-double add_readouts(Scene& scene, const std::vector<std::string>& lines, double x, double top,
-                    double bottom, double right, double t) {
+// Whether a text of the scene lies over the box.
+bool text_over(const Scene& scene, double left, double top, double right, double bottom) {
+    return std::any_of(scene.items.begin(), scene.items.end(), [&](const SceneItem& item) {
+        const auto* text = std::get_if<Text>(&item);
+        return text && text->left < right &&
+               left < text->left + text_width(text->cp437, text->cell_height) &&
+               text->top < bottom && top < text->top + text->cell_height;
+    });
+}
+
+// The readouts as rows from top down at x, moved down as a block past texts already there (the
+// relief's axis labels) if it then fits above bottom. Else a row too wide for right or over a
+// text is left out, and the rows past the bottom, so that nothing overlaps.
+void add_readouts(Scene& scene, const std::vector<std::string>& lines, double x, double top,
+                  double bottom, double right, double t) {
+    auto row_free = [&](const std::string& line, double y) {
+        const double end = x + text_width(line, t);
+        return end <= right && !text_over(scene, x, y, end, y + t);
+    };
+    const double block = readout_row_texts * t * (lines.size() - 1.0) + t;
+    for (double start = top; start + block <= bottom; start += t / 2) {
+        bool free = true;
+        for (std::size_t k = 0; k < lines.size() && free; ++k)
+            free = row_free(lines[k], start + readout_row_texts * t * k);
+        if (!free) continue;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            scene.items.emplace_back(text_at(x, start + readout_row_texts * t * k, t, lines[k]));
+        return;
+    }
     double y = top;
     for (const std::string& line : lines) {
         if (y + t > bottom) break;
-        if (x + text_width(line, t) <= right) scene.items.emplace_back(text_at(x, y, t, line));
+        if (row_free(line, y)) scene.items.emplace_back(text_at(x, y, t, line));
         y += readout_row_texts * t;
     }
-    return y;
 }
 
 // The room the readouts take in text heights, the gap above them included; none without them.
@@ -629,7 +652,7 @@ std::vector<std::string> readout_lines(const PictureChoices& choices, platform::
 
 std::string probability_text(double probability) {
     const std::string percent = legend_number(100 * probability);
-    if (percent != "100.0" || !(probability < 1)) return percent + " %";
+    if (percent != "100.0") return percent + " %";
     // Closer to 1 than the quadrature's accuracy, the rest is not known.
     const double rest = 1 - probability;
     if (rest < 1e-12) return "1 - <1e-12";

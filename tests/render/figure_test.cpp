@@ -120,6 +120,10 @@ std::vector<std::string> texts_of(const render::Scene& scene) {
     return texts;
 }
 
+bool has_text(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
 TEST(FigureLayout, TheSquareFillsTheHeightBesideItsLegendOrStandsAlone) {
     struct Case {
         render::Layout layout;
@@ -198,14 +202,36 @@ TEST(FigureLayout, TextsOfAPhysicalSizeAreAtLeastSevenPointsAndAllStaysInside) {
         {render::PictureKind::surface, 1890, 1890, 600, true},
         {render::PictureKind::radial_plots, 1890, 1000, 300, true},
         {render::PictureKind::density, 2400, 2400, 0, false},
+        // With the readouts: in rows under the square, and where the legend has room for few.
+        {render::PictureKind::density, 1200, 1800, 300, false},
+        {render::PictureKind::surface, 400, 300, 96, false},
+        {render::PictureKind::superposition, 500, 300, 96, false},
+        {render::PictureKind::density, 300, 300, 96, false},
     };
     for (const Case& c : cases) {
         render::FigureChoices figure{render::Layout::figure};
         figure.axes = c.axes;
         figure.px_per_point = c.dpi / 72;
         pictures::PictureRun run;
-        const render::Scene scene =
-            render::figure_scene(render::menu_start_values(c.kind), figure, c.width, c.height, run);
+        const render::PictureChoices choices = render::menu_start_values(c.kind);
+        const render::Scene scene = render::figure_scene(choices, figure, c.width, c.height, run);
+        const std::vector<std::string> readouts = render::readout_lines(choices, figure.language);
+        std::vector<const render::Text*> texts;
+        for (const render::SceneItem& item : scene.items)
+            if (const auto* text = std::get_if<render::Text>(&item)) texts.push_back(text);
+        auto right = [](const render::Text* t) {
+            return t->left + t->cp437.size() * t->cell_width;
+        };
+        // No readout overlaps another text of the legend or the axes.
+        for (const render::Text* readout : texts)
+            for (const render::Text* other : texts)
+                if (readout != other && has_text(readouts, readout->cp437)) {
+                    EXPECT_FALSE(readout->left < right(other) && other->left < right(readout) &&
+                                 readout->top < other->top + other->cell_height &&
+                                 other->top < readout->top + readout->cell_height)
+                        << readout->cp437 << " over " << other->cp437 << " in " << c.width << " x "
+                        << c.height;
+                }
         for (const render::SceneItem& item : scene.items)
             if (const auto* text = std::get_if<render::Text>(&item)) {
                 EXPECT_GE(text->cell_height, 7 * c.dpi / 72 - 1e-9) << text->cp437;
@@ -254,6 +280,67 @@ TEST(LegendWords, AreEnglishOnRequestFromTheCatalogueOrTheRenderersOwn) {
     EXPECT_EQ(
         render::legend_word("jeder Zustand in seinem eigenen Wertebereich", Language::english),
         "each state in its own range");
+}
+
+// The probability within rho of the nodeless state (n, n - 1): R² r² ∝ r^2n e^(-2r/n), whose
+// integral is the Poisson tail 1 - e^-x Σ_{k <= 2n} x^k / k! at x = 2rho/n.
+double nodeless_probability_within(int n, double rho) {
+    const double x = 2 * rho / n;
+    double term = 1, sum = 1;
+    for (int k = 1; k <= 2 * n; ++k) sum += term *= x / k;
+    return 1 - std::exp(-x) * sum;
+}
+
+TEST(Readouts, OfAnEigenstateAndASuperpositionInGermanOrEnglish) {
+    // 1s within 10 a0: 1 - e^-20 (1 + 20 + 200) = 1 - 4.555e-7.
+    EXPECT_EQ(render::readout_lines(density_state(1, 0, 0, 10), platform::Language::german),
+              (std::vector<std::string>{"Energie -0.5000 Eh", "        -13.61 eV", "<r> 1.500 a0",
+                                        "<r\xFD> 3.000 a0\xFD", "Radialknoten 0", "Winkelknoten 0",
+                                        "P(im Bild) 1 - 4.6e-7"}));
+    render::PictureChoices relief = density_state(4, 2, -1, 50);
+    relief.kind = render::PictureKind::surface;
+    EXPECT_EQ(render::readout_lines(relief, platform::Language::english),
+              (std::vector<std::string>{"Energy -0.03125 Eh", "       -0.8504 eV", "<r> 21.00 a0",
+                                        "<r\xFD> 504.0 a0\xFD", "radial nodes 1", "angular nodes 2",
+                                        "P(r < R) 99.97 %"}));
+    // Equal weights of 2p and 3d: the means of their energies, <r> and <r²> and probabilities
+    // (different l, no cross terms), and no nodes.
+    render::PictureChoices superposition = density_state(1, 0, 0, 20);
+    superposition.kind = render::PictureKind::superposition;
+    superposition.liste = numerics::zustandsliste_of({{3, 2, 1, 0}, {-3, 3, 2, 1}});
+    const double within =
+        (nodeless_probability_within(2, 20) + nodeless_probability_within(3, 20)) / 2;
+    EXPECT_EQ(render::readout_lines(superposition, platform::Language::english),
+              (std::vector<std::string>{"Energy -0.09028 Eh", "       -2.457 eV", "<r> 7.750 a0",
+                                        "<r\xFD> 78.00 a0\xFD",
+                                        "P(r < R) " + render::probability_text(within)}));
+    render::PictureChoices curves = render::menu_start_values(render::PictureKind::radial_plots);
+    EXPECT_TRUE(render::readout_lines(curves, platform::Language::german).empty());
+}
+
+TEST(Readouts, ProbabilitiesAsPercentagesOrTheirRestBelowOne) {
+    const std::pair<double, const char*> cases[] = {
+        {0.98943, "98.94 %"},          {0.999949, "99.99 %"},
+        {1 - 4.5551e-7, "1 - 4.6e-7"}, {1 - 1e-5, "1 - 1.0e-5"},
+        {1 - 3.2e-9, "1 - 3.2e-9"},    {1, "1 - <1e-12"},
+        {0.001, "0.1000 %"},           {0, "0 %"},
+    };
+    for (const auto& [probability, text] : cases)
+        EXPECT_EQ(render::probability_text(probability), text) << probability;
+}
+
+TEST(Readouts, StandInTheLegendUnlessTurnedOff) {
+    for (render::PictureKind kind : {render::PictureKind::density, render::PictureKind::surface}) {
+        render::PictureChoices choices = density_state(1, 0, 0, 10);
+        choices.kind = kind;
+        render::FigureChoices figure{render::Layout::figure};
+        pictures::PictureRun run;
+        EXPECT_TRUE(has_text(texts_of(render::figure_scene(choices, figure, 1800, 1200, run)),
+                             "P(im Bild) 1 - 4.6e-7"));
+        figure.readouts = false;
+        EXPECT_FALSE(has_text(texts_of(render::figure_scene(choices, figure, 1800, 1200, run)),
+                              "P(im Bild) 1 - 4.6e-7"));
+    }
 }
 
 TEST(NiceTicks, RoundStepsOverTheRange) {
@@ -323,6 +410,17 @@ TEST_F(FigureProgram, DpiGivesThePngsPixelSizeAndThePagesInches) {
               std::string::npos);
 }
 
+TEST_F(FigureProgram, ReadoutsAreOnInTheFigureUnlessTurnedOffEitherWay) {
+    const std::string state = "density --n 2 --l 1 --m 0 --size 300x200 ";
+    ASSERT_EQ(render(state + "-o on.png"), 0);
+    ASSERT_EQ(render(state + "--readouts -o given.png"), 0);
+    ASSERT_EQ(render(state + "--no-readouts -o off.png"), 0);
+    ASSERT_EQ(render(state + "--readouts=false -o false.png"), 0);
+    EXPECT_EQ(read(file("on.png")).pixels, read(file("given.png")).pixels);
+    EXPECT_NE(read(file("on.png")).pixels, read(file("off.png")).pixels);
+    EXPECT_EQ(read(file("off.png")).pixels, read(file("false.png")).pixels);
+}
+
 TEST_F(FigureProgram, TheAspectScreenIsSharpAtFourByThree) {
     ASSERT_EQ(render("screen --aspect -o s.png"), 0);
     const platform::PngPicture picture = read(file("s.png"));
@@ -340,6 +438,13 @@ TEST_F(FigureProgram, OptionsThatDoNotFitTheLayoutAreRefused) {
     EXPECT_EQ(render("density --layout picture --lang en -o a.png"), 2);
     EXPECT_EQ(render("screen --aspect -o a.pdf"), 2);
     EXPECT_EQ(render("density --background white -o a.qua"), 2);
+    // Readouts need a legend of one state: not the curves, the screen or the bare picture.
+    EXPECT_EQ(render("curves --readouts -o a.png"), 2);
+    EXPECT_EQ(render("curves --no-readouts -o a.png"), 2);
+    EXPECT_EQ(render("density --layout picture --readouts -o a.png"), 2);
+    EXPECT_EQ(render("relief --layout screen --no-readouts -o a.png"), 2);
+    EXPECT_EQ(render("screen --readouts -o a.png"), 2);
+    EXPECT_EQ(render("density --readouts=false -o a.qua"), 2);
     EXPECT_FALSE(std::filesystem::exists(file("a.png")));
     EXPECT_FALSE(std::filesystem::exists(file("a.pdf")));
     EXPECT_FALSE(std::filesystem::exists(file("a.qua")));
