@@ -431,20 +431,23 @@ TEST_F(FigureProgram, TheAspectScreenIsSharpAtFourByThree) {
 }
 
 TEST_F(FigureProgram, OptionsThatDoNotFitTheLayoutAreRefused) {
-    EXPECT_EQ(render("density --layout screen --axes -o a.png"), 2);
-    EXPECT_EQ(render("density --layout screen --lang en -o a.png"), 2);
-    EXPECT_EQ(render("screen --lang en -o a.png"), 2);
-    EXPECT_EQ(render("sheet --aspect -o a.png"), 2);
-    EXPECT_EQ(render("density --layout picture --lang en -o a.png"), 2);
-    EXPECT_EQ(render("screen --aspect -o a.pdf"), 2);
-    EXPECT_EQ(render("density --background white -o a.qua"), 2);
-    // Readouts need a legend of one state: not the curves, the screen or the bare picture.
-    EXPECT_EQ(render("curves --readouts -o a.png"), 2);
-    EXPECT_EQ(render("curves --no-readouts -o a.png"), 2);
-    EXPECT_EQ(render("density --layout picture --readouts -o a.png"), 2);
-    EXPECT_EQ(render("relief --layout screen --no-readouts -o a.png"), 2);
-    EXPECT_EQ(render("screen --readouts -o a.png"), 2);
-    EXPECT_EQ(render("density --readouts=false -o a.qua"), 2);
+    const char* refused[] = {
+        "density --layout screen --axes -o a.png",
+        "density --layout screen --lang en -o a.png",
+        "screen --lang en -o a.png",
+        "sheet --aspect -o a.png",
+        "density --layout picture --lang en -o a.png",
+        "screen --aspect -o a.pdf",
+        "density --background white -o a.qua",
+        // Readouts need a legend of one state: not the curves, the screen or the bare picture.
+        "curves --readouts -o a.png",
+        "curves --no-readouts -o a.png",
+        "density --layout picture --readouts -o a.png",
+        "relief --layout screen --no-readouts -o a.png",
+        "screen --readouts -o a.png",
+        "density --readouts=false -o a.qua",
+    };
+    for (const char* arguments : refused) EXPECT_EQ(render(arguments), 2) << arguments;
     EXPECT_FALSE(std::filesystem::exists(file("a.png")));
     EXPECT_FALSE(std::filesystem::exists(file("a.pdf")));
     EXPECT_FALSE(std::filesystem::exists(file("a.qua")));
