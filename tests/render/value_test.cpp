@@ -105,6 +105,10 @@ TEST_F(ValueTest, LinesAreStateValueAtEachPointInOrder) {
           Basis::real,
           1},
          false},
+        // Coefficients whose squares overflow a double, normalised all the same.
+        {"--terms '3e300,2,1,1;4e300i,2,1,-1'",
+         {{ComplexTerm{0.6, 2, 1, 1}, ComplexTerm{{0, 0.8}, 2, 1, -1}}, Basis::complex, 1},
+         false},
         {"--n 2 --l 1 --m 1 --Z 2", {{ComplexTerm{1.0, 2, 1, 1}}, Basis::complex, 2}, true},
     };
     for (const Case& c : cases) {
