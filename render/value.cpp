@@ -234,11 +234,7 @@ std::optional<std::complex<double>> parse_complex(std::string_view text) {
     double first = 0;
     std::size_t used = 0;
     if (!read_part(text, used, first)) return std::nullopt;
-    if (used == text.size()) {
-        // A bare sign is no number.
-        if (text.empty() || text.back() == '+' || text.back() == '-') return std::nullopt;
-        return std::complex<double>(first, 0);
-    }
+    if (used == text.size()) return std::complex<double>(first, 0);
     if (text.substr(used) == "i") return std::complex<double>(0, first);
     const std::string_view rest = text.substr(used);
     if (rest.front() != '+' && rest.front() != '-') return std::nullopt;

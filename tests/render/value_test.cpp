@@ -1,6 +1,8 @@
 // orbita-render value: the lines it prints are ψ of numerics::state_value at each point, from
 // --at, a points file or standard input alike, a batch keeps each job's lines together, and what
 // it cannot take ends with one line naming the option.
+#include "render/value.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +83,33 @@ std::string at_options() {
         options += word.str();
     }
     return options;
+}
+
+TEST(ValueCoefficient, ReadsRealImaginaryAndBothParts) {
+    struct Case {
+        const char* text;
+        std::complex<double> read;
+    };
+    const Case cases[] = {
+        {"1", {1, 0}},
+        {"-0.5", {-0.5, 0}},
+        {"+2", {2, 0}},
+        {"0.3+0.4i", {0.3, 0.4}},
+        {"2i", {0, 2}},
+        {"-i", {0, -1}},
+        {"i", {0, 1}},
+        {"1-i", {1, -1}},
+        {"1e-3-2e-3i", {1e-3, -2e-3}},
+        {"-1E+2+3.5e1i", {-100, 35}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::complex<double>> read = render::parse_complex(c.text);
+        ASSERT_TRUE(read) << c.text;
+        EXPECT_EQ(*read, c.read) << c.text;
+    }
+    for (const char* refused : {"", "+", "-", "1+", "1+2", "2i+1", "1+2j", "--1", "1+-2i", "1 + 2i",
+                                "ii", "1e400", "nan", "inf", "1,5", "0x1"})
+        EXPECT_FALSE(render::parse_complex(refused)) << refused;
 }
 
 // Each state's lines against state_value of the state as given, its coefficients normalised here
