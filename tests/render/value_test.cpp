@@ -70,8 +70,8 @@ struct Point {
     double x, y, z;
 };
 
-// On and off the axes, in every octant's sign, near and far.
-const Point points[] = {{1, 0, 2},  {0, 1.5, -2}, {-0.7, -1.1, 0.3},
+// The nucleus, on and off the axes, in every octant's sign, near and far.
+const Point points[] = {{0, 0, 0},  {1, 0, 2},    {0, 1.5, -2},   {-0.7, -1.1, 0.3},
                         {0, 0, -3}, {2.5, -4, 6}, {0.2, 0.3, 0.1}};
 
 std::string at_options() {
@@ -302,6 +302,9 @@ TEST_F(ValueTest, HelpExamplesRun) {
         EXPECT_EQ(ran.status, 0) << example << ": " << ran.errors;
         EXPECT_EQ(numbers_of(ran.out).size(), 2u) << example;
     }
+    // It needs no mask file.
+    std::filesystem::copy_file(program_, file("lone-render"));
+    EXPECT_EQ(shell("./lone-render value --at 1,1,1").status, 0);
     const Ran help = shell("\"$R\" value --help");
     EXPECT_NE(help.out.find("Condon–Shortley: ψ = R_nl·Y_lm"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("m > 0 √2·R·Θ·cos|m|φ, m < 0 √2·R·Θ·sin|m|φ"), std::string::npos);
