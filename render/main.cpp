@@ -428,7 +428,7 @@ Examples:
 
 CLI::App* add_value_command(CLI::App& app, ValueOptions& v) {
     CLI::App* value = app.add_subcommand(
-        "value", "psi at points as text: a line x y z re im abs2 a point, 17 significant digits");
+        "value", "ψ at points as text: a line x y z re im abs2 a point, 17 significant digits");
     value->footer(value_phase);
     value->add_option("--n", v.n, "principal quantum number, 1 to 50 (menu: 4)");
     value->add_option("--l", v.l, "angular quantum number, 0 to n - 1 (menu: 2)");
