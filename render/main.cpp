@@ -21,6 +21,7 @@
 #include "render/menu_bounds.h"
 #include "render/messages.h"
 #include "render/scene_output.h"
+#include "render/value.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ constexpr const char* examples = R"(Examples:
   orbita-render screen  --picture density --aspect -o screen-4x3.png
   orbita-render sheet   --n-max 3 --background white --lang en -o sheet.png
   orbita-render batch   atlas.txt      (a line each: density --n 4 --l 2 --m 0 -o 420.png)
+  orbita-render value   --n 3 --l 2 --m 1 --at 1,0,2 --at 0,1.5,-2
+  orbita-render value   --terms "1,2,1,1;0.3+0.4i,3,2,-1" --basis real --Z 2 --points pts.txt
+  printf '0 0 1\n1 1 1\n' | orbita-render value --n 2 --l 1 --m 1 --points -
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
 loads). Without --range the range is computed as the menus' automatic range. An option that does
@@ -65,6 +69,10 @@ nearer 1), as far as the legend has room; --no-readouts (or --readouts=false) le
 --dpi sets the PNG's pHYs and the page size of SVG and PDF (size / dpi inches; else 96 an inch).
 A batch file (or - for standard input) holds one render a line, words split as a shell splits
 them, blank lines and # comments skipped; its jobs run side by side on every core.
+value prints ψ at each point (x y z re im abs2, 17 significant digits, in the points' order);
+a bad line of --points names its number (exit 2), an unreadable or too large file exits 1. In a
+batch a value job's lines are written together when it ends. Its phase is Condon–Shortley,
+ψ = R_nl·Y_lm (the program's own angular sign); value --help says the real basis's.
 )";
 
 // The options a picture subcommand shares, gathered as text and checked after parsing.
@@ -429,6 +437,84 @@ std::vector<OptionUse> option_uses(Subcommand subcommand, const std::string& pic
     return uses;
 }
 
+// The value subcommand's options as given.
+struct ValueOptions {
+    std::int16_t n = 4, l = 2, m = 0;
+    std::string terms, basis = "complex", points;
+    int nuclear_charge = 1;
+    std::vector<std::string> at;
+};
+
+// The phase convention of numerics/complex_psi.h, in the value subcommand's help.
+constexpr const char* value_phase =
+    R"(Phase: Condon–Shortley: ψ = R_nl·Y_lm (the program's own angular sign is that phase: Θ_lm
+carries (-1)^m for m > 0 and no sign for m < 0, and ψ_n,l,-m = (-1)^m·conj ψ_nlm).
+Real basis (--basis real): m = 0 ψ_nl0, m > 0 √2·R·Θ·cos|m|φ, m < 0 √2·R·Θ·sin|m|φ, with
+Θ = Θ_l,-|m| without sign, so that 2p_x is positive on the positive x axis and 2p_y on y.
+Points are in a0 whatever --Z is: an ion's lengths scale by 1/Z and ψ by Z^(3/2).
+Examples:
+  orbita-render value --n 3 --l 2 --m 1 --at 1,0,2 --at 0,1.5,-2
+  orbita-render value --terms "1,2,1,1;0.3+0.4i,3,2,-1" --basis real --Z 2 --points pts.txt
+  printf '0 0 1\n1 1 1\n' | orbita-render value --n 2 --l 1 --m 1 --points -
+)";
+
+CLI::App* add_value_command(CLI::App& app, ValueOptions& v) {
+    CLI::App* value = app.add_subcommand(
+        "value", "ψ at points as text: a line x y z re im abs2 a point, 17 significant digits");
+    value->footer(value_phase);
+    value->add_option("--n", v.n, "principal quantum number, 1 to 50 (menu: 4)");
+    value->add_option("--l", v.l, "angular quantum number, 0 to n - 1 (menu: 2)");
+    value->add_option("--m", v.m, "magnetic quantum number, -l to l (menu: 0)");
+    value->add_option("--terms", v.terms,
+                      "superposition \"c,n,l,m;...\", up to " +
+                          std::to_string(numerics::max_complex_terms) +
+                          " terms, normalised; c complex: 1, -0.5, 0.3+0.4i, 2i, -i, 1e-3-2e-3i");
+    value->add_option("--basis", v.basis, "complex (e^(im\u03c6)) or real (cos, sin |m|\u03c6)")
+        ->check(CLI::IsMember({"complex", "real"}))
+        ->capture_default_str();
+    value->add_option("--Z", v.nuclear_charge, "nuclear charge of a hydrogen-like ion, 1 to 92")
+        ->check(CLI::Range(1, numerics::max_nuclear_charge))
+        ->capture_default_str();
+    value->add_option("--at", v.at, "a point X,Y,Z in a0; repeatable, the lines in this order")
+        ->allow_extra_args(false);
+    value->add_option("--points", v.points,
+                      "a file (- for standard input) of one point \"x y z\" in a0 a line; blank "
+                      "lines and # comments skipped, read as it comes");
+    return value;
+}
+
+// The value subcommand from its options: checked (status 2 naming the option), then run.
+int value_command(const CLI::App& command, const ValueOptions& v) {
+    render::ValueChoices choices;
+    const bool single = command.count("--terms") == 0;
+    if (single) {
+        choices.state.terms = {numerics::ComplexTerm{1.0, v.n, v.l, v.m}};
+    } else {
+        if (command.count("--n") || command.count("--l") || command.count("--m"))
+            return usage_error("--terms: give either --terms or --n, --l, --m");
+        if (std::string e = render::parse_complex_terms(v.terms, choices.state.terms); !e.empty())
+            return usage_error(e);
+    }
+    choices.state.basis = v.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
+    choices.state.nuclear_charge = v.nuclear_charge;
+    if (std::string e = render::state_problem(choices.state, single); !e.empty())
+        return usage_error(e);
+    if (command.count("--points")) {
+        if (command.count("--at")) return usage_error("--at: give either --at or --points");
+        if (v.points == "-" && render::batch_job_line() != 0)
+            return usage_error("--points -: a batch's jobs cannot share standard input");
+        choices.points_file = v.points;
+    } else {
+        for (const std::string& text : v.at) {
+            const std::optional<render::SpacePoint> point = render::parse_at(text);
+            if (!point) return usage_error("--at " + text + ": not X,Y,Z (such as 1.5,0,-2)");
+            choices.at.push_back(*point);
+        }
+        if (choices.at.empty()) return usage_error("--at: no point (--at X,Y,Z or --points FILE)");
+    }
+    return render::print_values(choices);
+}
+
 // Parses the words after the program's name and runs their subcommand; the exit status. A batch
 // runs this for each of its lines, on several threads at once.
 int run(std::vector<std::string> words, const Setup& setup) {
@@ -521,6 +607,8 @@ int run(std::vector<std::string> words, const Setup& setup) {
     CLI::App* batch =
         app.add_subcommand("batch", "one render a line of a file, side by side on every core");
     batch->add_option("file", batch_file, "the batch file, - for standard input")->required();
+    ValueOptions value_options;
+    CLI::App* value = add_value_command(app, value_options);
     try {
         // CLI11 takes the words last first.
         std::reverse(words.begin(), words.end());
@@ -539,6 +627,7 @@ int run(std::vector<std::string> words, const Setup& setup) {
             return run(line, setup);
         });
     }
+    if (value->parsed()) return value_command(*value, value_options);
     if (!convert->parsed() && !bounds) {
         render::complain(setup.bounds_problem);
         return 1;

@@ -1,4 +1,5 @@
-// One lock over standard error, shared by the messages and the progress bar.
+// One lock over standard error and output, shared by the messages, the progress bar and the lines
+// of values.
 #include "render/messages.h"
 
 #include <cstdio>
@@ -41,6 +42,13 @@ void complain(const std::string& message) {
     wipe_bar();
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+}
+
+bool write_output(std::string_view text) {
+    std::lock_guard lock(error_lines);
+    wipe_bar();
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
 }
 
 void draw_bar(const std::string& text) {

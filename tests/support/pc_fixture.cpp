@@ -33,6 +33,14 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::string built_program(const std::string& name) {
+    const char* build = std::getenv("ORBITA_BUILD_DIR");
+    const std::filesystem::path directory =
+        build ? std::filesystem::path(build)
+              : std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return (directory / name).string();
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -21,6 +21,10 @@ class TempDirectory {
     std::string path_;
 };
 
+// The path of a program the build made: in the build directory ctest names, else beside the
+// running test program.
+std::string built_program(const std::string& name);
+
 void write_file(const std::string& path, const std::string& bytes);
 // The bytes of a file, none where it cannot be read.
 std::string read_file(const std::string& path);
