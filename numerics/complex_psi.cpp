@@ -2,6 +2,7 @@
 // superpositions of them.
 #include "numerics/complex_psi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -69,13 +70,26 @@ StateFault state_fault(const ComplexState& state) {
 }
 
 bool normalise_complex_coefficients(std::span<ComplexTerm> terms) {
-    double sum = 0;
+    double sum = 0, largest = 0;
     for (const ComplexTerm& term : terms) {
         const double re = term.coefficient.real(), im = term.coefficient.imag();
         sum += re * re + im * im;
+        largest = std::max({largest, std::fabs(re), std::fabs(im)});
     }
-    const double root = std::sqrt(sum);
-    if (root == 0) return false;
+    if (largest == 0) return false;
+    double root = std::sqrt(sum);
+    // Where the squares overflow or underflow, the sum is taken of the coefficients over the
+    // largest part; otherwise as the program sums its lists.
+    if (!std::isfinite(root) || sum < 1e-280) {
+        double scaled = 0;
+        for (const ComplexTerm& term : terms) {
+            const double re = term.coefficient.real() / largest;
+            const double im = term.coefficient.imag() / largest;
+            scaled += re * re + im * im;
+        }
+        root = largest * std::sqrt(scaled);
+    }
+    if (!(root > 0) || !std::isfinite(root)) return false;
     for (ComplexTerm& term : terms) term.coefficient /= root;
     return true;
 }

@@ -346,6 +346,13 @@ TEST(Superpositions, NormaliseAsTheProgramsListsDo) {
     EXPECT_FALSE(numerics::normalise_complex_coefficients(zeros));
     EXPECT_EQ(zeros[0].coefficient, 0.0);
     EXPECT_FALSE(numerics::normalise_complex_coefficients({}));
+    // Coefficients whose squares overflow or underflow a double still come out of norm 1.
+    for (const double size : {1e200, 1e-200}) {
+        std::vector<ComplexTerm> extreme = {{{3 * size, 0.0}, 1, 0, 0}, {{0.0, 4 * size}, 2, 1, 0}};
+        EXPECT_TRUE(numerics::normalise_complex_coefficients(extreme)) << size;
+        EXPECT_NEAR(extreme[0].coefficient.real(), 0.6, 1e-15) << size;
+        EXPECT_NEAR(extreme[1].coefficient.imag(), 0.8, 1e-15) << size;
+    }
 }
 
 TEST(Superpositions, NameTheirFirstFault) {
