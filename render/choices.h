@@ -11,6 +11,7 @@
 #include "pictures/picture_kind.h"
 #include "render/menu_bounds.h"
 #include "render/palette.h"
+#include "render/plane_square.h"
 
 namespace render {
 
@@ -27,6 +28,9 @@ struct PictureChoices {
     // The density square's colours, and whether its quantisation axis points up rather than right.
     Palette palette = Palette::classes;
     bool z_up = false;
+    // Any plane, basis, charge or complex state of the density; none for the program's own
+    // picture of the axis plane.
+    std::optional<PlaneView> plane_view;
 };
 
 // The values each picture's menu starts with.

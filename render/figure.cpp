@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
+#include <numbers>
 #include <utility>
 
 #include "graphics/graphics_mode.h"
+#include "numerics/orbital_names.h"
 #include "numerics/readouts.h"
 #include "pictures/colour_classes.h"
 #include "pictures/density_grid.h"
@@ -296,9 +299,191 @@ void add_legend_below(Scene& scene, const Frame& f, const PictureChoices& choice
     scene.items.emplace_back(text_at(left - 0.6 * t - text_width(label, t), y + 5 * t, t, label));
 }
 
+// The unit of a plane's quantity in code page 437.
+std::string plane_unit(PlaneShown shown) {
+    switch (shown) {
+        case PlaneShown::psi2:
+        case PlaneShown::phase:
+            return darstellung_unit(numerics::Darstellung::psi_squared);
+        case PlaneShown::rpsi2:
+            return darstellung_unit(numerics::Darstellung::r_psi_squared);
+        case PlaneShown::rpsi_2:
+            return darstellung_unit(numerics::Darstellung::r_squared_psi_squared);
+        default:
+            return darstellung_unit(numerics::Darstellung::psi);
+    }
+}
+
+// A complex coefficient with four significant digits: "+0.4472", "+0.3-0.4i", "-i".
+std::string complex_text(std::complex<double> c) {
+    const std::string re = (c.real() >= 0 ? "+" : "") + legend_number(c.real());
+    if (c.imag() == 0) return re;
+    const std::string im = (c.imag() >= 0 ? "+" : "") + legend_number(c.imag()) + "i";
+    return c.real() == 0 ? im : re + im;
+}
+
+// A term's state: the real orbital's name in the real basis, else (n, l, m).
+std::string plane_term_name(const numerics::ComplexTerm& t, numerics::Basis basis) {
+    if (basis == numerics::Basis::real)
+        return numerics::real_orbital_name(t.n, t.l, t.m, numerics::TextEncoding::cp437);
+    return "(" + integer_text(t.n) + ", " + integer_text(t.l) + ", " + integer_text(t.m) + ")";
+}
+
+// The plane in the legend: "Ebene xy", or its normal and offset.
+std::vector<std::string> plane_lines(const numerics::PlaneChoice& plane,
+                                     platform::Language language) {
+    const std::string word = language == platform::Language::german ? "Ebene " : "plane ";
+    switch (plane.name) {
+        case numerics::PlaneName::xz:
+            return {word + "xz"};
+        case numerics::PlaneName::xy:
+            return {word + "xy"};
+        case numerics::PlaneName::yz:
+            return {word + "yz"};
+        case numerics::PlaneName::by_normal:
+            break;
+    }
+    const numerics::Vector3& n = plane.normal;
+    std::vector<std::string> lines = {word + "n = (" + tick_number(n.x) + ", " + tick_number(n.y) +
+                                      ", " + tick_number(n.z) + ")"};
+    if (plane.offset_a0 != 0) lines.push_back("D = " + tick_number(plane.offset_a0) + " a0");
+    return lines;
+}
+
+// The hue bar of the phase from 0 at the bottom to 2π at the top, labelled 0, π/2, π, 3π/2, 2π.
+void add_hue_bar(Scene& scene, double x, double top, double height, double t) {
+    const int steps = std::max(2, static_cast<int>(std::ceil(height)));
+    RgbImage bar{x, top, 2 * t, height, 1, steps, {}};
+    for (int i = 0; i < steps; ++i)
+        bar.pixels.push_back(hue_rgb(2 * std::numbers::pi * (1 - (i + 0.5) / steps)));
+    scene.items.emplace_back(std::move(bar));
+    const char* labels[] = {"0", "\xE3/2", "\xE3", "3\xE3/2", "2\xE3"};
+    for (int k = 0; k < 5; ++k) {
+        const double y = top + height - height * k / 4;
+        add_line(scene, x + 2 * t, y, x + 2.5 * t, y);
+        scene.items.emplace_back(text_at(x + 2.8 * t, y - t / 2, t, labels[k]));
+    }
+}
+
+// The square of any plane from ψ of the state at each pixel's point, the legend beside it: the
+// quantity, its bar (the hue bar and |ψ|²'s range for the phase), the state, the plane, Z and the
+// readouts.
+Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, int width,
+                   int height, pictures::PictureRun& run) {
+    const PlaneView& view = *choices.plane_view;
+    const numerics::PreparedState prepared = numerics::prepare_state(view.state);
+    const PlaneRange scanned = plane_range(prepared, view.frame, choices.radius, view.shown);
+    run.range = choices.range ? *choices.range : scanned.widened.range;
+    run.all_values_identical = !choices.range && scanned.widened.all_values_identical;
+    run.drawn = true;
+    const bool legend = figure.layout == Layout::figure;
+    const std::vector<std::string> readouts = legend && figure.readouts
+                                                  ? readout_lines(choices, figure.language)
+                                                  : std::vector<std::string>{};
+    const Frame f = frame_of(1, legend ? legend_texts : 0, 0, figure.axes, width, height,
+                             smallest_text(figure));
+    Scene scene;
+    scene.width = width;
+    scene.height = height;
+    const std::array<std::uint8_t, 16> registers = palette_registers(true);
+    for (std::size_t i = 0; i < scene.palette.size(); ++i)
+        scene.palette[i] = graph::ega_colour_rgb(registers[i]);
+    scene.background = scene.palette[0];
+    scene.line_width = std::max(1.0, f.text / 12);
+    const int side_px = std::max(1, static_cast<int>(std::lround(f.width)));
+    const bool phase = view.shown == PlaneShown::phase;
+    if (choices.palette == Palette::classes && !phase) {
+        Image image =
+            plane_class_square(view, choices.radius, run.range, choices.z_up, side_px, side_px);
+        image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
+        scene.items.emplace_back(std::move(image));
+    } else {
+        RgbImage image = plane_rgb_square(view, choices.radius, run.range, choices.palette,
+                                          choices.z_up, side_px, side_px);
+        image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
+        scene.items.emplace_back(std::move(image));
+    }
+    const int axes_colour =
+        (choices.palette == Palette::diverging && !phase) && figure.background == Background::black
+            ? 0
+            : ink;
+    const double middle_x = f.left + f.width / 2, middle_y = f.top + f.height / 2;
+    add_line(scene, f.left, middle_y, f.left + f.width, middle_y, axes_colour);
+    add_line(scene, middle_x, f.top, middle_x, f.top + f.height, axes_colour);
+    if (figure.axes) {
+        add_bottom_ticks(scene, f.left, f.left + f.width, f.top + f.height, -choices.radius,
+                         choices.radius, f.text, "a0");
+        add_left_ticks(scene, f.left, f.top, f.top + f.height, -choices.radius, choices.radius,
+                       true, f.text);
+    }
+    if (!legend) return scene;
+
+    const double t = f.text, x = f.legend_left + t, y = f.legend_top;
+    scene.items.emplace_back(text_at(x, y + t, t,
+                                     legend_word("Darstellung:", figure.language) + " " +
+                                         plane_quantity_name(view.shown, scanned.complex)));
+    scene.items.emplace_back(text_at(x, y + 2.5 * t, t, "[" + plane_unit(view.shown) + "]"));
+    std::vector<std::string> state_lines;
+    const numerics::ComplexState& state = view.state;
+    if (state.terms.size() == 1) {
+        const numerics::ComplexTerm& term = state.terms.front();
+        if (state.basis == numerics::Basis::real)
+            state_lines.push_back(plane_term_name(term, state.basis));
+        state_lines.push_back(state_text(numerics::Zustand{1.0, term.n, term.l, term.m}));
+    } else {
+        state_lines.push_back(legend_word("Terme", figure.language));
+        for (const numerics::ComplexTerm& term : state.terms)
+            state_lines.push_back(complex_text(term.coefficient) + " " +
+                                  plane_term_name(term, state.basis));
+    }
+    for (const std::string& line : plane_lines(view.plane, figure.language))
+        state_lines.push_back(line);
+    if (state.nuclear_charge != 1)
+        state_lines.push_back(
+            "Z = " + integer_text(state.nuclear_charge) +
+            (figure.language == platform::Language::german ? ", L\x84ngen / Z" : ", lengths / Z"));
+    const double phase_rows = phase ? 2.6 : 0;
+    const double below_bar = (2.5 + 1.3 * static_cast<double>(state_lines.size()) + phase_rows +
+                              (figure.axes ? 0 : 3) + readout_texts(readouts)) *
+                             t;
+    const double bar_top = y + 5 * t;
+    const double bar_height = std::clamp(f.legend_height - 5 * t - below_bar, 4 * t, 20 * t);
+    double line_y = bar_top + bar_height + 1.5 * t;
+    if (phase) {
+        add_hue_bar(scene, x, bar_top, bar_height, t);
+        scene.items.emplace_back(
+            text_at(x, line_y, t, "|Psi|\xFD [" + plane_unit(view.shown) + "]"));
+        scene.items.emplace_back(
+            text_at(x, line_y += 1.3 * t, t,
+                    legend_number(run.range.fmin) + " .. " + legend_number(run.range.fmax)));
+        line_y += 1.3 * t;
+    } else {
+        const numerics::Wertebereich r = palette_range(choices.palette, run.range);
+        add_colour_bar(scene, x, bar_top, 2 * t, bar_height, false, choices.palette, r);
+        const double classes = pictures::colour_class_count - 1;
+        for (int c : {1, 7, 13}) {
+            const double value = r.fmin + (r.fmax - r.fmin) * (c - 1) / classes;
+            const double centre = bar_top + bar_height - bar_share(choices.palette, c) * bar_height;
+            add_line(scene, x + 2 * t, centre, x + 2.5 * t, centre);
+            scene.items.emplace_back(text_at(x + 2.8 * t, centre - t / 2, t, legend_number(value)));
+        }
+    }
+    scene.items.emplace_back(text_at(x, line_y, t, state_lines.front()));
+    for (std::size_t k = 1; k < state_lines.size(); ++k)
+        scene.items.emplace_back(text_at(x, line_y += 1.3 * t, t, state_lines[k]));
+    const double legend_bottom =
+        std::min(double(height), f.legend_top + f.legend_height - (figure.axes ? 0 : 3.1 * t));
+    add_readouts(scene, readouts, x, line_y + 2 * t, legend_bottom, width, t);
+    if (!figure.axes)
+        add_scale_bar(scene, x, f.legend_top + f.legend_height - 1.2 * t,
+                      f.width / (2 * choices.radius), choices.radius, (legend_texts - 2) * t, t);
+    return scene;
+}
+
 // The density square: the class of every output pixel, the program's axes through the centre.
 Scene density_figure(const PictureChoices& choices, const FigureChoices& figure, int width,
                      int height, pictures::PictureRun& run) {
+    if (choices.plane_view) return plane_figure(choices, figure, width, height, run);
     numerics::Zustandsliste liste = choices.liste;
     if (choices.kind == PictureKind::superposition) pictures::normalise_coefficients(liste);
     const pictures::TablesAndRange numbers = pictures::compute_tables_and_range(
@@ -624,15 +809,25 @@ std::string legend_word(std::string_view german, platform::Language language) {
 
 std::vector<std::string> readout_lines(const PictureChoices& choices, platform::Language language) {
     if (choices.kind == PictureKind::radial_plots) return {};
+    if (choices.plane_view) {
+        // The readouts take the complex basis's terms; the real basis's combinations of ±|m|
+        // have the same energy, radii, nodes and radial probability.
+        const numerics::ComplexState& state = choices.plane_view->state;
+        return readout_lines_of(state.terms, state.nuclear_charge, choices.radius, language);
+    }
     const int count = choices.kind == PictureKind::superposition ? choices.liste.count : 1;
     std::vector<numerics::ReadoutTerm> terms;
     for (int k = 1; k <= count; ++k) {
         const numerics::Zustand& t = choices.liste.term(k);
         terms.push_back({t.coefficient, t.n, t.l, t.m});
     }
-    if (numerics::readout_check(terms, picture_charge).fault != numerics::ReadoutFault::none)
-        return {};
-    const numerics::Readouts r = numerics::state_readouts(terms, picture_charge, choices.radius);
+    return readout_lines_of(terms, picture_charge, choices.radius, language);
+}
+
+std::vector<std::string> readout_lines_of(std::span<const numerics::ReadoutTerm> terms, int charge,
+                                          double radius, platform::Language language) {
+    if (numerics::readout_check(terms, charge).fault != numerics::ReadoutFault::none) return {};
+    const numerics::Readouts r = numerics::state_readouts(terms, charge, radius);
     const std::string energy = legend_word("Energie", language) + " ";
     std::vector<std::string> lines = {
         energy + legend_number(r.energy_hartree) + " Eh",

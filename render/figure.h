@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "numerics/readouts.h"
 #include "numerics/tables.h"
 #include "pictures/picture_run.h"
 #include "platform/texts.h"
@@ -59,6 +61,9 @@ std::string legend_word(std::string_view german, platform::Language language);
 // hartree and eV, <r>, <r²>, the nodes (of an eigenstate) and the probability within the radius.
 // None for the curves, which are several states.
 std::vector<std::string> readout_lines(const PictureChoices& choices, platform::Language language);
+// The same for terms of the complex basis and the charge Z, the probability within the radius.
+std::vector<std::string> readout_lines_of(std::span<const numerics::ReadoutTerm> terms, int charge,
+                                          double radius, platform::Language language);
 // A probability as the readouts write it: a percentage of four significant digits ("99.97 %"), or
 // "1 - 4.6e-7" where that would round to 100.0 %.
 std::string probability_text(double probability);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "numerics/kernels/lane_width.h"
+#include "numerics/plane.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "render/batch.h"
@@ -82,6 +83,8 @@ struct PictureOptions {
     double radius = 0;
     std::int16_t lines = 0;
     double fmax = 0;
+    std::string plane = "xz", up, basis = "complex";
+    int nuclear_charge = 1;
 };
 
 // The density square's look: its palette and orientation.
@@ -307,12 +310,102 @@ void add_plane(CLI::App* command, PictureOptions& o, const KnownBounds& bounds) 
         ->add_option("--radius", o.radius,
                      "radius of the square in Bohr radii (menu: 50, superposition 10)")
         ->check(within(bounds, &render::MenuBounds::radius));
-    command->add_option("--show", o.show, "psi, psi2, rpsi2 or rpsi_2")
-        ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2"}))
+    command
+        ->add_option("--show", o.show,
+                     "psi, psi2, rpsi2 or rpsi_2; re, im or phase (hue arg psi, brightness "
+                     "|psi|\u00b2) of any plane")
+        ->check(CLI::IsMember({"psi", "psi2", "rpsi2", "rpsi_2", "re", "im", "phase"}))
+        ->capture_default_str();
+    command->add_option("--plane", o.plane,
+                        "xz (the program's), xy, yz, or a normal A,B,C with an offset :D in a0");
+    command->add_option("--up", o.up, "X,Y,Z: the direction drawn upward in the plane");
+    command->add_option("--basis", o.basis, "complex (e^(im\u03c6)) or real (cos, sin |m|\u03c6)")
+        ->check(CLI::IsMember({"complex", "real"}))
+        ->capture_default_str();
+    command->add_option("--Z", o.nuclear_charge, "nuclear charge of a hydrogen-like ion, 1 to 92")
+        ->check(CLI::Range(1, numerics::max_nuclear_charge))
         ->capture_default_str();
     command->add_option("--range", o.range,
                         "fmin:fmax" + bounds_text(bounds, &render::MenuBounds::range, ", each ") +
                             ", fmin below fmax (default: computed automatically)");
+}
+
+// The options of any plane, basis, charge and complex state given, and whether they ask for more
+// than the program's own picture of the axis plane.
+bool plane_options_given(const CLI::App& command, const PictureOptions& o) {
+    return command.count("--plane") || command.count("--up") || command.count("--basis") ||
+           command.count("--Z") || o.show == "re" || o.show == "im" || o.show == "phase";
+}
+bool beyond_axis_plane(const CLI::App& command, const PictureOptions& o,
+                       const render::MenuBounds& bounds) {
+    if (o.plane != "xz" || command.count("--up") || o.basis != "complex" || o.nuclear_charge != 1 ||
+        o.show == "re" || o.show == "im" || o.show == "phase")
+        return true;
+    if (!command.count("--terms")) return false;
+    // Today's terms: real coefficients within the menu's bounds, as many as the menu takes.
+    numerics::Zustandsliste liste;
+    if (!render::parse_terms(o.terms, bounds.most_terms, liste).empty()) return true;
+    for (int k = 1; k <= liste.count; ++k)
+        if (!bounds.coefficient.holds(liste.term(k).coefficient)) return true;
+    return false;
+}
+
+// Why the options of any plane do nothing here; empty when they may be given.
+std::string plane_refused(const CLI::App& command, const PictureOptions& o, bool screen_output) {
+    const char* first = command.count("--plane")   ? "--plane"
+                        : command.count("--up")    ? "--up"
+                        : command.count("--basis") ? "--basis"
+                        : command.count("--Z")     ? "--Z"
+                                                   : nullptr;
+    const std::string option = first ? std::string(first) : "--show " + o.show;
+    if (!plane_options_given(command, o)) return {};
+    if (command.get_name() == "relief")
+        return option + ": the relief draws the program's axis plane only, not yet any other";
+    if (command.get_name() == "screen" || screen_output)
+        return option +
+               ": the program's screen has the axis plane only (use --layout figure or "
+               "picture)";
+    return {};
+}
+
+// The state, plane and quantity of a density of any plane; what is wrong, naming the option.
+std::string plane_view_choices(const CLI::App& command, const PictureOptions& o,
+                               render::PictureChoices& c) {
+    render::PlaneView view;
+    const bool single = !command.count("--terms");
+    if (single) {
+        const numerics::Zustand& term = c.liste.term(1);
+        view.state.terms = {numerics::ComplexTerm{1.0, term.n, term.l, term.m}};
+    } else if (std::string e = render::parse_complex_terms(o.terms, view.state.terms); !e.empty()) {
+        return e;
+    }
+    view.state.basis = o.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
+    view.state.nuclear_charge = o.nuclear_charge;
+    if (std::string e = render::state_problem(view.state, single); !e.empty()) return e;
+    if (std::string e = numerics::parse_plane(o.plane, view.plane); !e.empty()) return e;
+    std::optional<numerics::Vector3> up;
+    if (command.count("--up")) {
+        up.emplace();
+        if (std::string e = numerics::parse_up(o.up, *up); !e.empty()) return e;
+    }
+    if (std::string e = numerics::plane_frame_of(view.plane, up, c.radius, view.frame); !e.empty())
+        return e;
+    using render::PlaneShown;
+    view.shown = o.show == "psi2"     ? PlaneShown::psi2
+                 : o.show == "rpsi2"  ? PlaneShown::rpsi2
+                 : o.show == "rpsi_2" ? PlaneShown::rpsi_2
+                 : o.show == "re"     ? PlaneShown::re
+                 : o.show == "im"     ? PlaneShown::im
+                 : o.show == "phase"  ? PlaneShown::phase
+                                      : PlaneShown::psi;
+    // The menus' own state stands in for the checks of the radius and range that follow.
+    const double radius = c.radius;
+    const std::optional<numerics::Wertebereich> range = c.range;
+    c = render::menu_start_values(render::PictureKind::density);
+    c.radius = radius;
+    c.range = range;
+    c.plane_view = std::move(view);
+    return {};
 }
 
 // The picture choices from the options: the menu's start values, then what was given.
@@ -331,8 +424,13 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
         if (command.count("--fmax")) c.fmax = o.fmax;
         return {};
     }
-    c.darstellung = *render::darstellung_of_word(o.show);
-    if (kind == PictureKind::superposition) {
+    const bool any_plane = command.get_name() == "density" && plane_options_given(command, o) &&
+                           beyond_axis_plane(command, o, bounds);
+    if (!any_plane) c.darstellung = *render::darstellung_of_word(o.show);
+    if (kind == PictureKind::superposition && any_plane) {
+        if (command.count("--n") || command.count("--l") || command.count("--m"))
+            return "--terms: give either --terms or --n, --l, --m";
+    } else if (kind == PictureKind::superposition) {
         if (command.count("--n") || command.count("--l") || command.count("--m"))
             return "--terms: give either --terms or --n, --l, --m";
         if (std::string e = render::parse_terms(o.terms, bounds.most_terms, c.liste); !e.empty())
@@ -349,6 +447,7 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
         if (std::string e = render::parse_range(o.range, range); !e.empty()) return e;
         c.range = range;
     }
+    if (any_plane) return plane_view_choices(command, o, c);
     return {};
 }
 
@@ -649,6 +748,13 @@ int run(std::vector<std::string> words, const Setup& setup) {
     for (CLI::App* command : app.get_subcommands())
         if (std::string e = figure_choices(*command, figure_options, output); !e.empty())
             return usage_error(e);
+    for (CLI::App* command : {density, relief, screen})
+        if (command->parsed())
+            if (std::string e = plane_refused(*command, o,
+                                              output.figure.layout == render::Layout::screen ||
+                                                  format == render::OutputFormat::picture_file);
+                !e.empty())
+                return usage_error(e);
     // A figure is the square with its legend beside, a picture the square alone.
     for (CLI::App* command : {density, relief, curves})
         if (command->parsed() && !command->count("--size"))
@@ -715,6 +821,8 @@ int run(std::vector<std::string> words, const Setup& setup) {
     if (std::string e = render::check_choices(choices, *bounds); !e.empty()) return usage_error(e);
     if (command == density)
         if (std::string e = look_choices(look, output, choices); !e.empty()) return usage_error(e);
+    if (choices.plane_view && choices.z_up && !choices.plane_view->frame.axis_plane)
+        return usage_error("--z-up: for the axis plane; --up X,Y,Z turns any other plane");
     if (int refused = output_refused(output.path)) return refused;
     if (format && command != screen)
         if (int refused =

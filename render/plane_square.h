@@ -1,0 +1,60 @@
+// The density square of any plane: ψ of a state of complex_psi.h at each pixel's point, shown as
+// one of the real quantities in classes or a palette, or in phase colour.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "numerics/complex_psi.h"
+#include "numerics/plane.h"
+#include "numerics/tables.h"
+#include "render/palette.h"
+#include "render/scene.h"
+
+namespace render {
+
+// What the square shows of ψ: the four quantities of the program (psi is Re ψ), Re ψ, Im ψ, or
+// the phase (hue from arg ψ, brightness from |ψ|² under the range).
+enum class PlaneShown : std::int8_t { psi, psi2, rpsi2, rpsi_2, re, im, phase };
+
+// A picture of any plane: the state with its basis and charge, the plane's frame and what it shows.
+struct PlaneView {
+    numerics::ComplexState state;
+    numerics::PlaneChoice plane;
+    numerics::PlaneFrame frame;
+    PlaneShown shown = PlaneShown::psi;
+};
+
+// The quantity of ψ at distance r: Re ψ for psi and re, Im ψ, |ψ|², r·|ψ|², r²·|ψ|²; |ψ|² for the
+// phase, whose range is that of |ψ|².
+double plane_quantity(PlaneShown shown, std::complex<double> psi, double r);
+
+// The automatic range as the menus compute it: the quantity on the 61 x 61 grid over the square
+// (the pixels' coordinates a, b by repeated steps of radius/30), from 0, widened by 2 %. complex is
+// set when Im ψ is not 0 there (beyond 1e-9 of the largest |ψ|), so that psi shows Re ψ only.
+struct PlaneRange {
+    numerics::WidenedWertebereich widened;
+    bool complex = false;
+};
+PlaneRange plane_range(const numerics::PreparedState& state, const numerics::PlaneFrame& frame,
+                       double radius, PlaneShown shown);
+
+// The colour 0xRRGGBB of the hue at the angle in radians: 0 red, π/3 yellow, 2π/3 green, π cyan,
+// 4π/3 blue, 5π/3 magenta, linear between them; scaled by the brightness 0 to 1.
+std::uint32_t hue_rgb(double angle, double brightness = 1);
+
+// The square of columns x rows pixels over -radius to radius, as the class grid spaces them (a
+// to the right, b downward, or with z_up turned a quarter to the left), each pixel's point
+// square_point(frame, a, b): in colour classes, a palette under the range, or phase colour.
+Image plane_class_square(const PlaneView& view, double radius, numerics::Wertebereich range,
+                         bool z_up, int columns, int rows);
+RgbImage plane_rgb_square(const PlaneView& view, double radius, numerics::Wertebereich range,
+                          Palette palette, bool z_up, int columns, int rows);
+
+// The legend's name of the quantity in code page 437: "Psi", "Psi\xFD", ..., "Re Psi", "Im Psi",
+// "arg Psi"; psi of a complex state is "Re Psi".
+std::string plane_quantity_name(PlaneShown shown, bool complex);
+
+}  // namespace render
