@@ -1,0 +1,226 @@
+// The density of any plane: --plane xz alone draws today's picture byte for byte, a real orbital
+// vanishes on its nodal plane, the phase colour follows arg ψ, the legend names the state, plane
+// and charge, and the plane's options are refused where they do nothing or make no picture.
+#include "numerics/plane.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "pictures/colour_classes.h"
+#include "render/choices.h"
+#include "render/figure.h"
+#include "render/plane_square.h"
+#include "tests/support/pc_fixture.h"
+
+namespace {
+
+using render::PlaneShown;
+using render::PlaneView;
+
+PlaneView view_of(std::int16_t n, std::int16_t l, std::int16_t m, numerics::Basis basis,
+                  const char* plane, PlaneShown shown, double radius) {
+    PlaneView view;
+    view.state.terms = {numerics::ComplexTerm{1.0, n, l, m}};
+    view.state.basis = basis;
+    view.shown = shown;
+    EXPECT_EQ(numerics::parse_plane(plane, view.plane), "");
+    EXPECT_EQ(numerics::plane_frame_of(view.plane, std::nullopt, radius, view.frame), "");
+    return view;
+}
+
+TEST(PlaneSquare, RealPxVanishesOnTheYAxisColumnOfTheXyPlane) {
+    // 41 columns put the middle one at a = 0, the y axis; x grows to the right.
+    const int side = 41;
+    const PlaneView view = view_of(2, 1, 1, numerics::Basis::real, "xy", PlaneShown::psi, 10);
+    const numerics::Wertebereich range{-0.1, 0.1};
+    const render::Image image = render::plane_class_square(view, 10, range, false, side, side);
+    const double zero = 0;
+    std::int16_t zero_class = 0;
+    pictures::value_classes(&zero, 1, range.fmin, range.fmax, &zero_class);
+    for (int row = 0; row < side; ++row)
+        EXPECT_EQ(image.colours[static_cast<std::size_t>(row * side + side / 2)], zero_class)
+            << "row " << row;
+    // Negative on the negative x axis, positive on the positive one (2 a0 out).
+    const std::size_t centre = static_cast<std::size_t>(side / 2 * side + side / 2);
+    EXPECT_LT(image.colours[centre - 8], zero_class);
+    EXPECT_GT(image.colours[centre + 8], zero_class);
+}
+
+TEST(PlaneSquare, HueWheel) {
+    const struct {
+        double angle;
+        std::uint32_t rgb;
+    } cases[] = {{0, 0xFF0000},
+                 {std::numbers::pi / 3, 0xFFFF00},
+                 {2 * std::numbers::pi / 3, 0x00FF00},
+                 {std::numbers::pi, 0x00FFFF},
+                 {4 * std::numbers::pi / 3, 0x0000FF},
+                 {5 * std::numbers::pi / 3, 0xFF00FF},
+                 {-std::numbers::pi / 3, 0xFF00FF},
+                 {2 * std::numbers::pi, 0xFF0000}};
+    for (const auto& c : cases) EXPECT_EQ(render::hue_rgb(c.angle), c.rgb) << c.angle;
+    EXPECT_EQ(render::hue_rgb(0, 0.5), 0x800000u);
+    EXPECT_EQ(render::hue_rgb(1, 0), 0u);
+}
+
+TEST(PlaneSquare, PhaseColourOf211OnTheXyPlaneTurnsWithPhi) {
+    // ψ_211 = -R·|Θ_11|·e^(iφ) in the Condon–Shortley phase: arg ψ = φ + π. On a 41-pixel square
+    // of radius 10 the pixels 10 from the centre lie 5 a0 out on the axes.
+    const int side = 41, c = side / 2;
+    const PlaneView view = view_of(2, 1, 1, numerics::Basis::complex, "xy", PlaneShown::phase, 10);
+    const numerics::Wertebereich range{0, 2e-3};
+    const render::RgbImage image =
+        render::plane_rgb_square(view, 10, range, render::Palette::classes, false, side, side);
+    auto pixel = [&](int column, int row) {
+        return image.pixels[static_cast<std::size_t>(row * side + column)];
+    };
+    const std::complex<double> on_x = numerics::complex_psi(2, 1, 1, 5, 0, 0);
+    const double brightness = std::norm(on_x) / range.fmax;
+    ASSERT_GT(brightness, 0.05);
+    ASSERT_LT(brightness, 1);
+    const double pi = std::numbers::pi;
+    EXPECT_EQ(pixel(c + 10, c), render::hue_rgb(pi, brightness));          // +x: cyan
+    EXPECT_EQ(pixel(c, c - 10), render::hue_rgb(3 * pi / 2, brightness));  // +y, up
+    EXPECT_EQ(pixel(c - 10, c), render::hue_rgb(0, brightness));           // -x: red
+    EXPECT_EQ(pixel(c, c + 10), render::hue_rgb(pi / 2, brightness));      // -y
+    EXPECT_EQ(pixel(c + 10, c) & 0xFF0000, 0u);
+    EXPECT_EQ(pixel(c - 10, c) & 0x00FFFF, 0u);
+}
+
+TEST(PlaneSquare, PsiOfAComplexStateIsItsRealPartAndSaysSo) {
+    const PlaneView complex = view_of(2, 1, 1, numerics::Basis::complex, "xy", PlaneShown::psi, 10);
+    const PlaneView axis = view_of(2, 1, 1, numerics::Basis::complex, "xz", PlaneShown::psi, 10);
+    const auto prepared = [](const PlaneView& v) { return numerics::prepare_state(v.state); };
+    EXPECT_TRUE(render::plane_range(prepared(complex), complex.frame, 10, PlaneShown::psi).complex);
+    EXPECT_FALSE(render::plane_range(prepared(axis), axis.frame, 10, PlaneShown::psi).complex);
+    EXPECT_EQ(render::plane_quantity_name(PlaneShown::psi, true), "Re Psi");
+    EXPECT_EQ(render::plane_quantity_name(PlaneShown::psi, false), "Psi");
+}
+
+bool has_text(const render::Scene& scene, const std::string& cp437) {
+    for (const render::SceneItem& item : scene.items)
+        if (const auto* text = std::get_if<render::Text>(&item); text && text->cp437 == cp437)
+            return true;
+    return false;
+}
+
+TEST(PlaneFigure, LegendNamesTheRealOrbitalThePlaneAndTheCharge) {
+    render::PictureChoices choices = render::menu_start_values(render::PictureKind::density);
+    choices.radius = 10;
+    choices.plane_view =
+        view_of(3, 2, -2, numerics::Basis::real, "xy", PlaneShown::psi2, choices.radius);
+    choices.plane_view->state.nuclear_charge = 2;
+    pictures::PictureRun run;
+    const render::Scene scene =
+        render::figure_scene(choices, render::FigureChoices{}, 900, 600, run);
+    EXPECT_TRUE(has_text(scene, "3d_xy"));
+    EXPECT_TRUE(has_text(scene, "Ebene xy"));
+    EXPECT_TRUE(has_text(scene, "Z = 2, L\x84ngen / Z"));
+    // The energy read out with the charge: -Z²/(2n²) = -2/9 hartree.
+    EXPECT_TRUE(has_text(scene, "Energie -0.2222 Eh"));
+    EXPECT_GT(run.range.fmax, 0);
+}
+
+struct Finished {
+    int status = -1;
+    std::string errors;
+};
+
+class PlaneProgramTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        const char* build = std::getenv("ORBITA_BUILD_DIR");
+        const std::filesystem::path directory =
+            build ? std::filesystem::path(build)
+                  : std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        program_ = (directory / "orbita-render").string();
+        if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
+    }
+    Finished render(const std::string& arguments) const {
+        const std::string errors = directory_.file("stderr.txt");
+        const int raw = std::system(("cd '" + directory_.path() + "' && " + program_ + " " +
+                                     arguments + " 2>'" + errors + "'")
+                                        .c_str());
+        Finished result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(errors);
+        std::stringstream text;
+        text << in.rdbuf();
+        result.errors = text.str();
+        return result;
+    }
+    std::string bytes(const std::string& name) const {
+        std::ifstream in(directory_.file(name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    test_support::TempDirectory directory_;
+    std::string program_;
+};
+
+TEST_F(PlaneProgramTest, AxisPlaneAloneIsTodaysPictureByteForByte) {
+    for (const char* show : {"psi", "psi2", "rpsi2", "rpsi_2"}) {
+        const std::string common =
+            std::string("density --n 3 --l 2 --m 1 --radius 20 --size 240x160 --show ") + show;
+        ASSERT_EQ(render(common + " -o today.png").status, 0) << show;
+        ASSERT_EQ(render(common + " --plane xz --basis complex --Z 1 -o plane.png").status, 0)
+            << show;
+        EXPECT_EQ(bytes("today.png"), bytes("plane.png")) << show;
+        EXPECT_GT(bytes("today.png").size(), 100u);
+    }
+    // A superposition of real coefficients too.
+    const std::string terms = "density --terms '1,3,2,1;0.5,2,1,0' --size 240x160";
+    ASSERT_EQ(render(terms + " -o today.png").status, 0);
+    ASSERT_EQ(render(terms + " --plane xz -o plane.png").status, 0);
+    EXPECT_EQ(bytes("today.png"), bytes("plane.png"));
+}
+
+TEST_F(PlaneProgramTest, RefusalsNameTheOption) {
+    const struct {
+        const char* arguments;
+        const char* named;
+    } cases[] = {
+        {"density --plane 0,0,0", "--plane"},
+        {"density --plane 0,0,1:60 --radius 50", "--plane"},
+        {"density --plane xy --up 0,0,1", "--up"},
+        {"density --terms '1,2,2,0' --plane xy", "--terms term 1"},
+        {"density --n 2 --l 2 --m 0 --basis real", "--l 2"},
+        {"density --terms '0,2,1,0;0i,3,0,0' --basis real", "--terms: the coefficients are all 0"},
+        {"density --plane xy --layout screen", "--plane: the program's screen"},
+        {"density --show phase --layout screen", "--show phase: the program's screen"},
+        {"density --basis real -o x.bld", "--basis: the program's screen"},
+        {"screen --picture density --Z 2", "--Z: the program's screen"},
+        {"relief --plane xy --size 64x64", "--plane: the relief"},
+        {"relief --show re --size 64x64", "--show re: the relief"},
+        {"density --plane yz --z-up", "--z-up"},
+    };
+    for (const auto& c : cases) {
+        std::string arguments = c.arguments;
+        if (arguments.find(" -o ") == std::string::npos) arguments += " -o x.png";
+        if (arguments.rfind("density", 0) == 0 && arguments.find(".bld") == std::string::npos)
+            arguments += " --size 64x64";
+        const Finished f = render(arguments);
+        EXPECT_EQ(f.status, 2) << arguments;
+        EXPECT_NE(f.errors.find(c.named), std::string::npos) << arguments << ": " << f.errors;
+    }
+}
+
+TEST_F(PlaneProgramTest, SixteenComplexTermsAreDrawn) {
+    std::string terms;
+    for (int k = 0; k < 16; ++k)
+        terms += std::string(k ? ";" : "") + "0.1+0.2i,4,3," + std::to_string(k % 7 - 3);
+    const Finished f =
+        render("density --plane xy --show phase --terms '" + terms + "' --size 120x80 -o many.png");
+    EXPECT_EQ(f.status, 0) << f.errors;
+    EXPECT_GT(bytes("many.png").size(), 100u);
+}
+
+}  // namespace
