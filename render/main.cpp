@@ -46,6 +46,12 @@ constexpr const char* examples = R"(Examples:
   orbita-render relief  --n 3 --l 2 --m 1 --layout screen -o relief-screen.png
   orbita-render screen  --picture density --aspect -o screen-4x3.png
   orbita-render sheet   --n-max 3 --background white --lang en -o sheet.png
+  orbita-render density --n 4 --l 2 --m 1 --plane 0,0,1:6 --show phase --radius 30 -o 421-phase.png
+  orbita-render density --n 3 --l 2 --m -2 --basis real --plane xy --radius 20 -o 3d_xy.png
+  orbita-render density --n 4 --l 3 --m -2 --basis real --plane 1,1,1:1 --radius 30 -o 4f_xyz.png
+  orbita-render density --n 50 --l 25 --m 10 --plane 0,0,1:1000 --radius 5000 --show rpsi_2
+                        --palette magma -o 50-25-10.png
+  orbita-render density --terms "1,2,1,1;i,2,1,-1" --plane yz --up 0,0,1 --Z 2 --show im -o im.png
   orbita-render batch   atlas.txt      (a line each: density --n 4 --l 2 --m 0 -o 420.png)
   orbita-render value   --n 3 --l 2 --m 1 --at 1,0,2 --at 0,1.5,-2
   orbita-render value   --terms "1,2,1,1;0.3+0.4i,3,2,-1" --basis real --Z 2 --points pts.txt
@@ -65,6 +71,17 @@ is the program's 4:3 screen. The figure's legend of density and relief reads out
 energy (hartree Eh and eV; a superposition's mean), <r>, <r^2>, an eigenstate's radial and angular
 nodes and the probability of finding the electron within the radius (a percentage, "1 - 4.6e-7"
 nearer 1), as far as the legend has room; --no-readouts (or --readouts=false) leaves them out.
+density draws any plane: --plane xy, yz, xz or a normal A,B,C with its offset :D in a0, the square
+centred on the plane's point nearest the nucleus, --up X,Y,Z the direction drawn upward (default
++z, for xy +y); --basis real the chemists' real orbitals (named in the legend: 3d_xy, 4f_xyz, ...),
+--Z N an ion of charge 1 to 92 (lengths / Z), and --terms then takes up to 16 terms with complex
+coefficients (0.3+0.4i, -i) as value does. --plane xz alone is the program's own picture. --show
+re and im draw Re psi and Im psi; psi of a state whose psi is complex on the plane draws Re psi and
+the legend says "Re Psi"; phase colours arg psi as a hue (0 red, pi/2 yellow-green, pi cyan,
+3pi/2 blue-magenta; the legend's hue bar labels 0 to 2pi) darkened by |psi|^2 under the range
+(--range or the automatic range of |psi|^2). A state of odd l + m vanishes on the xy plane (the
+examples above lie 6 and 1000 a0 above it). The relief and the program's screen (--layout screen,
+picture files) draw the axis plane only, and refuse these options.
 --background white or transparent draws texts and axes dark
 (transparent for a white slide); the colour classes keep their colours.
 --dpi sets the PNG's pHYs and the page size of SVG and PDF (size / dpi inches; else 96 an inch).
@@ -382,6 +399,8 @@ std::string plane_view_choices(const CLI::App& command, const PictureOptions& o,
     view.state.basis = o.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
     view.state.nuclear_charge = o.nuclear_charge;
     if (std::string e = render::state_problem(view.state, single); !e.empty()) return e;
+    // As the program normalises its lists: the picture and the legend's terms alike.
+    numerics::normalise_complex_coefficients(view.state.terms);
     if (std::string e = numerics::parse_plane(o.plane, view.plane); !e.empty()) return e;
     std::optional<numerics::Vector3> up;
     if (command.count("--up")) {
