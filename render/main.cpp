@@ -844,12 +844,14 @@ int run(std::vector<std::string> words, const Setup& setup) {
         return usage_error("--z-up: for the axis plane; --up X,Y,Z turns any other plane");
     if (int refused = output_refused(output.path)) return refused;
     if (format && command != screen)
-        if (int refused =
-                memory_refused(memory_allowance,
-                               render::picture_memory_estimate(
-                                   choices.kind, *format, output.width_px, output.height_px,
-                                   choices.lines, choices.palette != render::Palette::classes),
-                               memory_hold))
+        if (int refused = memory_refused(
+                memory_allowance,
+                render::picture_memory_estimate(
+                    choices.kind, *format, output.width_px, output.height_px, choices.lines,
+                    choices.palette != render::Palette::classes ||
+                        (choices.plane_view &&
+                         choices.plane_view->shown == render::PlaneShown::phase)),
+                memory_hold))
             return refused;
     return command == screen ? render::render_screen(choices, output)
                              : render::render_picture(choices, output);
