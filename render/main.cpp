@@ -376,6 +376,10 @@ std::string plane_refused(const CLI::App& command, const PictureOptions& o, bool
                                                    : nullptr;
     const std::string option = first ? std::string(first) : "--show " + o.show;
     if (!plane_options_given(command, o)) return {};
+    if (command.get_name() == "curves")
+        return option +
+               ": the curves are radial, r\u00b2R(r)\u00b2 of the pairs n, l; not yet for a "
+               "plane, basis or charge";
     if (command.get_name() == "relief")
         return option + ": the relief draws the program's axis plane only, not yet any other";
     if (command.get_name() == "screen" || screen_output)
@@ -673,6 +677,11 @@ int run(std::vector<std::string> words, const Setup& setup) {
         ->check(within(bounds, &render::MenuBounds::radius));
     curves->add_option("--fmax", o.fmax, "the top of the value axis (menu: 1.8)")
         ->check(within(bounds, &render::MenuBounds::curve_fmax));
+    // Taken only to be refused by name: the curves are radial.
+    curves->add_option("--plane", o.plane)->group("");
+    curves->add_option("--up", o.up)->group("");
+    curves->add_option("--basis", o.basis)->group("");
+    curves->add_option("--Z", o.nuclear_charge)->group("");
     add_output(curves, parsed);
     add_memory_option(curves, max_memory);
     add_figure_options(curves, figure_options, true, true, false);
@@ -767,7 +776,7 @@ int run(std::vector<std::string> words, const Setup& setup) {
     for (CLI::App* command : app.get_subcommands())
         if (std::string e = figure_choices(*command, figure_options, output); !e.empty())
             return usage_error(e);
-    for (CLI::App* command : {density, relief, screen})
+    for (CLI::App* command : {density, relief, curves, screen})
         if (command->parsed())
             if (std::string e = plane_refused(*command, o,
                                               output.figure.layout == render::Layout::screen ||

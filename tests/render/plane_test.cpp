@@ -201,6 +201,7 @@ TEST_F(PlaneProgramTest, RefusalsNameTheOption) {
         {"relief --plane xy --size 64x64", "--plane: the relief"},
         {"relief --show re --size 64x64", "--show re: the relief"},
         {"density --plane yz --z-up", "--z-up"},
+        {"curves --Z 2 --size 64x64", "--Z: the curves are radial"},
     };
     for (const auto& c : cases) {
         std::string arguments = c.arguments;
