@@ -422,7 +422,8 @@ Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, i
     scene.items.emplace_back(text_at(x, y + t, t,
                                      legend_word("Darstellung:", figure.language) + " " +
                                          plane_quantity_name(view.shown, scanned.complex)));
-    scene.items.emplace_back(text_at(x, y + 2.5 * t, t, "[" + plane_unit(view.shown) + "]"));
+    scene.items.emplace_back(text_at(
+        x, y + 2.5 * t, t, phase ? std::string("[rad]") : "[" + plane_unit(view.shown) + "]"));
     std::vector<std::string> state_lines;
     const numerics::ComplexState& state = view.state;
     if (state.terms.size() == 1) {
