@@ -252,6 +252,15 @@ double readout_texts(const std::vector<std::string>& lines) {
     return lines.empty() ? 0 : readout_gap_texts + readout_row_texts * lines.size();
 }
 
+// The value the bar's label of class c (1 to 13) names, from fmin to fmax; a middle that only
+// rounding keeps from 0 (a range symmetric about 0) is 0.
+double bar_value(numerics::Wertebereich range, int c) {
+    const double classes = pictures::colour_class_count - 1;
+    const double value = range.fmin + (range.fmax - range.fmin) * (c - 1) / classes;
+    const double size = std::max(std::fabs(range.fmin), std::fabs(range.fmax));
+    return std::fabs(value) < 1e-12 * size ? 0.0 : value;
+}
+
 // The density legend in rows under the square: the quantity with its unit, the colour bar from
 // fmin at the left to fmax at the right with its values, the state and the scale bar.
 void add_legend_below(Scene& scene, const Frame& f, const PictureChoices& choices,
@@ -266,9 +275,8 @@ void add_legend_below(Scene& scene, const Frame& f, const PictureChoices& choice
     const double bar_top = y + 2 * t, bar_height = 1.2 * t;
     range = palette_range(choices.palette, range);
     add_colour_bar(scene, x, bar_top, bar_width, bar_height, true, choices.palette, range);
-    const double classes = pictures::colour_class_count - 1;
     for (int c : {1, 7, 13}) {
-        const double value = range.fmin + (range.fmax - range.fmin) * (c - 1) / classes;
+        const double value = bar_value(range, c);
         const double centre = x + bar_share(choices.palette, c) * bar_width;
         const std::string label = legend_number(value);
         add_line(scene, centre, bar_top + bar_height, centre, bar_top + bar_height + 0.3 * t);
@@ -461,9 +469,8 @@ Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, i
     } else {
         const numerics::Wertebereich r = palette_range(choices.palette, run.range);
         add_colour_bar(scene, x, bar_top, 2 * t, bar_height, false, choices.palette, r);
-        const double classes = pictures::colour_class_count - 1;
         for (int c : {1, 7, 13}) {
-            const double value = r.fmin + (r.fmax - r.fmin) * (c - 1) / classes;
+            const double value = bar_value(r, c);
             const double centre = bar_top + bar_height - bar_share(choices.palette, c) * bar_height;
             add_line(scene, x + 2 * t, centre, x + 2.5 * t, centre);
             scene.items.emplace_back(text_at(x + 2.8 * t, centre - t / 2, t, legend_number(value)));
@@ -568,9 +575,8 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
     const double bar_height = std::clamp(f.legend_height - 5 * t - below_bar, 4 * t, 20 * t);
     const numerics::Wertebereich r = palette_range(choices.palette, numbers.range);
     add_colour_bar(scene, x, bar_top, 2 * t, bar_height, false, choices.palette, r);
-    const double classes = pictures::colour_class_count - 1;
     for (int c : {1, 7, 13}) {
-        const double value = r.fmin + (r.fmax - r.fmin) * (c - 1) / classes;
+        const double value = bar_value(r, c);
         const double centre = bar_top + bar_height - bar_share(choices.palette, c) * bar_height;
         add_line(scene, x + 2 * t, centre, x + 2.5 * t, centre);
         scene.items.emplace_back(text_at(x + 2.8 * t, centre - t / 2, t, legend_number(value)));

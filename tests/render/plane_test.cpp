@@ -127,6 +127,20 @@ TEST(PlaneFigure, LegendNamesTheRealOrbitalThePlaneAndTheCharge) {
     EXPECT_GT(run.range.fmax, 0);
 }
 
+// The signed ψ of 3d_xy has a range symmetric about 0: the bar's middle label is 0, not the
+// rounding left between the two ends.
+TEST(PlaneFigure, ASymmetricRangeLabelsItsMiddleZero) {
+    render::PictureChoices choices = render::menu_start_values(render::PictureKind::density);
+    choices.radius = 10;
+    choices.plane_view =
+        view_of(3, 2, -2, numerics::Basis::real, "xy", PlaneShown::psi, choices.radius);
+    pictures::PictureRun run;
+    const render::Scene scene =
+        render::figure_scene(choices, render::FigureChoices{}, 900, 600, run);
+    ASSERT_NEAR(run.range.fmin, -run.range.fmax, 1e-12 * run.range.fmax);
+    EXPECT_TRUE(has_text(scene, "0"));
+}
+
 struct Finished {
     int status = -1;
     std::string errors;
