@@ -195,7 +195,10 @@ async function main() {
             await page.waitForFunction((path) => FS.analyzePath(path).exists, {}, `/c/${target}`);
           }
         }
-        // Directories the script wants on drive C:, made before the program looks.
+        // Directories the script wants on drive C:, made before the program looks, once the page
+        // has laid out the drive from its storage (which it does after the load event).
+        if (script.mkdir.length > 0)
+          await page.waitForFunction(() => typeof FS !== 'undefined' && FS.analyzePath('/c').exists);
         for (const directory of script.mkdir) await page.evaluate((path) => FS.mkdir(path), `/c/${directory}`);
         const cdp = await page.createCDPSession();
         const label = `${name}/${basename(scriptName, '.keys')}`;
