@@ -373,6 +373,68 @@ void add_hue_bar(Scene& scene, double x, double top, double height, double t) {
     }
 }
 
+// A figure's scene at the output's size in the picture palette, lines as thick as its text asks.
+Scene figure_canvas(int width, int height, const Frame& f) {
+    Scene scene;
+    scene.width = width;
+    scene.height = height;
+    const std::array<std::uint8_t, 16> registers = palette_registers(true);
+    for (std::size_t i = 0; i < scene.palette.size(); ++i)
+        scene.palette[i] = graph::ega_colour_rgb(registers[i]);
+    scene.background = scene.palette[0];
+    scene.line_width = std::max(1.0, f.text / 12);
+    return scene;
+}
+
+// The square's image in the frame's box.
+template <typename Pixels>
+void add_square_image(Scene& scene, Pixels image, const Frame& f) {
+    image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
+    scene.items.emplace_back(std::move(image));
+}
+
+// The axes through the square's centre, and with --axes its ticks in a0 along two edges.
+void add_square_axes(Scene& scene, const Frame& f, double radius, int colour, bool ticks) {
+    const double middle_x = f.left + f.width / 2, middle_y = f.top + f.height / 2;
+    add_line(scene, f.left, middle_y, f.left + f.width, middle_y, colour);
+    add_line(scene, middle_x, f.top, middle_x, f.top + f.height, colour);
+    if (!ticks) return;
+    add_bottom_ticks(scene, f.left, f.left + f.width, f.top + f.height, -radius, radius, f.text,
+                     "a0");
+    add_left_ticks(scene, f.left, f.top, f.top + f.height, -radius, radius, true, f.text);
+}
+
+// The column's colour bar from fmin at the bottom to fmax at the top, with three values beside.
+void add_value_bar(Scene& scene, double x, double bar_top, double bar_height, double t,
+                   Palette palette, numerics::Wertebereich range) {
+    const numerics::Wertebereich r = palette_range(palette, range);
+    add_colour_bar(scene, x, bar_top, 2 * t, bar_height, false, palette, r);
+    for (int c : {1, 7, 13}) {
+        const double value = bar_value(r, c);
+        const double centre = bar_top + bar_height - bar_share(palette, c) * bar_height;
+        add_line(scene, x + 2 * t, centre, x + 2.5 * t, centre);
+        scene.items.emplace_back(text_at(x + 2.8 * t, centre - t / 2, t, legend_number(value)));
+    }
+}
+
+// The column's lines under the bar from line_y on, the readouts under them, ending above the scale
+// bar's label, and the scale bar at the column's foot (unless the axes have ticks).
+void add_column_foot(Scene& scene, const Frame& f, const FigureChoices& figure,
+                     const std::vector<std::string>& lines, double x, double line_y,
+                     const std::vector<std::string>& readouts, double radius, int width,
+                     int height) {
+    const double t = f.text;
+    scene.items.emplace_back(text_at(x, line_y, t, lines.front()));
+    for (std::size_t k = 1; k < lines.size(); ++k)
+        scene.items.emplace_back(text_at(x, line_y += 1.3 * t, t, lines[k]));
+    const double legend_bottom =
+        std::min(double(height), f.legend_top + f.legend_height - (figure.axes ? 0 : 3.1 * t));
+    add_readouts(scene, readouts, x, line_y + 2 * t, legend_bottom, width, t);
+    if (!figure.axes)
+        add_scale_bar(scene, x, f.legend_top + f.legend_height - 1.2 * t, f.width / (2 * radius),
+                      radius, (legend_texts - 2) * t, t);
+}
+
 // The square of any plane from ψ of the state at each pixel's point, the legend beside it: the
 // quantity, its bar (the hue bar and |ψ|²'s range for the phase), the state, the plane, Z and the
 // readouts.
@@ -390,40 +452,23 @@ Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, i
                                                   : std::vector<std::string>{};
     const Frame f = frame_of(1, legend ? legend_texts : 0, 0, figure.axes, width, height,
                              smallest_text(figure));
-    Scene scene;
-    scene.width = width;
-    scene.height = height;
-    const std::array<std::uint8_t, 16> registers = palette_registers(true);
-    for (std::size_t i = 0; i < scene.palette.size(); ++i)
-        scene.palette[i] = graph::ega_colour_rgb(registers[i]);
-    scene.background = scene.palette[0];
-    scene.line_width = std::max(1.0, f.text / 12);
+    Scene scene = figure_canvas(width, height, f);
     const int side_px = std::max(1, static_cast<int>(std::lround(f.width)));
     const bool phase = view.shown == PlaneShown::phase;
-    if (choices.palette == Palette::classes && !phase) {
-        Image image =
-            plane_class_square(view, choices.radius, run.range, choices.z_up, side_px, side_px);
-        image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
-        scene.items.emplace_back(std::move(image));
-    } else {
-        RgbImage image = plane_rgb_square(view, choices.radius, run.range, choices.palette,
-                                          choices.z_up, side_px, side_px);
-        image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
-        scene.items.emplace_back(std::move(image));
-    }
+    if (choices.palette == Palette::classes && !phase)
+        add_square_image(
+            scene,
+            plane_class_square(view, choices.radius, run.range, choices.z_up, side_px, side_px), f);
+    else
+        add_square_image(scene,
+                         plane_rgb_square(view, choices.radius, run.range, choices.palette,
+                                          choices.z_up, side_px, side_px),
+                         f);
     const int axes_colour =
         (choices.palette == Palette::diverging && !phase) && figure.background == Background::black
             ? 0
             : ink;
-    const double middle_x = f.left + f.width / 2, middle_y = f.top + f.height / 2;
-    add_line(scene, f.left, middle_y, f.left + f.width, middle_y, axes_colour);
-    add_line(scene, middle_x, f.top, middle_x, f.top + f.height, axes_colour);
-    if (figure.axes) {
-        add_bottom_ticks(scene, f.left, f.left + f.width, f.top + f.height, -choices.radius,
-                         choices.radius, f.text, "a0");
-        add_left_ticks(scene, f.left, f.top, f.top + f.height, -choices.radius, choices.radius,
-                       true, f.text);
-    }
+    add_square_axes(scene, f, choices.radius, axes_colour, figure.axes);
     if (!legend) return scene;
 
     const double t = f.text, x = f.legend_left + t, y = f.legend_top;
@@ -467,24 +512,10 @@ Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, i
                     legend_number(run.range.fmin) + " .. " + legend_number(run.range.fmax)));
         line_y += 1.3 * t;
     } else {
-        const numerics::Wertebereich r = palette_range(choices.palette, run.range);
-        add_colour_bar(scene, x, bar_top, 2 * t, bar_height, false, choices.palette, r);
-        for (int c : {1, 7, 13}) {
-            const double value = bar_value(r, c);
-            const double centre = bar_top + bar_height - bar_share(choices.palette, c) * bar_height;
-            add_line(scene, x + 2 * t, centre, x + 2.5 * t, centre);
-            scene.items.emplace_back(text_at(x + 2.8 * t, centre - t / 2, t, legend_number(value)));
-        }
+        add_value_bar(scene, x, bar_top, bar_height, t, choices.palette, run.range);
     }
-    scene.items.emplace_back(text_at(x, line_y, t, state_lines.front()));
-    for (std::size_t k = 1; k < state_lines.size(); ++k)
-        scene.items.emplace_back(text_at(x, line_y += 1.3 * t, t, state_lines[k]));
-    const double legend_bottom =
-        std::min(double(height), f.legend_top + f.legend_height - (figure.axes ? 0 : 3.1 * t));
-    add_readouts(scene, readouts, x, line_y + 2 * t, legend_bottom, width, t);
-    if (!figure.axes)
-        add_scale_bar(scene, x, f.legend_top + f.legend_height - 1.2 * t,
-                      f.width / (2 * choices.radius), choices.radius, (legend_texts - 2) * t, t);
+    add_column_foot(scene, f, figure, state_lines, x, line_y, readouts, choices.radius, width,
+                    height);
     return scene;
 }
 
@@ -513,14 +544,7 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
                                      figure.axes, width, height, smallest_text(figure));
         if (below.width > f.width + 0.5) f = below;
     }
-    Scene scene;
-    scene.width = width;
-    scene.height = height;
-    const std::array<std::uint8_t, 16> registers = palette_registers(true);
-    for (std::size_t i = 0; i < scene.palette.size(); ++i)
-        scene.palette[i] = graph::ega_colour_rgb(registers[i]);
-    scene.background = scene.palette[0];
-    scene.line_width = std::max(1.0, f.text / 12);
+    Scene scene = figure_canvas(width, height, f);
 
     const int side_px = std::max(1, static_cast<int>(std::lround(f.width)));
     if (choices.palette == Palette::classes && !choices.z_up) {
@@ -531,29 +555,21 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
         image.colours.assign(grid.classes.begin(), grid.classes.end());
         scene.items.emplace_back(std::move(image));
     } else if (choices.palette == Palette::classes) {
-        Image image = class_square(numbers.tables, choices.radius, numbers.range, choices.z_up,
-                                   side_px, side_px);
-        image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
-        scene.items.emplace_back(std::move(image));
+        add_square_image(scene,
+                         class_square(numbers.tables, choices.radius, numbers.range, choices.z_up,
+                                      side_px, side_px),
+                         f);
     } else {
-        RgbImage image = palette_square(numbers.tables, choices.radius, numbers.range,
-                                        choices.palette, choices.z_up, side_px, side_px);
-        image.left = f.left, image.top = f.top, image.width = f.width, image.height = f.height;
-        scene.items.emplace_back(std::move(image));
+        add_square_image(scene,
+                         palette_square(numbers.tables, choices.radius, numbers.range,
+                                        choices.palette, choices.z_up, side_px, side_px),
+                         f);
     }
     // The axes through the centre; dark over the diverging map's white, as the ink is on a white
     // page.
     const int axes_colour =
         choices.palette == Palette::diverging && figure.background == Background::black ? 0 : ink;
-    const double middle_x = f.left + f.width / 2, middle_y = f.top + f.height / 2;
-    add_line(scene, f.left, middle_y, f.left + f.width, middle_y, axes_colour);
-    add_line(scene, middle_x, f.top, middle_x, f.top + f.height, axes_colour);
-    if (figure.axes) {
-        add_bottom_ticks(scene, f.left, f.left + f.width, f.top + f.height, -choices.radius,
-                         choices.radius, f.text, "a0");
-        add_left_ticks(scene, f.left, f.top, f.top + f.height, -choices.radius, choices.radius,
-                       true, f.text);
-    }
+    add_square_axes(scene, f, choices.radius, axes_colour, figure.axes);
     if (!legend) return scene;
     if (f.legend_below) {
         add_legend_below(scene, f, choices, figure, numbers.range, readouts);
@@ -573,29 +589,16 @@ Scene density_figure(const PictureChoices& choices, const FigureChoices& figure,
         (2.5 + 1.3 * state_lines + (figure.axes ? 0 : 3) + readout_texts(readouts)) * t;
     const double bar_top = y + 5 * t;
     const double bar_height = std::clamp(f.legend_height - 5 * t - below_bar, 4 * t, 20 * t);
-    const numerics::Wertebereich r = palette_range(choices.palette, numbers.range);
-    add_colour_bar(scene, x, bar_top, 2 * t, bar_height, false, choices.palette, r);
-    for (int c : {1, 7, 13}) {
-        const double value = bar_value(r, c);
-        const double centre = bar_top + bar_height - bar_share(choices.palette, c) * bar_height;
-        add_line(scene, x + 2 * t, centre, x + 2.5 * t, centre);
-        scene.items.emplace_back(text_at(x + 2.8 * t, centre - t / 2, t, legend_number(value)));
-    }
-    double line_y = bar_top + bar_height + 1.5 * t;
+    add_value_bar(scene, x, bar_top, bar_height, t, choices.palette, numbers.range);
+    std::vector<std::string> lines;
     if (choices.kind == PictureKind::superposition) {
-        scene.items.emplace_back(text_at(x, line_y, t, legend_word("Terme", figure.language)));
-        for (const std::string& line : term_lines(liste))
-            scene.items.emplace_back(text_at(x, line_y += 1.3 * t, t, line));
+        lines.push_back(legend_word("Terme", figure.language));
+        for (const std::string& line : term_lines(liste)) lines.push_back(line);
     } else {
-        scene.items.emplace_back(text_at(x, line_y, t, state_text(liste.term(1))));
+        lines.push_back(state_text(liste.term(1)));
     }
-    // The readouts end above the scale bar's label.
-    const double legend_bottom =
-        std::min(double(height), f.legend_top + f.legend_height - (figure.axes ? 0 : 3.1 * t));
-    add_readouts(scene, readouts, x, line_y + 2 * t, legend_bottom, width, t);
-    if (!figure.axes)
-        add_scale_bar(scene, x, f.legend_top + f.legend_height - 1.2 * t,
-                      f.width / (2 * choices.radius), choices.radius, (legend_texts - 2) * t, t);
+    add_column_foot(scene, f, figure, lines, x, bar_top + bar_height + 1.5 * t, readouts,
+                    choices.radius, width, height);
     return scene;
 }
 
