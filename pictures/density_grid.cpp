@@ -9,14 +9,9 @@
 
 namespace pictures {
 
-namespace {
-
-// The coordinate of grid point i of count from -radius to radius.
 double grid_coordinate(double radius, int i, int count) {
     return count > 1 ? -radius + i * (2 * radius / (count - 1)) : -radius;
 }
-
-}  // namespace
 
 ClassGrid density_class_grid(const numerics::FunctionTables& tables, double radius,
                              numerics::Wertebereich range, int columns, int rows,

@@ -18,6 +18,10 @@ struct ClassGrid {
     std::vector<std::int16_t> classes;
 };
 
+// The coordinate of grid point i of count from -radius to radius: the points every square's grid
+// is computed at.
+double grid_coordinate(double radius, int i, int count);
+
 // The class of function_value at every grid point under the range, as value_class gives it; rows
 // are shared out over the threads (0 for picture_cores()). Sizes below 1 give an empty
 // grid.

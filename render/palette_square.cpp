@@ -5,30 +5,14 @@
 #include <cmath>
 
 #include "pictures/colour_classes.h"
+#include "pictures/density_grid.h"
 #include "pictures/worker_pool.h"
 
 namespace render {
 
 namespace {
 
-// The coordinate of grid point i of count from -radius to radius, as the class grid has it.
-double grid_coordinate(double radius, int i, int count) {
-    return count > 1 ? -radius + i * (2 * radius / (count - 1)) : -radius;
-}
-
-// An image of columns x rows pixels over a box of that size at the origin, its pixels zero.
-template <typename Pixels>
-Pixels sized_image(int columns, int rows) {
-    Pixels image;
-    image.width = image.columns = columns;
-    image.height = image.rows = rows;
-    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    if constexpr (requires { image.pixels; })
-        image.pixels.resize(count);
-    else
-        image.colours.resize(count);
-    return image;
-}
+using pictures::grid_coordinate;
 
 }  // namespace
 

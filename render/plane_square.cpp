@@ -10,6 +10,7 @@
 
 #include "numerics/kernels/darstellung.h"
 #include "pictures/colour_classes.h"
+#include "pictures/density_grid.h"
 #include "pictures/worker_pool.h"
 
 namespace render {
@@ -21,9 +22,7 @@ constexpr std::size_t range_grid_points = 2 * range_grid_steps + 1;
 // Im ψ below this share of the largest |ψ| is rounding, not a phase.
 constexpr double complex_share = 1e-9;
 
-double grid_coordinate(double radius, int i, int count) {
-    return count > 1 ? -radius + i * (2 * radius / (count - 1)) : -radius;
-}
+using pictures::grid_coordinate;
 
 double length(const numerics::Vector3& p) {
     return std::sqrt((p.x * p.x + p.y * p.y) + p.z * p.z);
@@ -54,19 +53,6 @@ void plane_rows(
             numerics::state_values(state, xs, ys, zs, values);
             done(r, values.data(), distances.data());
         });
-}
-
-template <typename Pixels>
-Pixels sized(int columns, int rows) {
-    Pixels image;
-    image.width = image.columns = columns;
-    image.height = image.rows = rows;
-    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    if constexpr (requires { image.pixels; })
-        image.pixels.resize(count);
-    else
-        image.colours.resize(count);
-    return image;
 }
 
 }  // namespace
@@ -151,7 +137,7 @@ std::uint32_t hue_rgb(double angle, double brightness) {
 Image plane_class_square(const PlaneView& view, double radius, numerics::Wertebereich range,
                          bool z_up, int columns, int rows) {
     if (columns < 1 || rows < 1) return {};
-    Image image = sized<Image>(columns, rows);
+    Image image = sized_image<Image>(columns, rows);
     plane_rows(view, radius, z_up, columns, rows,
                [&](int row, const std::complex<double>* psi, const double* r) {
                    thread_local std::vector<double> values;
@@ -171,7 +157,7 @@ Image plane_class_square(const PlaneView& view, double radius, numerics::Wertebe
 RgbImage plane_rgb_square(const PlaneView& view, double radius, numerics::Wertebereich range,
                           Palette palette, bool z_up, int columns, int rows) {
     if (columns < 1 || rows < 1) return {};
-    RgbImage image = sized<RgbImage>(columns, rows);
+    RgbImage image = sized_image<RgbImage>(columns, rows);
     const double span = range.fmax - range.fmin;
     plane_rows(
         view, radius, z_up, columns, rows,

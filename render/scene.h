@@ -64,6 +64,21 @@ struct RgbImage {
 
 using SceneItem = std::variant<Polyline, FilledBox, Text, Image, RgbImage>;
 
+// An image (Image or RgbImage) of columns x rows pixels over a box of that size at the origin, its
+// pixels zero.
+template <typename Pixels>
+Pixels sized_image(int columns, int rows) {
+    Pixels image;
+    image.width = image.columns = columns;
+    image.height = image.rows = rows;
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    if constexpr (requires { image.pixels; })
+        image.pixels.resize(count);
+    else
+        image.colours.resize(count);
+    return image;
+}
+
 struct Scene {
     double width = 0;  // the screen's size in its pixels
     double height = 0;
