@@ -48,29 +48,18 @@ TEST(BatchWords, SplitAsAShellWithoutExpanding) {
     }
 }
 
-struct Finished {
-    int status = -1;
-    std::string errors;
-};
+using test_support::Finished;
 
 class BatchProgramTest : public testing::Test {
   protected:
     void SetUp() override {
-        const char* build = std::getenv("ORBITA_BUILD_DIR");
-        const std::filesystem::path directory =
-            build ? std::filesystem::path(build)
-                  : std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        program_ = (directory / "orbita-render").string();
+        program_ = test_support::built_program("orbita-render");
         if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
     }
 
     // The renderer with those arguments in the test's directory, standard error kept.
     Finished render(const std::string& arguments) const {
-        const std::string errors = file("stderr.txt");
-        const int raw = std::system(("cd '" + directory_.path() + "' && '" + program_ + "' " +
-                                     arguments + " 2>'" + errors + "'")
-                                        .c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test_support::read_file(errors)};
+        return test_support::run_in(directory_.path(), "'" + program_ + "' " + arguments);
     }
     std::string file(const std::string& name) const { return directory_.file(name); }
     void write(const std::string& name, const std::string& text) const {

@@ -70,18 +70,11 @@ TEST(FigureText, IsAsWideInAPngAsOnAPdfPage) {
 class FigureProgram : public testing::Test {
   protected:
     void SetUp() override {
-        const char* build = std::getenv("ORBITA_BUILD_DIR");
-        const std::filesystem::path directory =
-            build ? std::filesystem::path(build)
-                  : std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        program_ = (directory / "orbita-render").string();
+        program_ = test_support::built_program("orbita-render");
         if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
     }
     int render(const std::string& arguments) const {
-        const int raw = std::system(
-            ("cd '" + directory_.path() + "' && " + program_ + " " + arguments + " 2>/dev/null")
-                .c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return test_support::run_in(directory_.path(), program_ + " " + arguments).status;
     }
     std::string file(const std::string& name) const { return directory_.file(name); }
     std::string text_of(const std::string& command) const {

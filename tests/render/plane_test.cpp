@@ -141,33 +141,16 @@ TEST(PlaneFigure, ASymmetricRangeLabelsItsMiddleZero) {
     EXPECT_TRUE(has_text(scene, "0"));
 }
 
-struct Finished {
-    int status = -1;
-    std::string errors;
-};
+using test_support::Finished;
 
 class PlaneProgramTest : public testing::Test {
   protected:
     void SetUp() override {
-        const char* build = std::getenv("ORBITA_BUILD_DIR");
-        const std::filesystem::path directory =
-            build ? std::filesystem::path(build)
-                  : std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        program_ = (directory / "orbita-render").string();
+        program_ = test_support::built_program("orbita-render");
         if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
     }
     Finished render(const std::string& arguments) const {
-        const std::string errors = directory_.file("stderr.txt");
-        const int raw = std::system(("cd '" + directory_.path() + "' && " + program_ + " " +
-                                     arguments + " 2>'" + errors + "'")
-                                        .c_str());
-        Finished result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(errors);
-        std::stringstream text;
-        text << in.rdbuf();
-        result.errors = text.str();
-        return result;
+        return test_support::run_in(directory_.path(), program_ + " " + arguments);
     }
     std::string bytes(const std::string& name) const {
         std::ifstream in(directory_.file(name), std::ios::binary);

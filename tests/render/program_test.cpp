@@ -17,36 +17,20 @@
 
 namespace {
 
-struct Finished {
-    int status = -1;
-    std::string errors;
-};
+using test_support::Finished;
 
 class ProgramTest : public testing::Test {
   protected:
     // ctest names the build directory; run by hand, the renderer is looked for beside this test
     // program, which the build puts there too.
     void SetUp() override {
-        const char* build = std::getenv("ORBITA_BUILD_DIR");
-        const std::filesystem::path directory =
-            build ? std::filesystem::path(build)
-                  : std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        program_ = (directory / "orbita-render").string();
+        program_ = test_support::built_program("orbita-render");
         if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
     }
 
     // Runs a shell command line in the test's directory, standard error kept.
     Finished run(const std::string& command) const {
-        const std::string errors = directory_.file("stderr.txt");
-        const int raw = std::system(
-            ("cd '" + directory_.path() + "' && " + command + " 2>'" + errors + "'").c_str());
-        Finished result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(errors);
-        std::stringstream text;
-        text << in.rdbuf();
-        result.errors = text.str();
-        return result;
+        return test_support::run_in(directory_.path(), command);
     }
     Finished render(const std::string& arguments) const { return run(program_ + " " + arguments); }
     std::string file(const std::string& name) const { return directory_.file(name); }

@@ -1,6 +1,8 @@
 // Test fixtures for the bare stand-in PC.
 #include "tests/support/pc_fixture.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,13 @@ std::string built_program(const std::string& name) {
         build ? std::filesystem::path(build)
               : std::filesystem::read_symlink("/proc/self/exe").parent_path();
     return (directory / name).string();
+}
+
+Finished run_in(const std::string& directory, const std::string& command) {
+    const std::string errors = directory + "/stderr.txt";
+    const int raw =
+        std::system(("cd '" + directory + "' && " + command + " 2>'" + errors + "'").c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(errors)};
 }
 
 std::string read_file(const std::string& path) {

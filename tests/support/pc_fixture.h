@@ -25,6 +25,14 @@ class TempDirectory {
 // running test program.
 std::string built_program(const std::string& name);
 
+// How a command ended: its exit status (-1 when a signal ended it) and its standard error.
+struct Finished {
+    int status = -1;
+    std::string errors;
+};
+// Runs a shell command line in the directory, its standard error kept in stderr.txt there.
+Finished run_in(const std::string& directory, const std::string& command);
+
 void write_file(const std::string& path, const std::string& bytes);
 // The bytes of a file, none where it cannot be read.
 std::string read_file(const std::string& path);
