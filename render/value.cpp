@@ -217,17 +217,6 @@ int print_file_values(const numerics::PreparedState& prepared, const std::string
     return 0;
 }
 
-// The coefficients scaled so that the largest part is 1, which leaves their normalisation as it
-// is but keeps the sum of their squares from overflowing or vanishing.
-void scale_coefficients(std::vector<numerics::ComplexTerm>& terms) {
-    double largest = 0;
-    for (const numerics::ComplexTerm& t : terms)
-        largest =
-            std::max({largest, std::abs(t.coefficient.real()), std::abs(t.coefficient.imag())});
-    if (largest > 0)
-        for (numerics::ComplexTerm& t : terms) t.coefficient /= largest;
-}
-
 }  // namespace
 
 std::optional<std::complex<double>> parse_complex(std::string_view text) {
@@ -343,7 +332,6 @@ std::string value_line(const SpacePoint& point, std::complex<double> psi) {
 
 int print_values(const ValueChoices& choices) {
     numerics::ComplexState state = choices.state;
-    scale_coefficients(state.terms);
     numerics::normalise_complex_coefficients(state.terms);
     const numerics::PreparedState prepared = numerics::prepare_state(state);
     ValueLines lines;
