@@ -11,6 +11,7 @@
 #include "bench/vga_screen.h"
 #include "graphics/graphics_mode.h"
 #include "graphics/world.h"
+#include "numerics/plane.h"
 #include "numerics/tables.h"
 #include "numerics/zustand.h"
 #include "pictures/density_grid.h"
@@ -19,6 +20,7 @@
 #include "pictures/surface_picture.h"
 #include "pictures/worker_pool.h"
 #include "platform/graphics_library.h"
+#include "render/plane_square.h"
 
 namespace {
 
@@ -86,6 +88,50 @@ void BM_FiveRadialCurves(benchmark::State& state) {
     graphics::close_graphics();
 }
 BENCHMARK(BM_FiveRadialCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same four terms on the oblique plane through (1, 1, 1)·2/√3 a0 with the normal (1, 1, 1):
+// plane tables, range and the square of the 640 x 480 picture's pixels (421 x 426), as classes of
+// |ψ|² or in phase colour.
+render::PlaneView oblique_plane_view(render::PlaneShown shown) {
+    render::PlaneView view;
+    for (int k = 1; k <= four_terms.count; ++k) {
+        const numerics::Zustand& term = four_terms.term(k);
+        view.state.terms.push_back({term.coefficient, term.n, term.l, term.m});
+    }
+    numerics::normalise_complex_coefficients(view.state.terms);
+    numerics::parse_plane("1,1,1:2", view.plane);
+    numerics::plane_frame_of(view.plane, std::nullopt, radius, view.frame);
+    view.shown = shown;
+    return view;
+}
+
+void whole_plane_picture(benchmark::State& state, render::PlaneShown shown) {
+    const render::PlaneView view = oblique_plane_view(shown);
+    constexpr int columns = 421, rows = 426;
+    for (auto _ : state) {
+        const render::PlaneSource source = render::plane_source(view, radius, columns);
+        const numerics::Wertebereich range = render::plane_range(source, shown).widened.range;
+        if (shown == render::PlaneShown::phase) {
+            const render::RgbImage image = render::plane_rgb_square(
+                source, range, render::Palette::classes, false, columns, rows);
+            benchmark::DoNotOptimize(image.pixels.data());
+        } else {
+            const render::Image image =
+                render::plane_class_square(source, range, false, columns, rows);
+            benchmark::DoNotOptimize(image.colours.data());
+        }
+    }
+}
+
+void BM_PlaneFourTerms(benchmark::State& state) {
+    whole_plane_picture(state, render::PlaneShown::psi2);
+}
+BENCHMARK(BM_PlaneFourTerms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlanePhaseFourTerms(benchmark::State& state) {
+    whole_plane_picture(state, render::PlaneShown::phase);
+}
+BENCHMARK(BM_PlanePhaseFourTerms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // No mode has 2560 x 1920: tables, range and the class grid of the picture square that screen
 // would have (the 640 x 480 square scaled by 4), its rows shared out over the cores the run may

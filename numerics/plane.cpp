@@ -182,14 +182,4 @@ std::string plane_frame_of(const PlaneChoice& plane, const std::optional<Vector3
     return {};
 }
 
-Vector3 plane_point(const PlaneFrame& frame, double s, double t) {
-    return {frame.centre.x + s * frame.right.x + t * frame.up.x,
-            frame.centre.y + s * frame.right.y + t * frame.up.y,
-            frame.centre.z + s * frame.right.z + t * frame.up.z};
-}
-
-Vector3 square_point(const PlaneFrame& frame, double a, double b) {
-    return plane_point(frame, a, -b);
-}
-
 }  // namespace numerics

@@ -54,10 +54,16 @@ std::string plane_frame_of(const PlaneChoice& plane, const std::optional<Vector3
                            double radius_a0, PlaneFrame& frame);
 
 // The point centre + s·right + t·up.
-Vector3 plane_point(const PlaneFrame& frame, double s, double t);
+inline Vector3 plane_point(const PlaneFrame& frame, double s, double t) {
+    return {frame.centre.x + s * frame.right.x + t * frame.up.x,
+            frame.centre.y + s * frame.right.y + t * frame.up.y,
+            frame.centre.z + s * frame.right.z + t * frame.up.z};
+}
 // The point of the picture square's (a, b), where a grows to the right and b downward as the
 // pictures have always drawn them: plane_point(frame, a, -b). For the axis plane this is exactly
 // (b, +0, a), the point the program's tables evaluate at (a, b).
-Vector3 square_point(const PlaneFrame& frame, double a, double b);
+inline Vector3 square_point(const PlaneFrame& frame, double a, double b) {
+    return plane_point(frame, a, -b);
+}
 
 }  // namespace numerics

@@ -185,6 +185,8 @@ const AngleTrig& angle_trig() {
     return trig;
 }
 
+}  // namespace
+
 // Entries first to last - 1 of a radial table: to_entry(radial_value(n, l, i·step)·coefficient).
 // radial_value joins its factors in logarithms; here they are multiplied, with e^(-b) in double,
 // which lies within 1e-13 of radial_value's result for b up to 700 (the conversions of b and the
@@ -268,8 +270,6 @@ void fill_angular_entries(float* entries, const AngularPreparation& preparation,
             prepared_angular_value(preparation, trig.cos_theta[at], trig.sin_theta[at]));
     }
 }
-
-}  // namespace
 
 Darstellung darstellung_of(std::int8_t number) {
     return number >= 0 && number <= 3 ? static_cast<Darstellung>(number) : Darstellung::psi;

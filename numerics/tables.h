@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/angular.h"
 #include "numerics/zustand.h"
 
 namespace numerics {
@@ -88,6 +89,14 @@ FunctionTables compute_tables(const Zustandsliste& liste, double radius, Darstel
 // fills the same entries in pieces.
 void fill_radial_table(FunctionTables& tables, int k, const Zustand& term, double radius);
 void fill_angular_table(FunctionTables& tables, int k, const Zustand& term);
+
+// Entries first to last - 1 of a radial table: coefficient·R_nl(i·radius/1000) in single
+// precision, the entries of fill_radial_table.
+void fill_radial_entries(float* entries, const Zustand& term, double radius, int first, int last);
+// Entries first to last - 1 of an angular table: Θ of the prepared term at j·π/1440 at entry j +
+// 1440, the entries of fill_angular_table.
+void fill_angular_entries(float* entries, const AngularPreparation& preparation, int first,
+                          int last);
 
 // The Darstellung value at the point (a, b) of the picture plane: the sum over the terms of their
 // radial and angular entries nearest to r = √(a² + b²) and the polar angle (ties to even). A radius

@@ -441,11 +441,6 @@ void add_column_foot(Scene& scene, const Frame& f, const FigureChoices& figure,
 Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, int width,
                    int height, pictures::PictureRun& run) {
     const PlaneView& view = *choices.plane_view;
-    const numerics::PreparedState prepared = numerics::prepare_state(view.state);
-    const PlaneRange scanned = plane_range(prepared, view.frame, choices.radius, view.shown);
-    run.range = choices.range ? *choices.range : scanned.widened.range;
-    run.all_values_identical = !choices.range && scanned.widened.all_values_identical;
-    run.drawn = true;
     const bool legend = figure.layout == Layout::figure;
     const std::vector<std::string> readouts = legend && figure.readouts
                                                   ? readout_lines(choices, figure.language)
@@ -454,16 +449,20 @@ Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, i
                              smallest_text(figure));
     Scene scene = figure_canvas(width, height, f);
     const int side_px = std::max(1, static_cast<int>(std::lround(f.width)));
+    const PlaneSource source = plane_source(view, choices.radius, side_px);
+    const PlaneRange scanned = plane_range(source, view.shown);
+    run.range = choices.range ? *choices.range : scanned.widened.range;
+    run.all_values_identical = !choices.range && scanned.widened.all_values_identical;
+    run.drawn = true;
     const bool phase = view.shown == PlaneShown::phase;
     if (choices.palette == Palette::classes && !phase)
+        add_square_image(scene,
+                         plane_class_square(source, run.range, choices.z_up, side_px, side_px), f);
+    else
         add_square_image(
             scene,
-            plane_class_square(view, choices.radius, run.range, choices.z_up, side_px, side_px), f);
-    else
-        add_square_image(scene,
-                         plane_rgb_square(view, choices.radius, run.range, choices.palette,
-                                          choices.z_up, side_px, side_px),
-                         f);
+            plane_rgb_square(source, run.range, choices.palette, choices.z_up, side_px, side_px),
+            f);
     const int axes_colour =
         (choices.palette == Palette::diverging && !phase) && figure.background == Background::black
             ? 0

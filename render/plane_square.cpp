@@ -24,35 +24,40 @@ constexpr double complex_share = 1e-9;
 
 using pictures::grid_coordinate;
 
-double length(const numerics::Vector3& p) {
-    return std::sqrt((p.x * p.x + p.y * p.y) + p.z * p.z);
-}
-
 // ψ and r at the pixels of each row, handed over row by row on any thread.
 void plane_rows(
-    const PlaneView& view, double radius, bool z_up, int columns, int rows,
+    const PlaneSource& source, bool z_up, int columns, int rows,
     const std::function<void(int row, const std::complex<double>* psi, const double* r)>& done) {
-    const numerics::PreparedState state = numerics::prepare_state(view.state);
+    const double radius = source.radius;
+    std::vector<double> across(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column)
+        across[static_cast<std::size_t>(column)] = grid_coordinate(radius, column, columns);
     pictures::parallel_for(
         pictures::picture_cores(), static_cast<std::size_t>(rows), [&](std::size_t row) {
             const int r = static_cast<int>(row);
-            thread_local std::vector<double> xs, ys, zs, distances;
+            thread_local std::vector<double> down, distances;
             thread_local std::vector<std::complex<double>> values;
-            const auto count = static_cast<std::size_t>(columns);
-            xs.resize(count), ys.resize(count), zs.resize(count), distances.resize(count);
-            values.resize(count);
-            for (int column = 0; column < columns; ++column) {
-                const double across = grid_coordinate(radius, column, columns);
-                const double down = z_up ? grid_coordinate(radius, rows - 1 - r, rows)
-                                         : grid_coordinate(radius, r, rows);
-                const numerics::Vector3 p = z_up ? numerics::square_point(view.frame, down, across)
-                                                 : numerics::square_point(view.frame, across, down);
-                const auto k = static_cast<std::size_t>(column);
-                xs[k] = p.x, ys[k] = p.y, zs[k] = p.z, distances[k] = length(p);
-            }
-            numerics::state_values(state, xs, ys, zs, values);
+            down.assign(across.size(), z_up ? grid_coordinate(radius, rows - 1 - r, rows)
+                                            : grid_coordinate(radius, r, rows));
+            distances.resize(across.size());
+            values.resize(across.size());
+            plane_psi(source, z_up ? down : across, z_up ? across : down, values, distances);
             done(r, values.data(), distances.data());
         });
+}
+
+// The colour of the hue at the sector (0 to 6, a sixth of the turn each) scaled by the brightness,
+// without branches: red falls from 1 to 2 and rises from 4 to 5, green rises from 0 to 1 and falls
+// from 3 to 4, blue rises from 2 to 3 and falls from 5 to 6.
+std::uint32_t sector_rgb(double sector, double brightness) {
+    // Held to 0 to 1 by the minimum and maximum instructions; NaN counts as 0.
+    auto unit = [](double c) { return std::min(1.0, std::max(c, 0.0)); };
+    const double v = unit(brightness);
+    // The channels are at least 0, so adding a half and cutting rounds them.
+    auto channel = [&](double c) { return static_cast<std::uint32_t>(255 * unit(c) * v + 0.5); };
+    const double red = std::fabs(sector - 3) - 1, green = 2 - std::fabs(sector - 2),
+                 blue = 2 - std::fabs(sector - 4);
+    return channel(red) << 16 | channel(green) << 8 | channel(blue);
 }
 
 }  // namespace
@@ -76,9 +81,37 @@ double plane_quantity(PlaneShown shown, std::complex<double> psi, double r) {
     return 0;
 }
 
-PlaneRange plane_range(const numerics::PreparedState& state, const numerics::PlaneFrame& frame,
-                       double radius, PlaneShown shown) {
-    const double extent = std::isfinite(radius) ? std::abs(radius) : 0;
+PlaneSource plane_source(const PlaneView& view, double radius, int pixels_across) {
+    PlaneSource source{&view, radius, {}};
+    const numerics::Vector3& centre = view.frame.centre;
+    const double reach = std::sqrt(2 * radius * radius + centre.x * centre.x + centre.y * centre.y +
+                                   centre.z * centre.z);
+    source.tables = numerics::plane_tables(numerics::prepare_state(view.state),
+                                           {radius, numerics::plane_table_detail(pixels_across)},
+                                           reach, pictures::picture_threads());
+    return source;
+}
+
+void plane_psi(const PlaneSource& source, std::span<const double> a, std::span<const double> b,
+               std::span<std::complex<double>> psi, std::span<double> r) {
+    // The points a group at a time, their coordinates in space kept on the stack.
+    constexpr std::size_t group = 64;
+    const numerics::PlaneFrame& frame = source.view->frame;
+    const std::size_t count = std::min({a.size(), b.size(), psi.size(), r.size()});
+    double xs[group], ys[group], zs[group];
+    for (std::size_t first = 0; first < count; first += group) {
+        const std::size_t size = std::min(group, count - first);
+        for (std::size_t k = 0; k < size; ++k) {
+            const numerics::Vector3 p = numerics::square_point(frame, a[first + k], b[first + k]);
+            xs[k] = p.x, ys[k] = p.y, zs[k] = p.z;
+        }
+        numerics::plane_table_values(source.tables, {xs, size}, {ys, size}, {zs, size},
+                                     psi.subspan(first, size), r.subspan(first, size));
+    }
+}
+
+PlaneRange plane_range(const PlaneSource& source, PlaneShown shown) {
+    const double extent = std::isfinite(source.radius) ? std::abs(source.radius) : 0;
     const double step = extent / range_grid_steps;
     std::vector<double> as;
     double a = -extent;
@@ -88,16 +121,19 @@ PlaneRange plane_range(const numerics::PreparedState& state, const numerics::Pla
     } while (a <= extent && as.size() < range_grid_points);
     numerics::Wertebereich scanned;
     double largest = 0, largest_imaginary = 0;
-    for (double b : as)
-        for (double s : as) {
-            const numerics::Vector3 p = numerics::square_point(frame, s, b);
-            const std::complex<double> psi = numerics::state_value(state, p.x, p.y, p.z);
-            const double value = plane_quantity(shown, psi, length(p));
+    std::vector<double> bs(as.size()), distances(as.size());
+    std::vector<std::complex<double>> psi(as.size());
+    for (double b : as) {
+        std::fill(bs.begin(), bs.end(), b);
+        plane_psi(source, as, bs, psi, distances);
+        for (std::size_t k = 0; k < as.size(); ++k) {
+            const double value = plane_quantity(shown, psi[k], distances[k]);
             scanned.fmin = std::min(scanned.fmin, value);
             scanned.fmax = std::max(scanned.fmax, value);
-            largest = std::max(largest, std::abs(psi));
-            largest_imaginary = std::max(largest_imaginary, std::abs(psi.imag()));
+            largest = std::max(largest, std::abs(psi[k]));
+            largest_imaginary = std::max(largest_imaginary, std::abs(psi[k].imag()));
         }
+    }
     return {numerics::widen_wertebereich(scanned), largest_imaginary > complex_share * largest};
 }
 
@@ -105,47 +141,22 @@ std::uint32_t hue_rgb(double angle, double brightness) {
     const double turn = 2 * std::numbers::pi;
     double h = std::fmod(angle, turn);
     if (h < 0) h += turn;
-    const double sector = h / (turn / 6);
-    const int i = std::min(5, static_cast<int>(sector));
-    const double f = sector - i;
-    std::array<double, 3> rgb{};
-    switch (i) {
-        case 0:
-            rgb = {1, f, 0};
-            break;
-        case 1:
-            rgb = {1 - f, 1, 0};
-            break;
-        case 2:
-            rgb = {0, 1, f};
-            break;
-        case 3:
-            rgb = {0, 1 - f, 1};
-            break;
-        case 4:
-            rgb = {f, 0, 1};
-            break;
-        default:
-            rgb = {1, 0, 1 - f};
-            break;
-    }
-    const double v = std::clamp(brightness, 0.0, 1.0);
-    auto channel = [v](double c) { return static_cast<std::uint32_t>(std::lround(255 * c * v)); };
-    return channel(rgb[0]) << 16 | channel(rgb[1]) << 8 | channel(rgb[2]);
+    return sector_rgb(h * (6 / turn), brightness);
 }
 
-Image plane_class_square(const PlaneView& view, double radius, numerics::Wertebereich range,
-                         bool z_up, int columns, int rows) {
+Image plane_class_square(const PlaneSource& source, numerics::Wertebereich range, bool z_up,
+                         int columns, int rows) {
     if (columns < 1 || rows < 1) return {};
+    const PlaneShown shown = source.view->shown;
     Image image = sized_image<Image>(columns, rows);
-    plane_rows(view, radius, z_up, columns, rows,
+    plane_rows(source, z_up, columns, rows,
                [&](int row, const std::complex<double>* psi, const double* r) {
                    thread_local std::vector<double> values;
                    thread_local std::vector<std::int16_t> classes;
                    values.resize(static_cast<std::size_t>(columns));
                    classes.resize(values.size());
                    for (std::size_t k = 0; k < values.size(); ++k)
-                       values[k] = plane_quantity(view.shown, psi[k], r[k]);
+                       values[k] = plane_quantity(shown, psi[k], r[k]);
                    pictures::value_classes(values.data(), values.size(), range.fmin, range.fmax,
                                            classes.data());
                    std::copy(classes.begin(), classes.end(),
@@ -154,22 +165,30 @@ Image plane_class_square(const PlaneView& view, double radius, numerics::Wertebe
     return image;
 }
 
-RgbImage plane_rgb_square(const PlaneView& view, double radius, numerics::Wertebereich range,
-                          Palette palette, bool z_up, int columns, int rows) {
+RgbImage plane_rgb_square(const PlaneSource& source, numerics::Wertebereich range, Palette palette,
+                          bool z_up, int columns, int rows) {
     if (columns < 1 || rows < 1) return {};
+    const PlaneShown shown = source.view->shown;
     RgbImage image = sized_image<RgbImage>(columns, rows);
     const double span = range.fmax - range.fmin;
     plane_rows(
-        view, radius, z_up, columns, rows,
+        source, z_up, columns, rows,
         [&](int row, const std::complex<double>* psi, const double* r) {
             std::uint32_t* out =
                 &image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns)];
-            for (int x = 0; x < columns; ++x) {
-                const double value = plane_quantity(view.shown, psi[x], r[x]);
-                out[x] = view.shown == PlaneShown::phase
-                             ? hue_rgb(std::arg(psi[x]), span > 0 ? (value - range.fmin) / span : 0)
-                             : palette_rgb(palette, palette_position(palette, value, range));
+            const auto count = static_cast<std::size_t>(columns);
+            if (shown == PlaneShown::phase) {
+                thread_local std::vector<double> sectors;
+                sectors.resize(count);
+                numerics::phase_sectors({psi, count}, sectors);
+                const double scale = span > 0 ? 1 / span : 0;
+                for (std::size_t x = 0; x < count; ++x)
+                    out[x] = sector_rgb(sectors[x], (std::norm(psi[x]) - range.fmin) * scale);
+                return;
             }
+            for (std::size_t x = 0; x < count; ++x)
+                out[x] = palette_rgb(
+                    palette, palette_position(palette, plane_quantity(shown, psi[x], r[x]), range));
         });
     return image;
 }

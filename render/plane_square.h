@@ -5,10 +5,12 @@
 #include <complex>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "numerics/complex_psi.h"
 #include "numerics/plane.h"
+#include "numerics/plane_tables.h"
 #include "numerics/tables.h"
 #include "render/palette.h"
 #include "render/scene.h"
@@ -31,6 +33,20 @@ struct PlaneView {
 // phase, whose range is that of |ψ|².
 double plane_quantity(PlaneShown shown, std::complex<double> psi, double r);
 
+// What the pictures of one plane read ψ from: the view, the radius of its square and the plane
+// tables at the detail of that many pixels across, reaching the square's corners.
+struct PlaneSource {
+    const PlaneView* view = nullptr;
+    double radius = 0;
+    numerics::PlaneTables tables{};
+};
+PlaneSource plane_source(const PlaneView& view, double radius, int pixels_across);
+
+// ψ from the tables at the square's points square_point(frame, a[k], b[k]), into psi[k], and the
+// distances of the points from the nucleus into r[k]; all spans hold as many entries.
+void plane_psi(const PlaneSource& source, std::span<const double> a, std::span<const double> b,
+               std::span<std::complex<double>> psi, std::span<double> r);
+
 // The automatic range as the menus compute it: the quantity on the 61 x 61 grid over the square
 // (the pixels' coordinates a, b by repeated steps of radius/30), from 0, widened by 2 %. complex is
 // set when Im ψ is not 0 there (beyond 1e-9 of the largest |ψ|), so that psi shows Re ψ only.
@@ -38,8 +54,7 @@ struct PlaneRange {
     numerics::WidenedWertebereich widened;
     bool complex = false;
 };
-PlaneRange plane_range(const numerics::PreparedState& state, const numerics::PlaneFrame& frame,
-                       double radius, PlaneShown shown);
+PlaneRange plane_range(const PlaneSource& source, PlaneShown shown);
 
 // The colour 0xRRGGBB of the hue at the angle in radians: 0 red, π/3 yellow, 2π/3 green, π cyan,
 // 4π/3 blue, 5π/3 magenta, linear between them; scaled by the brightness 0 to 1.
@@ -48,10 +63,10 @@ std::uint32_t hue_rgb(double angle, double brightness = 1);
 // The square of columns x rows pixels over -radius to radius, as the class grid spaces them (a
 // to the right, b downward, or with z_up turned a quarter to the left), each pixel's point
 // square_point(frame, a, b): in colour classes, a palette under the range, or phase colour.
-Image plane_class_square(const PlaneView& view, double radius, numerics::Wertebereich range,
-                         bool z_up, int columns, int rows);
-RgbImage plane_rgb_square(const PlaneView& view, double radius, numerics::Wertebereich range,
-                          Palette palette, bool z_up, int columns, int rows);
+Image plane_class_square(const PlaneSource& source, numerics::Wertebereich range, bool z_up,
+                         int columns, int rows);
+RgbImage plane_rgb_square(const PlaneSource& source, numerics::Wertebereich range, Palette palette,
+                          bool z_up, int columns, int rows);
 
 // The legend's name of the quantity in code page 437: "Psi", "Psi\xFD", ..., "Re Psi", "Im Psi",
 // "arg Psi"; psi of a complex state is "Re Psi".

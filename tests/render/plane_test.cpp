@@ -39,7 +39,8 @@ TEST(PlaneSquare, RealPxVanishesOnTheYAxisColumnOfTheXyPlane) {
     const int side = 41;
     const PlaneView view = view_of(2, 1, 1, numerics::Basis::real, "xy", PlaneShown::psi, 10);
     const numerics::Wertebereich range{-0.1, 0.1};
-    const render::Image image = render::plane_class_square(view, 10, range, false, side, side);
+    const render::Image image =
+        render::plane_class_square(render::plane_source(view, 10, side), range, false, side, side);
     const double zero = 0;
     std::int16_t zero_class = 0;
     pictures::value_classes(&zero, 1, range.fmin, range.fmax, &zero_class);
@@ -75,8 +76,8 @@ TEST(PlaneSquare, PhaseColourOf211OnTheXyPlaneTurnsWithPhi) {
     const int side = 41, c = side / 2;
     const PlaneView view = view_of(2, 1, 1, numerics::Basis::complex, "xy", PlaneShown::phase, 10);
     const numerics::Wertebereich range{0, 2e-3};
-    const render::RgbImage image =
-        render::plane_rgb_square(view, 10, range, render::Palette::classes, false, side, side);
+    const render::RgbImage image = render::plane_rgb_square(
+        render::plane_source(view, 10, side), range, render::Palette::classes, false, side, side);
     auto pixel = [&](int column, int row) {
         return image.pixels[static_cast<std::size_t>(row * side + column)];
     };
@@ -85,10 +86,16 @@ TEST(PlaneSquare, PhaseColourOf211OnTheXyPlaneTurnsWithPhi) {
     ASSERT_GT(brightness, 0.05);
     ASSERT_LT(brightness, 1);
     const double pi = std::numbers::pi;
-    EXPECT_EQ(pixel(c + 10, c), render::hue_rgb(pi, brightness));          // +x: cyan
-    EXPECT_EQ(pixel(c, c - 10), render::hue_rgb(3 * pi / 2, brightness));  // +y, up
-    EXPECT_EQ(pixel(c - 10, c), render::hue_rgb(0, brightness));           // -x: red
-    EXPECT_EQ(pixel(c, c + 10), render::hue_rgb(pi / 2, brightness));      // -y
+    // The tables' nearest entries may move the brightness by a step of 255.
+    auto near = [](std::uint32_t got, std::uint32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)) > 1) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(pixel(c + 10, c), render::hue_rgb(pi, brightness)));          // +x: cyan
+    EXPECT_TRUE(near(pixel(c, c - 10), render::hue_rgb(3 * pi / 2, brightness)));  // +y, up
+    EXPECT_TRUE(near(pixel(c - 10, c), render::hue_rgb(0, brightness)));           // -x: red
+    EXPECT_TRUE(near(pixel(c, c + 10), render::hue_rgb(pi / 2, brightness)));      // -y
     EXPECT_EQ(pixel(c + 10, c) & 0xFF0000, 0u);
     EXPECT_EQ(pixel(c - 10, c) & 0x00FFFF, 0u);
 }
@@ -96,9 +103,11 @@ TEST(PlaneSquare, PhaseColourOf211OnTheXyPlaneTurnsWithPhi) {
 TEST(PlaneSquare, PsiOfAComplexStateIsItsRealPartAndSaysSo) {
     const PlaneView complex = view_of(2, 1, 1, numerics::Basis::complex, "xy", PlaneShown::psi, 10);
     const PlaneView axis = view_of(2, 1, 1, numerics::Basis::complex, "xz", PlaneShown::psi, 10);
-    const auto prepared = [](const PlaneView& v) { return numerics::prepare_state(v.state); };
-    EXPECT_TRUE(render::plane_range(prepared(complex), complex.frame, 10, PlaneShown::psi).complex);
-    EXPECT_FALSE(render::plane_range(prepared(axis), axis.frame, 10, PlaneShown::psi).complex);
+    const auto range = [](const PlaneView& v) {
+        return render::plane_range(render::plane_source(v, 10, 100), PlaneShown::psi);
+    };
+    EXPECT_TRUE(range(complex).complex);
+    EXPECT_FALSE(range(axis).complex);
     EXPECT_EQ(render::plane_quantity_name(PlaneShown::psi, true), "Re Psi");
     EXPECT_EQ(render::plane_quantity_name(PlaneShown::psi, false), "Psi");
 }
