@@ -144,11 +144,12 @@ PlaneTables plane_tables(const PreparedState& state, PlaneTableSteps steps, doub
                       program + angular_steps_per_pi + piece.last, entries + piece.first);
             return;
         }
+        // As the program's entries: the angle in double, its cosine and sine in wide arithmetic.
+        const double step = std::numbers::pi / tables.angular_steps;
         for (int j = piece.first; j < piece.last; ++j) {
-            const detail::wide theta =
-                detail::wide_pi * static_cast<detail::wide>(j) / tables.angular_steps;
-            entries[j] = static_cast<float>(
-                prepared_angular_value(angular, detail::wide_cos(theta), detail::wide_sin(theta)));
+            const double theta = j * step;
+            entries[j] = static_cast<float>(prepared_angular_value(
+                angular, detail::wide_cos(theta), detail::wide_sin(theta)));
         }
     });
     return tables;
