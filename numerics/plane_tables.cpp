@@ -148,8 +148,8 @@ PlaneTables plane_tables(const PreparedState& state, PlaneTableSteps steps, doub
         const double step = std::numbers::pi / tables.angular_steps;
         for (int j = piece.first; j < piece.last; ++j) {
             const double theta = j * step;
-            entries[j] = static_cast<float>(prepared_angular_value(
-                angular, detail::wide_cos(theta), detail::wide_sin(theta)));
+            entries[j] = static_cast<float>(
+                prepared_angular_value(angular, detail::wide_cos(theta), detail::wide_sin(theta)));
         }
     });
     return tables;
