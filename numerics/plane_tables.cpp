@@ -73,17 +73,111 @@ PlaneTables plane_tables(const PreparedState& state, PlaneTableSteps steps, doub
     return plane_tables(state, steps, reach_a0, one_after_another);
 }
 
-PlaneTables plane_tables(const PreparedState& state, PlaneTableSteps steps, double reach_a0,
-                         const ParallelFor& parallel_for) {
-    PlaneTables tables;
-    const int detail = std::clamp(steps.detail, 1, 64);
-    tables.angular_steps = angular_steps_per_pi * detail;
-    const double radius = std::isfinite(steps.radius) ? std::fabs(steps.radius) : 0.0;
-    const double reach = std::isfinite(reach_a0) ? std::min(std::fabs(reach_a0), 2 * radius) : 0.0;
+namespace {
+
+// The fewest entries between two sign changes of a table that the nearest entry reads well: about
+// 2 % of a half-wave's height at its steepest.
+constexpr int entries_per_half_wave = 48;
+constexpr int finest_detail = 16;
+
+// The fewest entries between successive sign changes in any of the tables; 0 for none.
+int shortest_half_wave(const std::vector<std::vector<float>>& tables) {
+    int shortest = 0;
+    for (const std::vector<float>& table : tables) {
+        int last_change = -1, last_sign = 0;
+        for (int i = 0; i < static_cast<int>(table.size()); ++i) {
+            const float v = table[static_cast<std::size_t>(i)];
+            const int sign = v > 0 ? 1 : v < 0 ? -1 : 0;
+            if (sign == 0) continue;
+            if (last_sign != 0 && sign != last_sign) {
+                if (last_change >= 0 && (shortest == 0 || i - last_change < shortest))
+                    shortest = i - last_change;
+                last_change = i;
+            }
+            last_sign = sign;
+        }
+    }
+    return shortest;
+}
+
+// The detail at which the shortest half-wave spans enough entries, at least the given one.
+int detail_for(int detail, int shortest) {
+    if (shortest <= 0 || shortest >= entries_per_half_wave) return detail;
+    const int wanted = (detail * entries_per_half_wave + shortest - 1) / shortest;
+    return std::clamp(wanted, detail, std::max(detail, finest_detail));
+}
+
+struct Piece {
+    std::size_t table = 0;
+    int first = 0, last = 0;
+};
+
+std::vector<Piece> pieces_of(std::size_t tables, int size) {
+    std::vector<Piece> pieces;
+    for (std::size_t k = 0; k < tables; ++k)
+        for (int first = 0; first < size; first += piece_entries)
+            pieces.push_back({k, first, std::min(first + piece_entries, size)});
+    return pieces;
+}
+
+void fill_radial(PlaneTables& tables, const PreparedState& state, double radius, double reach,
+                 int detail, const ParallelFor& parallel_for) {
+    tables.radial_per_a0 = 0;
+    tables.radial_last = 0;
     if (radius > 0) {
         tables.radial_per_a0 = radial_steps_per_radius * detail / radius;
         tables.radial_last = static_cast<int>(std::ceil(reach * tables.radial_per_a0)) + 1;
     }
+    const int size = tables.radial_last + 1;
+    tables.radial.assign(state.radial.size(), std::vector<float>(std::size_t(size)));
+    // R_nl(Z·r) at r = i·radius/(1000·detail) is the program's table of the radius Z·radius/detail.
+    const double table_radius = state.nuclear_charge * radius / detail;
+    const std::vector<Piece> pieces = pieces_of(state.radial.size(), size);
+    parallel_for(pieces.size(), [&](std::size_t n) {
+        const Piece& piece = pieces[n];
+        const RadialPreparation& radial = state.radial[piece.table];
+        fill_radial_entries(tables.radial[piece.table].data(), Zustand{1.0, radial.n, radial.l, 0},
+                            table_radius, piece.first, piece.last);
+    });
+}
+
+void fill_angular(PlaneTables& tables, const PreparedState& state, int detail,
+                  const ParallelFor& parallel_for) {
+    tables.angular_steps = angular_steps_per_pi * detail;
+    const int size = tables.angular_steps + 1;
+    tables.angular.assign(state.angular.size(), std::vector<float>(std::size_t(size)));
+    const std::vector<Piece> pieces = pieces_of(state.angular.size(), size);
+    parallel_for(pieces.size(), [&](std::size_t n) {
+        const Piece& piece = pieces[n];
+        float* entries = tables.angular[piece.table].data();
+        const AngularPreparation& angular = state.angular[piece.table];
+        if (detail == 1) {
+            // The program's own entries for θ >= 0, which it keeps from entry 1440 on.
+            float program[angular_table_size];
+            fill_angular_entries(program, angular, angular_steps_per_pi + piece.first,
+                                 angular_steps_per_pi + piece.last);
+            std::copy(program + angular_steps_per_pi + piece.first,
+                      program + angular_steps_per_pi + piece.last, entries + piece.first);
+            return;
+        }
+        // As the program's entries: the angle in double, its cosine and sine in wide arithmetic.
+        const double step = std::numbers::pi / tables.angular_steps;
+        for (int j = piece.first; j < piece.last; ++j) {
+            const double theta = j * step;
+            entries[j] = static_cast<float>(
+                prepared_angular_value(angular, detail::wide_cos(theta), detail::wide_sin(theta)));
+        }
+    });
+}
+
+}  // namespace
+
+PlaneTables plane_tables(const PreparedState& state, PlaneTableSteps steps, double reach_a0,
+                         const ParallelFor& parallel_for) {
+    PlaneTables tables;
+    const int detail = std::clamp(steps.detail, 1, 64);
+    const double radius = std::isfinite(steps.radius) ? std::fabs(steps.radius) : 0.0;
+    const double reach = std::isfinite(reach_a0) ? std::min(std::fabs(reach_a0), 2 * radius) : 0.0;
     constexpr double sqrt2 = std::numbers::sqrt2;
     for (const PreparedState::Term& term : state.terms) {
         PlaneTables::Term t;
@@ -106,52 +200,14 @@ PlaneTables plane_tables(const PreparedState& state, PlaneTableSteps steps, doub
         if (known == tables.orders.end()) tables.orders.push_back(t.order);
         tables.terms.push_back(t);
     }
-
-    struct Piece {
-        bool radial = false;
-        std::size_t table = 0;
-        int first = 0, last = 0;
-    };
-    std::vector<Piece> pieces;
-    const int radial_size = tables.radial_last + 1, angular_size = tables.angular_steps + 1;
-    tables.radial.assign(state.radial.size(), std::vector<float>(std::size_t(radial_size)));
-    tables.angular.assign(state.angular.size(), std::vector<float>(std::size_t(angular_size)));
-    for (std::size_t k = 0; k < state.radial.size(); ++k)
-        for (int first = 0; first < radial_size; first += piece_entries)
-            pieces.push_back({true, k, first, std::min(first + piece_entries, radial_size)});
-    for (std::size_t k = 0; k < state.angular.size(); ++k)
-        for (int first = 0; first < angular_size; first += piece_entries)
-            pieces.push_back({false, k, first, std::min(first + piece_entries, angular_size)});
-    // R_nl(Z·r) at r = i·radius/(1000·detail) is the program's table of the radius Z·radius/detail.
-    const double table_radius = state.nuclear_charge * radius / detail;
-    parallel_for(pieces.size(), [&](std::size_t n) {
-        const Piece& piece = pieces[n];
-        if (piece.radial) {
-            const RadialPreparation& radial = state.radial[piece.table];
-            fill_radial_entries(tables.radial[piece.table].data(),
-                                Zustand{1.0, radial.n, radial.l, 0}, table_radius, piece.first,
-                                piece.last);
-            return;
-        }
-        float* entries = tables.angular[piece.table].data();
-        const AngularPreparation& angular = state.angular[piece.table];
-        if (detail == 1) {
-            // The program's own entries for θ >= 0, which it keeps from entry 1440 on.
-            float program[angular_table_size];
-            fill_angular_entries(program, angular, angular_steps_per_pi + piece.first,
-                                 angular_steps_per_pi + piece.last);
-            std::copy(program + angular_steps_per_pi + piece.first,
-                      program + angular_steps_per_pi + piece.last, entries + piece.first);
-            return;
-        }
-        // As the program's entries: the angle in double, its cosine and sine in wide arithmetic.
-        const double step = std::numbers::pi / tables.angular_steps;
-        for (int j = piece.first; j < piece.last; ++j) {
-            const double theta = j * step;
-            entries[j] = static_cast<float>(
-                prepared_angular_value(angular, detail::wide_cos(theta), detail::wide_sin(theta)));
-        }
-    });
+    // Each kind of table once at the detail asked for, and again finer where a state's nodes lie
+    // too close for it.
+    fill_radial(tables, state, radius, reach, detail, parallel_for);
+    if (const int finer = detail_for(detail, shortest_half_wave(tables.radial)); finer > detail)
+        fill_radial(tables, state, radius, reach, finer, parallel_for);
+    fill_angular(tables, state, detail, parallel_for);
+    if (const int finer = detail_for(detail, shortest_half_wave(tables.angular)); finer > detail)
+        fill_angular(tables, state, finer, parallel_for);
     return tables;
 }
 

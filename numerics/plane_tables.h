@@ -14,7 +14,8 @@
 namespace numerics {
 
 // The steps of plane tables: radial entries every radius/(1000·detail) a0, angular entries every
-// π/(1440·detail); detail 1 is the program's own resolution.
+// π/(1440·detail) at least; detail 1 is the program's own resolution. Where the nodes of a state's
+// R or Θ lie closer than 48 entries, that kind of table is made finer, up to detail 16.
 struct PlaneTableSteps {
     double radius = 0.0;
     int detail = 1;
