@@ -169,9 +169,9 @@ std::uint64_t marks_of(const std::uint8_t* bytes) {
 // screen.
 class ReliefHeights {
   public:
-    ReliefHeights(const numerics::FunctionTables& tables, const std::vector<double>& xs,
+    ReliefHeights(const ReliefLineValues& line_values, const std::vector<double>& xs,
                   const std::vector<double>& ys, const std::vector<long>& offsets_px, double fz)
-        : line_values_(tables, xs),
+        : line_values_(line_values),
           xs_(xs),
           ys_(ys),
           offsets_px_(offsets_px),
@@ -212,7 +212,7 @@ class ReliefHeights {
     bool compute_next(std::vector<double>& values) {
         const std::size_t line = next_line_.fetch_add(1, std::memory_order_relaxed);
         if (line >= ys_.size()) return false;
-        line_values_.on_line(ys_[line], values);
+        line_values_(xs_, ys_[line], values);
         heights_of_line(values, static_cast<double>(offsets_px_[line]), fz_,
                         &heights_[line * xs_.size()]);
         ready_[line].store(true, std::memory_order_release);
@@ -220,7 +220,7 @@ class ReliefHeights {
         return true;
     }
 
-    const numerics::kernels::LineValues line_values_;
+    const ReliefLineValues& line_values_;
     const std::vector<double>& xs_;
     const std::vector<double>& ys_;
     const std::vector<long>& offsets_px_;
@@ -236,11 +236,12 @@ class ReliefHeights {
     std::optional<WorkerRound> round_;
 };
 
-}  // namespace
-
-void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTables& tables,
-                          double radius, numerics::Wertebereich range, std::int16_t lines,
-                          const StopTest& stop, platform::Pace& pace) {
+// The relief from the line values that values_for gives for the steps' xs, whatever they come
+// from.
+void draw_relief(graphics::Canvas& canvas,
+                 const std::function<ReliefLineValues(std::span<const double> xs)>& values_for,
+                 double radius, numerics::Wertebereich range, std::int16_t lines,
+                 const StopTest& stop, platform::Pace& pace) {
     const int max_x = canvas.max_x();
     const int max_y = canvas.max_y();
     const double width = 2 * radius;
@@ -280,7 +281,8 @@ void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTabl
             std::clamp(nearest(shift_px * (y + radius) / width), 0L, long{shift_px}));
         y -= dy;
     }
-    ReliefHeights heights(tables, xs, ys, offsets_px, fz);
+    const ReliefLineValues line_values = values_for(xs);
+    ReliefHeights heights(line_values, xs, ys, offsets_px, fz);
 
     graphics::set_colour(canvas, relief_colour);
     // In copy mode the level pieces that follow each other on one row are drawn as one line, which
@@ -363,6 +365,28 @@ void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTabl
             return;
         }
     }
+}
+
+}  // namespace
+
+void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTables& tables,
+                          double radius, numerics::Wertebereich range, std::int16_t lines,
+                          const StopTest& stop, platform::Pace& pace) {
+    // The tables' values at the steps' xs, shared by every line.
+    auto values_for = [&tables](std::span<const double> xs) -> ReliefLineValues {
+        auto on_lines = std::make_shared<const numerics::kernels::LineValues>(tables, xs);
+        return [on_lines](std::span<const double>, double b, std::span<double> values) {
+            on_lines->on_line(b, values);
+        };
+    };
+    draw_relief(canvas, values_for, radius, range, lines, stop, pace);
+}
+
+void draw_surface_picture(graphics::Canvas& canvas, const ReliefLineValues& line_values,
+                          double radius, numerics::Wertebereich range, std::int16_t lines,
+                          const StopTest& stop, platform::Pace& pace) {
+    auto values_for = [&line_values](std::span<const double>) { return line_values; };
+    draw_relief(canvas, values_for, radius, range, lines, stop, pace);
 }
 
 void draw_surface_legend(graphics::Canvas& canvas, const numerics::Zustand& term, double radius,

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "graphics/canvas.h"
 #include "numerics/tables.h"
@@ -18,6 +20,17 @@ namespace pictures {
 // alone; fewer, or a radius that is not positive, draw nothing; fmin equal to fmax draws the flat
 // base plane.
 void draw_surface_picture(graphics::Canvas& canvas, const numerics::FunctionTables& tables,
+                          double radius, numerics::Wertebereich range, std::int16_t lines,
+                          const StopTest& stop, platform::Pace& pace);
+
+// The values of one profile line: values[k] the shown quantity at the square's point (xs[k], b),
+// a to the right and b downward as the density square lies them. The xs are the same on every
+// line; it is called from several threads at once.
+using ReliefLineValues =
+    std::function<void(std::span<const double> xs, double b, std::span<double> values)>;
+
+// The same relief with its heights from the line values instead of the tables.
+void draw_surface_picture(graphics::Canvas& canvas, const ReliefLineValues& line_values,
                           double radius, numerics::Wertebereich range, std::int16_t lines,
                           const StopTest& stop, platform::Pace& pace);
 

@@ -435,6 +435,30 @@ void add_column_foot(Scene& scene, const Frame& f, const FigureChoices& figure,
                       radius, (legend_texts - 2) * t, t);
 }
 
+// The legend's lines of a plane view's state: a real orbital's name over its quantum numbers, or
+// the terms, then the plane and the charge.
+std::vector<std::string> plane_state_lines(const PlaneView& view, platform::Language language) {
+    std::vector<std::string> lines;
+    const numerics::ComplexState& state = view.state;
+    if (state.terms.size() == 1) {
+        const numerics::ComplexTerm& term = state.terms.front();
+        if (state.basis == numerics::Basis::real)
+            lines.push_back(plane_term_name(term, state.basis));
+        lines.push_back(state_text(numerics::Zustand{1.0, term.n, term.l, term.m}));
+    } else {
+        lines.push_back(legend_word("Terme", language));
+        for (const numerics::ComplexTerm& term : state.terms)
+            lines.push_back(complex_text(term.coefficient) + " " +
+                            plane_term_name(term, state.basis));
+    }
+    for (const std::string& line : plane_lines(view.plane, language)) lines.push_back(line);
+    if (state.nuclear_charge != 1)
+        lines.push_back(
+            "Z = " + integer_text(state.nuclear_charge) +
+            (language == platform::Language::german ? ", L\x84ngen / Z" : ", lengths / Z"));
+    return lines;
+}
+
 // The square of any plane from ψ of the state at each pixel's point, the legend beside it: the
 // quantity, its bar (the hue bar and |ψ|²'s range for the phase), the state, the plane, Z and the
 // readouts.
@@ -476,25 +500,7 @@ Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, i
                                          plane_quantity_name(view.shown, scanned.complex)));
     scene.items.emplace_back(text_at(
         x, y + 2.5 * t, t, phase ? std::string("[rad]") : "[" + plane_unit(view.shown) + "]"));
-    std::vector<std::string> state_lines;
-    const numerics::ComplexState& state = view.state;
-    if (state.terms.size() == 1) {
-        const numerics::ComplexTerm& term = state.terms.front();
-        if (state.basis == numerics::Basis::real)
-            state_lines.push_back(plane_term_name(term, state.basis));
-        state_lines.push_back(state_text(numerics::Zustand{1.0, term.n, term.l, term.m}));
-    } else {
-        state_lines.push_back(legend_word("Terme", figure.language));
-        for (const numerics::ComplexTerm& term : state.terms)
-            state_lines.push_back(complex_text(term.coefficient) + " " +
-                                  plane_term_name(term, state.basis));
-    }
-    for (const std::string& line : plane_lines(view.plane, figure.language))
-        state_lines.push_back(line);
-    if (state.nuclear_charge != 1)
-        state_lines.push_back(
-            "Z = " + integer_text(state.nuclear_charge) +
-            (figure.language == platform::Language::german ? ", L\x84ngen / Z" : ", lengths / Z"));
+    const std::vector<std::string> state_lines = plane_state_lines(view, figure.language);
     const double phase_rows = phase ? 2.6 : 0;
     const double below_bar = (2.5 + 1.3 * static_cast<double>(state_lines.size()) + phase_rows +
                               (figure.axes ? 0 : 3) + readout_texts(readouts)) *
@@ -612,7 +618,10 @@ Scene drawn_figure(const PictureChoices& choices, const FigureChoices& figure, i
     const int canvas_height = page_height * detail, canvas_width = page_width * detail;
     RecordingCanvas canvas(canvas_width, canvas_height, palette_registers(!curves),
                            canvas_width / base_width, canvas_height / base_height, detail);
-    run = draw_picture(canvas, choices);
+    // Whether ψ of a plane view is complex there, so that psi names Re ψ.
+    bool complex = false;
+    run = choices.plane_view && !curves ? draw_plane_relief(canvas, choices, complex)
+                                        : draw_picture(canvas, choices);
     double r_left = r_axis_left, r_row = r_axis_row, r_right = r_axis_right,
            top_row = value_top_row;
     graphics::world_to_pixel(canvas.world(), r_left, r_row);
@@ -724,17 +733,26 @@ Scene drawn_figure(const PictureChoices& choices, const FigureChoices& figure, i
     } else {
         scene.items.emplace_back(
             text_at(x, y, t, legend_word("Wasserstoffwellenfunktion", figure.language)));
-        scene.items.emplace_back(text_at(x, y += 2 * t, t,
-                                         legend_word("Darstellung:", figure.language) + " " +
-                                             numerics::darstellung_name(choices.darstellung)));
+        const PlaneView* view = choices.plane_view ? &*choices.plane_view : nullptr;
         scene.items.emplace_back(
-            text_at(x, y += 1.5 * t, t, "[" + darstellung_unit(choices.darstellung) + "]"));
+            text_at(x, y += 2 * t, t,
+                    legend_word("Darstellung:", figure.language) + " " +
+                        (view ? plane_quantity_name(view->shown, complex)
+                              : std::string(numerics::darstellung_name(choices.darstellung)))));
+        scene.items.emplace_back(text_at(
+            x, y += 1.5 * t, t,
+            "[" + (view ? plane_unit(view->shown) : darstellung_unit(choices.darstellung)) + "]"));
         scene.items.emplace_back(
             text_at(x, y += 2 * t, t, legend_word("Werteber.: ", figure.language)));
         scene.items.emplace_back(
             text_at(x, y += 1.5 * t, t,
                     legend_number(run.range.fmin) + " .. " + legend_number(run.range.fmax)));
-        scene.items.emplace_back(text_at(x, y += 2 * t, t, state_text(choices.liste.term(1))));
+        const std::vector<std::string> state_lines =
+            view ? plane_state_lines(*view, figure.language)
+                 : std::vector{state_text(choices.liste.term(1))};
+        scene.items.emplace_back(text_at(x, y += 2 * t, t, state_lines.front()));
+        for (std::size_t k = 1; k < state_lines.size(); ++k)
+            scene.items.emplace_back(text_at(x, y += 1.3 * t, t, state_lines[k]));
     }
     y += 2 * t;
     scene.items.emplace_back(text_at(

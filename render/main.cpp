@@ -44,6 +44,7 @@ constexpr const char* examples = R"(Examples:
   orbita-render density --n 1 --l 0 --m 0 --radius 10 --lang en -o 1s-readouts.png
   orbita-render relief  --n 3 --l 2 --m 1 --no-readouts -o relief-bare-legend.png
   orbita-render relief  --n 3 --l 2 --m 1 --layout screen -o relief-screen.png
+  orbita-render relief  --n 3 --l 2 --m -2 --basis real --plane xy --radius 20 -o 3d_xy-relief.png
   orbita-render screen  --picture density --aspect -o screen-4x3.png
   orbita-render sheet   --n-max 3 --background white --lang en -o sheet.png
   orbita-render density --n 4 --l 2 --m 1 --plane 0,0,1:6 --show phase --radius 30 -o 421-phase.png
@@ -80,8 +81,9 @@ re and im draw Re psi and Im psi; psi of a state whose psi is complex on the pla
 the legend says "Re Psi"; phase colours arg psi as a hue (0 red, pi/2 yellow-green, pi cyan,
 3pi/2 blue-magenta; the legend's hue bar labels 0 to 2pi) darkened by |psi|^2 under the range
 (--range or the automatic range of |psi|^2). A state of odd l + m vanishes on the xy plane (the
-examples above lie 6 and 1000 a0 above it). The relief and the program's screen (--layout screen,
-picture files) draw the axis plane only, and refuse these options.
+examples above lie 6 and 1000 a0 above it). relief takes the same options and --terms for the
+relief of any plane's real quantity (every --show but phase). The program's screen (--layout
+screen, picture files) draws the axis plane only, and refuses these options.
 --background white or transparent draws texts and axes dark
 (transparent for a white slide); the colour classes keep their colours.
 --dpi sets the PNG's pHYs and the page size of SVG and PDF (size / dpi inches; else 96 an inch).
@@ -349,9 +351,11 @@ void add_plane(CLI::App* command, PictureOptions& o, const KnownBounds& bounds) 
 
 // The options of any plane, basis, charge and complex state given, and whether they ask for more
 // than the program's own picture of the axis plane.
+// The relief's terms are always a state of any plane's: the program's relief has none.
 bool plane_options_given(const CLI::App& command, const PictureOptions& o) {
     return command.count("--plane") || command.count("--up") || command.count("--basis") ||
-           command.count("--Z") || o.show == "re" || o.show == "im" || o.show == "phase";
+           command.count("--Z") || o.show == "re" || o.show == "im" || o.show == "phase" ||
+           (command.get_name() == "relief" && command.count("--terms"));
 }
 bool beyond_axis_plane(const CLI::App& command, const PictureOptions& o,
                        const render::MenuBounds& bounds) {
@@ -359,6 +363,7 @@ bool beyond_axis_plane(const CLI::App& command, const PictureOptions& o,
         o.show == "re" || o.show == "im" || o.show == "phase")
         return true;
     if (!command.count("--terms")) return false;
+    if (command.get_name() == "relief") return true;
     // Today's terms: real coefficients within the menu's bounds, as many as the menu takes.
     numerics::Zustandsliste liste;
     if (!render::parse_terms(o.terms, bounds.most_terms, liste).empty()) return true;
@@ -369,19 +374,21 @@ bool beyond_axis_plane(const CLI::App& command, const PictureOptions& o,
 
 // Why the options of any plane do nothing here; empty when they may be given.
 std::string plane_refused(const CLI::App& command, const PictureOptions& o, bool screen_output) {
-    const char* first = command.count("--plane")   ? "--plane"
-                        : command.count("--up")    ? "--up"
-                        : command.count("--basis") ? "--basis"
-                        : command.count("--Z")     ? "--Z"
-                                                   : nullptr;
+    const char* first = command.count("--plane")                                     ? "--plane"
+                        : command.count("--up")                                      ? "--up"
+                        : command.count("--basis")                                   ? "--basis"
+                        : command.count("--Z")                                       ? "--Z"
+                        : command.get_name() == "relief" && command.count("--terms") ? "--terms"
+                                                                                     : nullptr;
     const std::string option = first ? std::string(first) : "--show " + o.show;
     if (!plane_options_given(command, o)) return {};
     if (command.get_name() == "curves")
         return option +
                ": the curves are radial, r\u00b2R(r)\u00b2 of the pairs n, l; not yet for a "
                "plane, basis or charge";
-    if (command.get_name() == "relief")
-        return option + ": the relief draws the program's axis plane only, not yet any other";
+    if (command.get_name() == "relief" && o.show == "phase")
+        return "--show phase: a relief shows one real quantity (psi, psi2, rpsi2, rpsi_2, re or "
+               "im)";
     if (command.get_name() == "screen" || screen_output)
         return option +
                ": the program's screen has the axis plane only (use --layout figure or "
@@ -389,7 +396,8 @@ std::string plane_refused(const CLI::App& command, const PictureOptions& o, bool
     return {};
 }
 
-// The state, plane and quantity of a density of any plane; what is wrong, naming the option.
+// The state, plane and quantity of a density or relief of any plane; what is wrong, naming the
+// option.
 std::string plane_view_choices(const CLI::App& command, const PictureOptions& o,
                                render::PictureChoices& c) {
     render::PlaneView view;
@@ -424,9 +432,13 @@ std::string plane_view_choices(const CLI::App& command, const PictureOptions& o,
     // The menus' own state stands in for the checks of the radius and range that follow.
     const double radius = c.radius;
     const std::optional<numerics::Wertebereich> range = c.range;
-    c = render::menu_start_values(render::PictureKind::density);
+    const std::int16_t lines = c.lines;
+    c = render::menu_start_values(c.kind == render::PictureKind::surface
+                                      ? render::PictureKind::surface
+                                      : render::PictureKind::density);
     c.radius = radius;
     c.range = range;
+    c.lines = lines;
     c.plane_view = std::move(view);
     return {};
 }
@@ -447,10 +459,10 @@ std::string picture_choices(render::PictureKind kind, const CLI::App& command,
         if (command.count("--fmax")) c.fmax = o.fmax;
         return {};
     }
-    const bool any_plane = command.get_name() == "density" && plane_options_given(command, o) &&
-                           beyond_axis_plane(command, o, bounds);
+    const bool any_plane = (command.get_name() == "density" || command.get_name() == "relief") &&
+                           plane_options_given(command, o) && beyond_axis_plane(command, o, bounds);
     if (!any_plane) c.darstellung = *render::darstellung_of_word(o.show);
-    if (kind == PictureKind::superposition && any_plane) {
+    if (any_plane && command.count("--terms")) {
         if (command.count("--n") || command.count("--l") || command.count("--m"))
             return "--terms: give either --terms or --n, --l, --m";
     } else if (kind == PictureKind::superposition) {
@@ -665,6 +677,10 @@ int run(std::vector<std::string> words, const Setup& setup) {
     CLI::App* relief = app.add_subcommand("relief", "the relief of profile lines");
     add_state(relief, o, bounds);
     add_plane(relief, o, bounds);
+    relief->add_option("--terms", o.terms,
+                       "superposition \"c,n,l,m;...\" of any plane, up to " +
+                           std::to_string(numerics::max_complex_terms) +
+                           " terms, normalised; c complex as value takes it");
     relief->add_option("--lines", o.lines, "profile lines (menu: 76)")
         ->check(within_whole(bounds, &render::MenuBounds::lines));
     add_output(relief, parsed);

@@ -8,6 +8,7 @@
 #include "graphics/canvas.h"
 #include "graphics/world.h"
 #include "pictures/picture_run.h"
+#include "pictures/surface_picture.h"
 #include "render/choices.h"
 
 namespace render {
@@ -19,6 +20,16 @@ using pictures::PictureRun;
 // superposition's coefficients are normalised first. On the PC's canvas the screen must be open,
 // with the picture palette for every kind but the curves.
 PictureRun draw_picture(graphics::Canvas& canvas, const PictureChoices& choices);
+
+// The relief's line values of a plane: the quantity of ψ at the square's points (a, b), ψ read
+// from the source's tables.
+pictures::ReliefLineValues plane_relief_values(const PlaneSource& source, PlaneShown shown);
+
+// The relief of the choices' plane view, without a legend: its heights the view's quantity of ψ
+// on the plane, read at the canvas's width; the range given, else the plane's automatic range.
+// complex tells whether Im ψ is not 0 there, so that psi names Re ψ.
+PictureRun draw_plane_relief(graphics::Canvas& canvas, const PictureChoices& choices,
+                             bool& complex);
 
 // The device pixels of the density square on the canvas, for the kinds that have one.
 std::optional<graphics::PixelRectangle> picture_square_pixels(graphics::Canvas& canvas,

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -379,6 +381,44 @@ TEST_F(SurfacePicture, IsPixelForPixelThePictureDrawnPieceByPiece) {
             graph::set_write_mode(graph::copy_put);
         }
     }
+}
+
+// The form with line values draws what they give: given the tables' values point by point, it is
+// the tables' picture; the lines' b run from the radius (the front line) down, each on the same xs.
+TEST_F(SurfacePicture, LineValuesGiveThePictureOfTheirValues) {
+    numerics::Zustandsliste liste;
+    liste.count = 1;
+    liste.term(1) = {1.0, 3, 2, 1};
+    const double picture_radius = 20;
+    const numerics::FunctionTables real =
+        numerics::compute_tables(liste, picture_radius, numerics::Darstellung::psi);
+    const numerics::Wertebereich real_range =
+        numerics::widen_wertebereich(numerics::scan_wertebereich(real)).range;
+    pictures::draw_surface_picture(graphics::pc_canvas(), real, picture_radius, real_range, 76,
+                                   key_stop, platform::pace());
+    const std::vector<std::uint8_t> from_tables = graph::framebuffer();
+    graph::clear_device();
+    std::mutex seen_mutex;
+    std::vector<double> seen_bs;
+    std::size_t seen_xs = 0;
+    const pictures::ReliefLineValues values = [&](std::span<const double> xs, double b,
+                                                  std::span<double> out) {
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            out[k] = numerics::function_value(real, xs[k], b);
+        const std::lock_guard lock(seen_mutex);
+        seen_bs.push_back(b);
+        seen_xs = xs.size();
+        EXPECT_EQ(xs.front(), -picture_radius);
+    };
+    pictures::draw_surface_picture(graphics::pc_canvas(), values, picture_radius, real_range, 76,
+                                   key_stop, platform::pace());
+    EXPECT_EQ(graph::framebuffer(), from_tables);
+    // The accumulated steps leave the last line a hair beyond -radius, as the program does.
+    ASSERT_EQ(seen_bs.size(), 75u);
+    std::sort(seen_bs.begin(), seen_bs.end());
+    EXPECT_EQ(seen_bs.back(), picture_radius);
+    EXPECT_GE(seen_bs.front(), -picture_radius);
+    EXPECT_GT(seen_xs, 400u);
 }
 
 // The legend, drawn again by hand with the library at the expected places and colours.

@@ -15,6 +15,7 @@
 #include "pictures/colour_classes.h"
 #include "render/choices.h"
 #include "render/figure.h"
+#include "render/picture_run.h"
 #include "render/plane_square.h"
 #include "tests/support/pc_fixture.h"
 
@@ -150,6 +151,46 @@ TEST(PlaneFigure, ASymmetricRangeLabelsItsMiddleZero) {
     EXPECT_TRUE(has_text(scene, "0"));
 }
 
+// The relief's heights of real 2p_x on the xy plane (a along x, b along -y): 0 on the y axis, the
+// same magnitude with the other sign across it, positive on +x, and the same on each line.
+TEST(PlaneRelief, RealPxIsZeroOnTheYAxisAndAntisymmetricAcrossIt) {
+    const PlaneView view = view_of(2, 1, 1, numerics::Basis::real, "xy", PlaneShown::psi, 10);
+    const render::PlaneSource source = render::plane_source(view, 10, 400);
+    const pictures::ReliefLineValues values = render::plane_relief_values(source, view.shown);
+    const std::vector<double> xs = {-6, -2, 0, 2, 6};
+    for (double b : {-7.0, 0.0, 3.0}) {
+        std::vector<double> line(xs.size());
+        values(xs, b, line);
+        EXPECT_NEAR(line[2], 0, 1e-15) << "b " << b;
+        EXPECT_GT(line[3], 1e-4) << "b " << b;
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(line[k], -line[4 - k], 1e-6 * line[4 - k]) << "b " << b << " k " << k;
+        // ψ itself, within the tables' steps.
+        EXPECT_NEAR(line[3],
+                    std::real(numerics::complex_psi(2, 1, 1, 2, -b, 0, numerics::Basis::real)),
+                    5e-3 * line[3]);
+    }
+}
+
+// The relief of a plane draws its profiles with the legend of the plane's state.
+TEST(PlaneRelief, FigureNamesTheQuantityTheOrbitalAndThePlane) {
+    render::PictureChoices relief = render::menu_start_values(render::PictureKind::surface);
+    relief.radius = 20;
+    relief.plane_view = view_of(3, 2, -2, numerics::Basis::real, "xy", PlaneShown::psi, 20);
+    pictures::PictureRun run;
+    const render::Scene scene = render::figure_scene(relief, {}, 900, 600, run);
+    for (const char* text :
+         {"Darstellung: Psi", "3d_xy", "n = 3  l = 2  m = -2", "Ebene xy", "Energie -0.05556 Eh"})
+        EXPECT_TRUE(has_text(scene, text)) << text;
+    // 3d_xy's ψ is as much below 0 as above.
+    EXPECT_NEAR(run.range.fmin, -run.range.fmax, 1e-9 * run.range.fmax);
+    EXPECT_GT(std::count_if(scene.items.begin(), scene.items.end(),
+                            [](const render::SceneItem& item) {
+                                return std::holds_alternative<render::Polyline>(item);
+                            }),
+              20);
+}
+
 using test_support::Finished;
 
 class PlaneProgramTest : public testing::Test {
@@ -173,15 +214,17 @@ class PlaneProgramTest : public testing::Test {
 };
 
 TEST_F(PlaneProgramTest, AxisPlaneAloneIsTodaysPictureByteForByte) {
-    for (const char* show : {"psi", "psi2", "rpsi2", "rpsi_2"}) {
-        const std::string common =
-            std::string("density --n 3 --l 2 --m 1 --radius 20 --size 240x160 --show ") + show;
-        ASSERT_EQ(render(common + " -o today.png").status, 0) << show;
-        ASSERT_EQ(render(common + " --plane xz --basis complex --Z 1 -o plane.png").status, 0)
-            << show;
-        EXPECT_EQ(bytes("today.png"), bytes("plane.png")) << show;
-        EXPECT_GT(bytes("today.png").size(), 100u);
-    }
+    for (const char* picture : {"density", "relief"})
+        for (const char* show : {"psi", "psi2", "rpsi2", "rpsi_2"}) {
+            const std::string common = std::string(picture) +
+                                       " --n 3 --l 2 --m 1 --radius 20 --size 240x160 --show " +
+                                       show;
+            ASSERT_EQ(render(common + " -o today.png").status, 0) << picture << " " << show;
+            ASSERT_EQ(render(common + " --plane xz --basis complex --Z 1 -o plane.png").status, 0)
+                << picture << " " << show;
+            EXPECT_EQ(bytes("today.png"), bytes("plane.png")) << picture << " " << show;
+            EXPECT_GT(bytes("today.png").size(), 100u);
+        }
     // A superposition of real coefficients too.
     const std::string terms = "density --terms '1,3,2,1;0.5,2,1,0' --size 240x160";
     ASSERT_EQ(render(terms + " -o today.png").status, 0);
@@ -204,8 +247,10 @@ TEST_F(PlaneProgramTest, RefusalsNameTheOption) {
         {"density --show phase --layout screen", "--show phase: the program's screen"},
         {"density --basis real -o x.bld", "--basis: the program's screen"},
         {"screen --picture density --Z 2", "--Z: the program's screen"},
-        {"relief --plane xy --size 64x64", "--plane: the relief"},
-        {"relief --show re --size 64x64", "--show re: the relief"},
+        {"relief --plane xy --show phase --size 64x64", "--show phase: a relief"},
+        {"relief --plane xy --layout screen", "--plane: the program's screen"},
+        {"relief --terms '1,2,1,0' --basis real -o x.qua", "--basis: the program's screen"},
+        {"relief --terms '1,2,1,0' --n 2 --size 64x64", "--terms: give either"},
         {"density --plane yz --z-up", "--z-up"},
         {"curves --Z 2 --size 64x64", "--Z: the curves are radial"},
     };

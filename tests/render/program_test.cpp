@@ -81,6 +81,8 @@ TEST_F(ProgramTest, EveryExampleWritesAFileThatOpens) {
          "slide.png"},
         {"density --n 4 --l 1 --m 1 --axes --lang en -o axes.svg", "axes.svg"},
         {"relief --n 3 --l 2 --m 1 --layout screen -o relief-screen.png", "relief-screen.png"},
+        {"relief --n 3 --l 2 --m -2 --basis real --plane xy --radius 20 -o 3d_xy-relief.png",
+         "3d_xy-relief.png"},
         {"screen --picture density --aspect -o screen-4x3.png", "screen-4x3.png"},
         {"sheet --n-max 3 --background white --lang en -o sheet.png", "sheet.png"},
     };
