@@ -171,7 +171,15 @@ Scene mesh_figure(const solids::Mesh& mesh, const MeshView& view, const FigureCh
         for (const std::string& line : legend_lines)
             beside = std::max(beside, text_width(line, 1) + 2);
     }
-    const Frame f = frame_of(1, beside, 0, false, width, height, smallest_text(figure));
+    Frame f = frame_of(1, beside, 0, false, width, height, smallest_text(figure));
+    // The legend's lines under the square instead where that leaves the square more room (in an
+    // output about as tall as wide or taller), if they fit across.
+    if (legend && !legend_lines.empty()) {
+        const double rows = legend_row_texts * static_cast<double>(legend_lines.size()) + 0.5;
+        const Frame below = frame_of(1, 0, rows, false, width, height, smallest_text(figure));
+        if (below.width > f.width + 0.5 && (beside - 2) * below.text <= width - below.left)
+            f = below;
+    }
     Scene scene = figure_canvas(width, height, f);
     set_background(scene, figure.background);
     const double t = f.text;
@@ -196,9 +204,9 @@ Scene mesh_figure(const solids::Mesh& mesh, const MeshView& view, const FigureCh
     if (view.axes) add_axes(scene, f, camera, axes, probes, raster.probe_seen, starts, length);
     if (!legend) return scene;
 
-    const double x = f.legend_left + t;
+    const double x = f.legend_below ? f.legend_left : f.legend_left + t;
     const double bottom = std::min(double(height), f.legend_top + f.legend_height);
-    double y = f.legend_top + t;
+    double y = f.legend_top + (f.legend_below ? 0.5 : 1) * t;
     for (const std::string& line : legend_lines) {
         if (y + t > bottom) break;
         scene.items.emplace_back(text_at(x, y, t, line));

@@ -322,6 +322,36 @@ TEST(MeshPicture, BadMeshesGiveTheLegendAndWhatCanBeDrawn) {
     }
 }
 
+TEST(MeshPicture, LegendLiesBesideOrBelowWhereTheSquareIsLarger) {
+    const std::vector<std::string> legend = {"3d_z\xFD", "n = 3  l = 2  m = 0", "P = 90.00 %"};
+    const struct {
+        int width, height;
+        bool below;
+    } cases[] = {{1280, 800, false}, {800, 800, true}, {600, 1000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const render::Scene scene =
+            render::mesh_figure(sphere(1, blue), render::MeshView{}, render::FigureChoices{},
+                                legend, c.width, c.height);
+        const render::RgbImage image = image_of(scene);
+        int lines = 0;
+        for (const render::SceneItem& item : scene.items) {
+            const auto* text = std::get_if<render::Text>(&item);
+            if (!text || std::find(legend.begin(), legend.end(), text->cp437) == legend.end())
+                continue;
+            ++lines;
+            EXPECT_LE(text->left + render::text_width(text->cp437, text->cell_height), c.width);
+            EXPECT_LE(text->top + text->cell_height, c.height);
+            if (c.below)
+                EXPECT_GE(text->top, image.top + image.height) << text->cp437;
+            else
+                EXPECT_GE(text->left, image.left + image.width) << text->cp437;
+        }
+        EXPECT_EQ(lines, 3);
+        EXPECT_GE(image.width, std::min(c.width, c.height) * 0.6);
+    }
+}
+
 TEST(MeshPicture, TransparentBackgroundKeepsTheDiscOpaqueInThePng) {
     test_support::TempDirectory directory;
     const render::Scene scene =
