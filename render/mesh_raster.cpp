@@ -36,7 +36,8 @@ constexpr std::size_t chunk_triangles = 16384;
 constexpr std::size_t chunk_vertices = 65536;
 
 // The shading: a little ambient light, Lambert's diffuse light and a highlight.
-constexpr double ambient = 0.18, diffuse = 0.82, specular = 0.3, shininess = 40;
+// The highlight's power is 32, five squarings.
+constexpr double ambient = 0.18, diffuse = 0.82, specular = 0.3;
 // The inside of a surface, seen through the cut, is darker and has no highlight.
 constexpr double back_shade = 0.5;
 // A mesh without colours is drawn in a light grey.
@@ -333,8 +334,9 @@ Colour shade(const Setting& s, std::uint32_t triangle, double x, double y) {
     }
     const double lit =
         (ambient + diffuse * std::max(0.0, dot(seen, light))) * (front ? 1 : back_shade);
-    const double highlight =
-        front ? 255 * specular * std::pow(std::max(0.0, dot(seen, half_way)), shininess) : 0;
+    double highlight = front ? std::max(0.0, dot(seen, half_way)) : 0;
+    for (int k = 0; k < 5; ++k) highlight *= highlight;
+    highlight *= 255 * specular;
     return {base.r * lit + highlight, base.g * lit + highlight, base.b * lit + highlight};
 }
 
@@ -369,6 +371,9 @@ void draw_band(const Setting& s, int band_index, const std::vector<ChunkBands>& 
         for (int column = 0; column < s.side_px; ++column) {
             Colour sum;
             int covered = 0;
+            // A triangle's samples in the pixel take the shade of its first one.
+            std::uint32_t shaded = no_triangle;
+            Colour shade_of_shaded;
             for (int sy = 0; sy < s.samples; ++sy)
                 for (int sx = 0; sx < s.samples; ++sx) {
                     const int sample_row = row * s.samples + sy;
@@ -379,7 +384,11 @@ void draw_band(const Setting& s, int band_index, const std::vector<ChunkBands>& 
                                    static_cast<std::size_t>(sample_column)];
                     Colour c = back;
                     if (owner != no_triangle) {
-                        c = shade(s, owner, sample_column + 0.5, band.first_row + sample_row + 0.5);
+                        if (owner != shaded)
+                            shade_of_shaded = shade(s, owner, sample_column + 0.5,
+                                                    band.first_row + sample_row + 0.5);
+                        shaded = owner;
+                        c = shade_of_shaded;
                         ++covered;
                     } else if (transparent) {
                         continue;
