@@ -25,7 +25,7 @@ constexpr std::int64_t fixed_one = std::int64_t{1} << fixed_bits;
 constexpr std::int64_t fixed_half = fixed_one / 2;
 // Projected positions are kept within this many samples of the picture, so that the edge
 // products stay far inside 64 bits even for a point far outside it.
-constexpr double farthest_samples = 1 << 22;
+constexpr double farthest_samples = 1 << 20;
 
 // Output rows a band: a band's samples fit in a core's cache.
 constexpr int band_rows = 8;
@@ -68,6 +68,7 @@ Vector3 vector_of(const solids::Point3& p) {
 const Vector3 light = normalised({-0.45, 0.6, 0.66});
 const Vector3 half_way = normalised({light[0], light[1], light[2] + 1});
 
+// A vertex on the screen; one that is not finite is not valid, nor its triangles.
 struct ScreenVertex {
     std::int64_t x = 0, y = 0;  // in fixed-point samples
     double key = 0, inverse_w = 1;
@@ -77,7 +78,7 @@ struct ScreenVertex {
 // A triangle's samples, top to bottom inclusive; a top below the bottom draws nothing.
 struct TriangleBox {
     int left = 0, right = -1, top = 0, bottom = -1;
-    bool straddles_cut = false;
+    bool straddles_cut = false;  // partly in the cut octant: its samples are tested one by one
 };
 
 // One chunk's triangles band by band: those of band b at offsets[b] to offsets[b + 1].
@@ -90,6 +91,8 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// What the stages of one picture share: the mesh, the camera, the sampling, and the vertices and
+// triangles as the screen sees them.
 struct Setting {
     const solids::Mesh& mesh;
     const MeshCamera& camera;
