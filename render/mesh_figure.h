@@ -28,8 +28,9 @@ std::optional<MeshView> mesh_view_of_text(const std::string& text);
 
 // The figure of width x height pixels: the mesh seen from the view, fitted into the square, shaded
 // from its vertices' colours and normals on the background, its axes in a0, and in the figure
-// (or screen) layout the legend with these lines (code page 437) beside it. Triangles whose
-// indices name no vertex are left out.
+// (or screen) layout the legend with these lines (code page 437) beside it, or under it where
+// that leaves the square more room. Triangles whose indices name no vertex are left out; an empty
+// mesh gives the axes and the legend.
 Scene mesh_figure(const solids::Mesh& mesh, const MeshView& view, const FigureChoices& figure,
                   const std::vector<std::string>& legend_lines, int width, int height);
 
