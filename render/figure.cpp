@@ -27,7 +27,7 @@ namespace {
 namespace graph = platform::graph;
 
 // The colour of the legend's texts and the axes, dark on white.
-constexpr int ink = 15;
+constexpr int ink = figure_ink;
 // The program's relief and curves lie on a screen of 640 x 350 base units shown at 4:3.
 constexpr double base_width = 640, base_height = 350;
 constexpr double display_aspect = 4.0 / 3.0;
@@ -68,13 +68,7 @@ constexpr double readout_row_texts = 1.3, readout_gap_texts = 0.7;
 // The nucleus's charge of the pictures.
 constexpr int picture_charge = 1;
 
-// Where the parts of a figure lie in the output.
-struct Frame {
-    double left = 0, top = 0, width = 0, height = 0;  // the square, drawing or plot
-    double legend_left = 0, legend_top = 0, legend_width = 0, legend_height = 0;
-    double text = 0;  // the text height
-    bool legend_below = false;
-};
+}  // namespace
 
 // The drawing of that aspect (width over height) as large as the output holds it with its axis
 // margins and a legend beside it or below it of that many text heights, the whole centred. Texts
@@ -121,13 +115,15 @@ double smallest_text(const FigureChoices& figure) {
     return smallest_text_points * figure.px_per_point;
 }
 
-Text text_at(double left, double top, double height, std::string cp437, int colour = ink) {
+Text text_at(double left, double top, double height, std::string cp437, int colour) {
     return Text{left, top, height * char_width, height, std::move(cp437), colour};
 }
 
 double text_width(const std::string& cp437, double height) {
     return static_cast<double>(cp437.size()) * height * char_width;
 }
+
+namespace {
 
 void add_line(Scene& scene, double x1, double y1, double x2, double y2, int colour = ink) {
     scene.items.emplace_back(Polyline{{{x1, y1}, {x2, y2}}, colour});
@@ -373,6 +369,8 @@ void add_hue_bar(Scene& scene, double x, double top, double height, double t) {
     }
 }
 
+}  // namespace
+
 // A figure's scene at the output's size in the picture palette, lines as thick as its text asks.
 Scene figure_canvas(int width, int height, const Frame& f) {
     Scene scene;
@@ -385,6 +383,8 @@ Scene figure_canvas(int width, int height, const Frame& f) {
     scene.line_width = std::max(1.0, f.text / 12);
     return scene;
 }
+
+namespace {
 
 // The square's image in the frame's box.
 template <typename Pixels>

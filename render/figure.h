@@ -37,6 +37,30 @@ struct FigureChoices {
     bool readouts = true;
 };
 
+// The colour of a figure's texts and axes, dark on white.
+inline constexpr int figure_ink = 15;
+
+// Where the parts of a figure lie in the output.
+struct Frame {
+    double left = 0, top = 0, width = 0, height = 0;  // the square, drawing or plot
+    double legend_left = 0, legend_top = 0, legend_width = 0, legend_height = 0;
+    double text = 0;  // the text height
+    bool legend_below = false;
+};
+
+// The drawing of that aspect (width over height) as large as the output holds it, with its axis
+// margins and a legend beside it or below it of that many text heights, the whole centred.
+Frame frame_of(double aspect, double legend_beside, double legend_below, bool axes, int width,
+               int height, double smallest_text);
+// The smallest text height in pixels the figure's physical size allows (0 without one).
+double smallest_text(const FigureChoices& figure);
+// A text of that height in pixels, its top left corner at left, top.
+Text text_at(double left, double top, double height, std::string cp437, int colour = figure_ink);
+// The width a text of that height takes.
+double text_width(const std::string& cp437, double height);
+// A figure's scene at the output's size in the picture palette, lines as thick as its text asks.
+Scene figure_canvas(int width, int height, const Frame& f);
+
 // The palette registers of a screen just opened, with the picture palette loaded if asked for.
 std::array<std::uint8_t, 16> palette_registers(bool picture_palette);
 

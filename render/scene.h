@@ -54,11 +54,13 @@ struct Image {
 };
 
 // Colours 0xRRGGBB, row by row, drawn over a box of the scene: a density square coloured value by
-// value, or a colour bar.
+// value, or a colour bar. With alpha, the pixels are 0xAARRGGBB with the colour premultiplied by
+// the alpha, so that a shaded mesh's edges blend into a transparent background.
 struct RgbImage {
     double left = 0, top = 0, width = 0, height = 0;
     int columns = 0, rows = 0;
     std::vector<std::uint32_t> pixels;
+    bool alpha = false;
     bool operator==(const RgbImage&) const = default;
 };
 

@@ -81,12 +81,14 @@ void draw_image(cairo_t* cr, const Scene& scene, const Image& image) {
 
 void draw_rgb_image(cairo_t* cr, const RgbImage& image) {
     if (image.columns < 1 || image.rows < 1) return;
-    // The pixels are cairo's own RGB24 words, so the surface reads them where they are.
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.columns);
+    // The pixels are cairo's own RGB24 (or premultiplied ARGB32) words, so the surface reads them
+    // where they are.
+    const cairo_format_t format = image.alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    const int stride = cairo_format_stride_for_width(format, image.columns);
     if (stride != image.columns * 4) return;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
-        CAIRO_FORMAT_RGB24, image.columns, image.rows, stride);
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())), format,
+        image.columns, image.rows, stride);
     paint_pixels(cr, surface, image);
 }
 
