@@ -17,12 +17,14 @@
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "render/batch.h"
+#include "render/cloud_command.h"
 #include "render/commands.h"
 #include "render/memory.h"
 #include "render/menu_bounds.h"
 #include "render/messages.h"
 #include "render/scene_output.h"
 #include "render/value.h"
+#include "solids/cloud.h"
 
 namespace {
 
@@ -637,6 +639,123 @@ int value_command(const CLI::App& command, const ValueOptions& v) {
     return render::print_values(choices);
 }
 
+// The cloud subcommand's options as given.
+struct CloudOptions {
+    std::int16_t n = 4, l = 2, m = 0;
+    std::string terms, basis = "complex", colour = "phase", view = "35,25";
+    int nuclear_charge = 1;
+    std::size_t points = 100'000;
+    std::uint64_t seed = 1;
+    double radius = 0;
+    bool volume = false;
+};
+
+CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, FigureOptions& figure) {
+    CLI::App* cloud =
+        app.add_subcommand("cloud", "the probability cloud: points drawn from |ψ|², or --volume");
+    cloud->add_option("--n", c.n, "principal quantum number, 1 to 50 (menu: 4)");
+    cloud->add_option("--l", c.l, "angular quantum number, 0 to n - 1 (menu: 2)");
+    cloud->add_option("--m", c.m, "magnetic quantum number, -l to l (menu: 0)");
+    cloud->add_option("--terms", c.terms,
+                      "superposition \"c,n,l,m;...\", up to " +
+                          std::to_string(numerics::max_complex_terms) +
+                          " terms with complex c, normalised; drawn by rejection");
+    cloud->add_option("--basis", c.basis, "complex (e^(im\u03c6)) or real (cos, sin |m|\u03c6)")
+        ->check(CLI::IsMember({"complex", "real"}))
+        ->capture_default_str();
+    cloud->add_option("--Z", c.nuclear_charge, "nuclear charge of a hydrogen-like ion, 1 to 92")
+        ->check(CLI::Range(1, numerics::max_nuclear_charge))
+        ->capture_default_str();
+    cloud
+        ->add_option("--points", c.points,
+                     "how many points, 1 to " + std::to_string(solids::most_cloud_points))
+        ->check(CLI::Range(std::size_t{1}, solids::most_cloud_points))
+        ->capture_default_str();
+    cloud->add_option("--seed", c.seed, "the random numbers' seed: the same points on any cores")
+        ->capture_default_str();
+    cloud->add_option("--colour", c.colour, "phase (hue of arg \u03c8) or sign (of Re \u03c8)")
+        ->check(CLI::IsMember({"phase", "sign"}))
+        ->capture_default_str();
+    cloud
+        ->add_option("--view", c.view,
+                     "AZIMUTH,ELEVATION in degrees: the viewer about z from +x towards +y, and "
+                     "above the xy plane")
+        ->capture_default_str();
+    cloud
+        ->add_option("--radius", c.radius,
+                     "half the square's side in a0 (default: 99 % of each term's probability)")
+        ->check(CLI::PositiveNumber);
+    cloud->add_flag("--volume", c.volume,
+                    "a volume rendering: |\u03c8|\u00b2 emitting and absorbing along each ray");
+    add_output(cloud, parsed, true, false);
+    add_figure_options(cloud, figure, true, false, false);
+    cloud->add_option("--layout", figure.layout, "figure (the legend beside) or picture")
+        ->check(CLI::IsMember({"figure", "picture"}))
+        ->capture_default_str();
+    add_readouts_option(cloud, figure);
+    return cloud;
+}
+
+// The cloud subcommand from its options: checked (status 2 naming the option), then run.
+int cloud_command(const CLI::App& command, const CloudOptions& c, const FigureOptions& figure,
+                  Parsed& parsed) {
+    render::CloudRequest request;
+    const bool single = command.count("--terms") == 0;
+    if (single) {
+        request.state.terms = {numerics::ComplexTerm{1.0, c.n, c.l, c.m}};
+    } else {
+        if (command.count("--n") || command.count("--l") || command.count("--m"))
+            return usage_error("--terms: give either --terms or --n, --l, --m");
+        if (std::string e = render::parse_complex_terms(c.terms, request.state.terms); !e.empty())
+            return usage_error(e);
+    }
+    request.state.basis = c.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
+    request.state.nuclear_charge = c.nuclear_charge;
+    if (std::string e = render::state_problem(request.state, single); !e.empty())
+        return usage_error(e);
+    const std::optional<render::MeshView> view = render::parse_view(c.view);
+    if (!view)
+        return usage_error("--view " + c.view +
+                           ": not AZIMUTH,ELEVATION in degrees (such as 35,25), the elevation "
+                           "from -90 to 90");
+    request.view = *view;
+    request.points = c.points;
+    request.seed = c.seed;
+    if (command.count("--radius")) request.radius = c.radius;
+    request.colour = c.colour == "sign" ? render::CloudColour::sign : render::CloudColour::phase;
+    request.volume = c.volume;
+    render::OutputChoices& output = parsed.output;
+    const bool ply = render::is_ply_name(output.path);
+    if (ply) {
+        for (const char* name :
+             {"--size", "--background", "--dpi", "--lang", "--layout", "--readouts", "--volume"})
+            if (command.count(name))
+                return usage_error(std::string(name) +
+                                   ": a .ply file holds the points and their colours alone");
+    } else {
+        if (request.volume && command.count("--points"))
+            return usage_error("--points: the volume rendering draws |\u03c8|\u00b2 itself");
+        if (request.volume && command.count("--seed"))
+            return usage_error("--seed: the volume rendering draws no random points");
+        if (std::string e = figure_choices(command, figure, output); !e.empty())
+            return usage_error(e);
+        if (!command.count("--size"))
+            parsed.size =
+                output.figure.layout == render::Layout::picture ? "1200x1200" : "1800x1200";
+        if (std::string e = render::parse_size(parsed.size, output.width_px, output.height_px);
+            !e.empty())
+            return usage_error(e);
+    }
+    if (int refused = output_refused(output.path)) return refused;
+    // A .ply name is no picture format, so output_refused leaves it.
+    if (std::string problem = ply ? platform::output_problem(output.path) : std::string();
+        !problem.empty()) {
+        render::complain(problem);
+        return 1;
+    }
+    return render::render_cloud(request, output);
+}
+
 // Parses the words after the program's name and runs their subcommand; the exit status. A batch
 // runs this for each of its lines, on several threads at once.
 int run(std::vector<std::string> words, const Setup& setup) {
@@ -736,6 +855,8 @@ int run(std::vector<std::string> words, const Setup& setup) {
     batch->add_option("file", batch_file, "the batch file, - for standard input")->required();
     ValueOptions value_options;
     CLI::App* value = add_value_command(app, value_options);
+    CloudOptions cloud_options;
+    CLI::App* cloud = add_cloud_command(app, cloud_options, parsed, figure_options);
     try {
         // CLI11 takes the words last first.
         std::reverse(words.begin(), words.end());
@@ -755,6 +876,7 @@ int run(std::vector<std::string> words, const Setup& setup) {
         });
     }
     if (value->parsed()) return value_command(*value, value_options);
+    if (cloud->parsed()) return cloud_command(*cloud, cloud_options, figure_options, parsed);
     if (!convert->parsed() && !bounds) {
         render::complain(setup.bounds_problem);
         return 1;
