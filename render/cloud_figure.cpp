@@ -29,7 +29,7 @@ constexpr double char_width = 0.6;
 constexpr double smallest_text_points = 7;
 // The points' opacity: a pixel whose weight is that of the densest 0.5 % of the covered pixels is
 // this many times e-folded towards the points' colour.
-constexpr double dense_share = 0.995, dense_depth = 2.5;
+constexpr double dense_share = 0.95, dense_depth = 2.5;
 // The volume rendering: the densest ray's optical depth, and the rays' transmission below which
 // what lies behind no longer shows.
 constexpr double densest_depth = 4, opaque_transmission = 1e-3;

@@ -650,9 +650,24 @@ struct CloudOptions {
     bool volume = false;
 };
 
+// The cloud subcommand's help after its options.
+constexpr const char* cloud_help =
+    R"(A single state's points are drawn exactly: r from r²R², cos θ from Θ², φ uniformly (complex
+basis) or from cos² or sin² |m|φ (real basis); a superposition's by rejection against its terms.
+Point k comes from the seed and k alone, so a seed gives the same points on any cores. The
+points are seen from --view (default a three-quarter view) and blended additively; --volume
+renders |ψ|² emitting and absorbing light along each ray instead. .ply holds the points in a0
+with their colours (binary little endian).
+Examples:
+  orbita-render cloud --n 3 --l 2 --m 0 --basis real --points 200000 -o 3dz2-cloud.png
+  orbita-render cloud --n 4 --l 2 --m 1 --volume --view 30,20 -o 421-volume.png
+  orbita-render cloud --terms "1,2,1,1;i,3,2,-1" --points 1000000 --seed 7 -o cloud.ply
+)";
+
 CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, FigureOptions& figure) {
-    CLI::App* cloud =
-        app.add_subcommand("cloud", "the probability cloud: points drawn from |ψ|², or --volume");
+    CLI::App* cloud = app.add_subcommand(
+        "cloud", "the probability cloud: points drawn from |\u03c8|\u00b2, or --volume");
+    cloud->footer(cloud_help);
     cloud->add_option("--n", c.n, "principal quantum number, 1 to 50 (menu: 4)");
     cloud->add_option("--l", c.l, "angular quantum number, 0 to n - 1 (menu: 2)");
     cloud->add_option("--m", c.m, "magnetic quantum number, -l to l (menu: 0)");
@@ -688,6 +703,7 @@ CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, Figu
     cloud->add_flag("--volume", c.volume,
                     "a volume rendering: |\u03c8|\u00b2 emitting and absorbing along each ray");
     add_output(cloud, parsed, true, false);
+    cloud->get_option("--output")->description("the file to write (.ply .png .svg .pdf)");
     add_figure_options(cloud, figure, true, false, false);
     cloud->add_option("--layout", figure.layout, "figure (the legend beside) or picture")
         ->check(CLI::IsMember({"figure", "picture"}))
