@@ -1,11 +1,13 @@
 // The cloud subcommand: the points drawn on the pictures' cores, coloured, and written.
 #include "render/cloud_command.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
 
 #include "pictures/worker_pool.h"
+#include "render/memory.h"
 #include "render/messages.h"
 #include "render/progress.h"
 #include "render/scene_output.h"
@@ -48,6 +50,21 @@ std::optional<MeshView> parse_view(std::string_view text) {
     return view;
 }
 
+std::uint64_t cloud_memory_estimate(const CloudRequest& request, const OutputChoices& output) {
+    // A point's position, phase and colour, and in a PLY file's chunk its bytes.
+    constexpr std::uint64_t point_bytes = 12 + 4 + 4 + 1;
+    const std::uint64_t points = request.volume ? 0 : point_bytes * request.points;
+    if (is_ply_name(output.path)) return points;
+    const std::optional<OutputFormat> format = format_of(output.path);
+    if (!format) return points;
+    const auto side = static_cast<std::uint64_t>(std::min(output.width_px, output.height_px));
+    // The four sums of each pixel and their covered share, beside the square's colours.
+    const std::uint64_t square = (request.volume ? 4 : 24) * side * side;
+    return points + square +
+           picture_memory_estimate(pictures::PictureKind::density, *format, output.width_px,
+                                   output.height_px, 0, true);
+}
+
 int render_cloud(const CloudRequest& request, const OutputChoices& output) {
     const bool ply = is_ply_name(output.path);
     const std::optional<OutputFormat> format = format_of(output.path);
@@ -71,8 +88,9 @@ int render_cloud(const CloudRequest& request, const OutputChoices& output) {
         choices.parallel_for = pictures::picture_threads();
         std::string error;
         cloud = solids::sample_cloud(picture.state, choices, error);
+        // The points' count is checked with the options; what is left is the terms.
         if (!error.empty()) {
-            complain("--points: " + error);
+            complain("--terms: " + error);
             return 2;
         }
     }

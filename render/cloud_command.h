@@ -33,6 +33,10 @@ bool is_ply_name(const std::string& path);
 // "AZIMUTH,ELEVATION" in degrees, the elevation from -90 to 90; nothing for anything else.
 std::optional<MeshView> parse_view(std::string_view text);
 
+// About the most memory the request takes written to the output: its points with their colours,
+// the square's sums of the points' weights and colours, and the figure's page.
+std::uint64_t cloud_memory_estimate(const CloudRequest& request, const OutputChoices& output);
+
 // The cloud written as the output's name asks: .ply the points with their colours, .png, .svg or
 // .pdf the figure; the exit status (2 for another name, 1 for a failed write), the reason said on
 // standard error.

@@ -642,7 +642,7 @@ int value_command(const CLI::App& command, const ValueOptions& v) {
 // The cloud subcommand's options as given.
 struct CloudOptions {
     std::int16_t n = 4, l = 2, m = 0;
-    std::string terms, basis = "complex", colour = "phase", view = "35,25";
+    std::string terms, basis = "complex", colour = "phase", view = "35,25", max_memory;
     int nuclear_charge = 1;
     std::size_t points = 100'000;
     std::uint64_t seed = 1;
@@ -704,6 +704,7 @@ CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, Figu
                     "a volume rendering: |\u03c8|\u00b2 emitting and absorbing along each ray");
     add_output(cloud, parsed, true, false);
     cloud->get_option("--output")->description("the file to write (.ply .png .svg .pdf)");
+    add_memory_option(cloud, c.max_memory);
     add_figure_options(cloud, figure, true, false, false);
     cloud->add_option("--layout", figure.layout, "figure (the legend beside) or picture")
         ->check(CLI::IsMember({"figure", "picture"}))
@@ -762,6 +763,9 @@ int cloud_command(const CLI::App& command, const CloudOptions& c, const FigureOp
             !e.empty())
             return usage_error(e);
     }
+    std::optional<std::uint64_t> allowance;
+    std::optional<render::MemoryHold> hold;
+    if (std::string e = read_max_memory(c.max_memory, allowance); !e.empty()) return usage_error(e);
     if (int refused = output_refused(output.path)) return refused;
     // A .ply name is no picture format, so output_refused leaves it.
     if (std::string problem = ply ? platform::output_problem(output.path) : std::string();
@@ -769,6 +773,9 @@ int cloud_command(const CLI::App& command, const CloudOptions& c, const FigureOp
         render::complain(problem);
         return 1;
     }
+    if (int refused =
+            memory_refused(allowance, render::cloud_memory_estimate(request, output), hold))
+        return refused;
     return render::render_cloud(request, output);
 }
 

@@ -270,10 +270,27 @@ struct StateSamplers {
     std::vector<TermSampler> terms{};
 };
 
+// The terms with the same (n, l, m) as one, their coefficients summed: the terms left are
+// orthonormal, so that a superposition's proposals are kept at least once in as many tries as it
+// has terms; terms that cancel leave nothing.
+std::vector<numerics::ComplexTerm> merged_terms(const std::vector<numerics::ComplexTerm>& terms) {
+    std::vector<numerics::ComplexTerm> merged;
+    for (const numerics::ComplexTerm& term : terms) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const numerics::ComplexTerm& t) {
+            return t.n == term.n && t.l == term.l && t.m == term.m;
+        });
+        if (same == merged.end())
+            merged.push_back(term);
+        else
+            same->coefficient += term.coefficient;
+    }
+    std::erase_if(merged, [](const numerics::ComplexTerm& t) { return t.coefficient == 0.0; });
+    return merged;
+}
+
 StateSamplers state_samplers(const numerics::ComplexState& state) {
     StateSamplers s;
-    for (const numerics::ComplexTerm& term : state.terms) {
-        if (term.coefficient == 0.0) continue;
+    for (const numerics::ComplexTerm& term : merged_terms(state.terms)) {
         TermSampler t;
         t.coefficient = term.coefficient;
         t.m = term.m;
@@ -375,7 +392,7 @@ Cloud sample_cloud(const numerics::ComplexState& state, const CloudChoices& choi
     numerics::normalise_complex_coefficients(normalised.terms);
     const StateSamplers samplers = state_samplers(normalised);
     if (samplers.terms.empty()) {
-        error = "the state has no term to draw from";
+        error = "the terms cancel: \u03c8 is 0 everywhere";
         return {};
     }
     Cloud cloud;

@@ -35,7 +35,8 @@ struct Cloud {
 // Each term's radial density r²R² and angular density Θ² are tabulated with their square roots
 // linear between fine steps (radii evenly spaced in √r, which follows the nodes' spacing, angles
 // evenly in θ), and drawn from those by inversion exactly; φ by inverting its own distribution.
-// error is set, and the cloud empty, for no points or more than most_cloud_points.
+// Terms of the same (n, l, m) count as one. error is set, and the cloud empty, for no points, more
+// than most_cloud_points, or terms that cancel.
 Cloud sample_cloud(const numerics::ComplexState& state, const CloudChoices& choices,
                    std::string& error);
 

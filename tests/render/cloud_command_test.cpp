@@ -117,6 +117,8 @@ TEST_F(CloudProgramTest, BadUsageIsRefusedAndNothingIsWritten) {
         {"--layout screen -o c.png", 2, "--layout"},
         {"--layout picture --readouts -o c.png", 2, "--readouts"},
         {"--radius -1 -o c.png", 2, "--radius"},
+        {"--terms '1,2,1,0;-1,2,1,0' -o c.ply", 2, "--terms"},
+        {"--size 16000x16000 --max-memory 100M -o c.png", 1, "--max-memory"},
         {"-o c.bld", 2, "c.bld"},
         {"-o c.txt", 2, "c.txt"},
         {"-o nodir/c.png", 1, "nodir"},

@@ -286,13 +286,24 @@ TEST(CloudTest, TheSameSeedGivesTheSamePointsOnAnyThreads) {
     }
 }
 
-TEST(CloudTest, RefusesNoPointsAndTooMany) {
-    for (std::size_t points : {std::size_t{0}, solids::most_cloud_points + 1}) {
+TEST(CloudTest, TermsOfOneStateAddUpAndTermsThatCancelAreRefused) {
+    // 2p_z - 2p_z + 3s is 3s, drawn from 3s alone rather than rejected almost always.
+    const ComplexState cancelling{
+        {ComplexTerm{1.0, 2, 1, 0}, ComplexTerm{-1.0, 2, 1, 0}, ComplexTerm{0.5, 3, 0, 0}}};
+    EXPECT_LT(ks_distance(radii(cloud_of(cancelling)), radial_distribution(3, 0)), ks_bound);
+    const ComplexState nothing{{ComplexTerm{1.0, 2, 1, 0}, ComplexTerm{-1.0, 2, 1, 0}}};
+    const ComplexState one_point = one_state(2, 1, 0);
+    struct Case {
+        const ComplexState* state;
+        std::size_t points;
+    };
+    for (const Case c : {Case{&one_point, 0}, Case{&one_point, solids::most_cloud_points + 1},
+                         Case{&nothing, 10}}) {
         solids::CloudChoices choices;
-        choices.points = points;
+        choices.points = c.points;
         std::string error;
-        const solids::Cloud cloud = solids::sample_cloud(one_state(2, 1, 0), choices, error);
-        EXPECT_NE(error, "") << points;
+        const solids::Cloud cloud = solids::sample_cloud(*c.state, choices, error);
+        EXPECT_NE(error, "") << c.points;
         EXPECT_TRUE(cloud.positions.empty());
     }
 }
