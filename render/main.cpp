@@ -607,21 +607,30 @@ CLI::App* add_value_command(CLI::App& app, ValueOptions& v) {
     return value;
 }
 
+// The state of --n, --l, --m or of --terms, in --basis for the charge --Z; what is wrong, naming
+// the option, else empty.
+std::string state_of_options(const CLI::App& command, std::int16_t n, std::int16_t l,
+                             std::int16_t m, const std::string& terms, const std::string& basis,
+                             int nuclear_charge, numerics::ComplexState& state) {
+    const bool single = command.count("--terms") == 0;
+    if (single) {
+        state.terms = {numerics::ComplexTerm{1.0, n, l, m}};
+    } else {
+        if (command.count("--n") || command.count("--l") || command.count("--m"))
+            return "--terms: give either --terms or --n, --l, --m";
+        if (std::string e = render::parse_complex_terms(terms, state.terms); !e.empty()) return e;
+    }
+    state.basis = basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
+    state.nuclear_charge = nuclear_charge;
+    return render::state_problem(state, single);
+}
+
 // The value subcommand from its options: checked (status 2 naming the option), then run.
 int value_command(const CLI::App& command, const ValueOptions& v) {
     render::ValueChoices choices;
-    const bool single = command.count("--terms") == 0;
-    if (single) {
-        choices.state.terms = {numerics::ComplexTerm{1.0, v.n, v.l, v.m}};
-    } else {
-        if (command.count("--n") || command.count("--l") || command.count("--m"))
-            return usage_error("--terms: give either --terms or --n, --l, --m");
-        if (std::string e = render::parse_complex_terms(v.terms, choices.state.terms); !e.empty())
-            return usage_error(e);
-    }
-    choices.state.basis = v.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
-    choices.state.nuclear_charge = v.nuclear_charge;
-    if (std::string e = render::state_problem(choices.state, single); !e.empty())
+    if (std::string e = state_of_options(command, v.n, v.l, v.m, v.terms, v.basis, v.nuclear_charge,
+                                         choices.state);
+        !e.empty())
         return usage_error(e);
     if (command.count("--points")) {
         if (command.count("--at")) return usage_error("--at: give either --at or --points");
@@ -717,18 +726,9 @@ CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, Figu
 int cloud_command(const CLI::App& command, const CloudOptions& c, const FigureOptions& figure,
                   Parsed& parsed) {
     render::CloudRequest request;
-    const bool single = command.count("--terms") == 0;
-    if (single) {
-        request.state.terms = {numerics::ComplexTerm{1.0, c.n, c.l, c.m}};
-    } else {
-        if (command.count("--n") || command.count("--l") || command.count("--m"))
-            return usage_error("--terms: give either --terms or --n, --l, --m");
-        if (std::string e = render::parse_complex_terms(c.terms, request.state.terms); !e.empty())
-            return usage_error(e);
-    }
-    request.state.basis = c.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
-    request.state.nuclear_charge = c.nuclear_charge;
-    if (std::string e = render::state_problem(request.state, single); !e.empty())
+    if (std::string e = state_of_options(command, c.n, c.l, c.m, c.terms, c.basis, c.nuclear_charge,
+                                         request.state);
+        !e.empty())
         return usage_error(e);
     const std::optional<render::MeshView> view = render::parse_view(c.view);
     if (!view)
