@@ -48,6 +48,7 @@ constexpr CloudWord cloud_words[] = {
     {"Farbe: Phase arg Psi", "colour: phase arg Psi"},
     {"Farbe: Vorzeichen", "colour: sign"},
     {"reell", "real"},
+    {"Vorderoktant entfernt", "front octant removed"},
 };
 
 std::string word(std::string_view german, platform::Language language) {
@@ -79,6 +80,13 @@ ViewAxes view_axes(const MeshView& view) {
 
 double dot(const std::array<double, 3>& a, double x, double y, double z) {
     return a[0] * x + a[1] * y + a[2] * z;
+}
+
+// Whether the point lies in the octant facing the viewer, which --cut removes: on the viewer's
+// side of each axis plane (the positive side of a plane the view lies in).
+bool facing_viewer(const ViewAxes& v, double x, double y, double z) {
+    auto facing = [](double toward, double p) { return toward >= 0 ? p > 0 : p < 0; };
+    return facing(v.toward[0], x) && facing(v.toward[1], y) && facing(v.toward[2], z);
 }
 
 // Where the square and the legend lie: the square as large as the height allows beside a legend
@@ -259,6 +267,7 @@ std::vector<std::string> cloud_legend_lines(const CloudPicture& picture, std::si
     if (!volume) lines.push_back(std::to_string(points) + " " + word("Punkte", language));
     lines.push_back(word("Ansicht", language) + " " + number(picture.view.azimuth_degrees) +
                     "\xF8, " + number(picture.view.elevation_degrees) + "\xF8");
+    if (picture.view.cut) lines.push_back(word("Vorderoktant entfernt", language));
     lines.push_back(legend_word("Radius", language) + " " + number(picture.radius) + " a0");
     return lines;
 }
@@ -276,6 +285,7 @@ Scene cloud_figure(const solids::Cloud& cloud, const std::vector<std::uint32_t>&
     const std::size_t count = std::min(cloud.positions.size(), colours.size());
     for (std::size_t i = 0; i < count; ++i) {
         const solids::Point3& p = cloud.positions[i];
+        if (picture.view.cut && facing_viewer(v, p[0], p[1], p[2])) continue;
         const double across = (dot(v.right, p[0], p[1], p[2]) + picture.radius) * scale - 0.5;
         const double down = (picture.radius - dot(v.up, p[0], p[1], p[2])) * scale - 0.5;
         if (!(across > -1 && across < side && down > -1 && down < side)) continue;
@@ -355,6 +365,9 @@ Scene volume_figure(const CloudPicture& picture, const FigureChoices& figure,
             ray.z[k] = v.right[2] * a + v.up[2] * b + v.toward[2] * s;
         }
         numerics::plane_table_values(tables, ray.x, ray.y, ray.z, ray.psi);
+        if (picture.view.cut)
+            for (std::size_t k = 0; k < count; ++k)
+                if (facing_viewer(v, ray.x[k], ray.y[k], ray.z[k])) ray.psi[k] = 0;
         for (std::size_t k = 0; k < count; ++k)
             if (!each(ray.psi[k])) break;
     };

@@ -35,20 +35,22 @@ std::vector<std::uint32_t> cloud_colours(const solids::Cloud& cloud, CloudColour
 
 // The legend's lines in code page 437: what the picture is, the state (the real orbitals by name,
 // the terms of a superposition), the charge, the points (none for the volume rendering), the view
-// and the radius.
+// with its cut, and the radius.
 std::vector<std::string> cloud_legend_lines(const CloudPicture& picture, std::size_t points,
                                             bool volume, platform::Language language);
 
-// The points seen from the view at width x height pixels: the square of the cloud, with an axis
-// cross, and in the figure layout the legend lines, the colour key and the readouts beside it.
+// The points seen from the view at width x height pixels (without those of the octant facing the
+// viewer when the view cuts it away): the square of the cloud, with an axis cross, and in the
+// figure layout the legend lines, the colour key and the readouts beside it.
 Scene cloud_figure(const solids::Cloud& cloud, const std::vector<std::uint32_t>& colours,
                    const CloudPicture& picture, const FigureChoices& figure,
                    const std::vector<std::string>& legend_lines, int width, int height);
 
-// The volume rendering of the state from the view in the same layout, its rays on the pictures'
-// cores: each ray from the viewer through the sphere around the square's corners gathers the light
-// that |ψ|² emits in the colour of its phase (or sign) and absorbs in proportion to itself, the
-// opacity chosen so that the densest ray is nearly opaque.
+// The volume rendering of the state from the view in the same layout (|ψ|² taken as 0 in the
+// octant a cut removes), its rays on the pictures' cores: each ray from the viewer through the
+// sphere around the square's corners gathers the light that |ψ|² emits in the colour of its phase
+// (or sign) and absorbs in proportion to itself, the opacity chosen so that the densest ray is
+// nearly opaque.
 Scene volume_figure(const CloudPicture& picture, const FigureChoices& figure,
                     const std::vector<std::string>& legend_lines, int width, int height);
 

@@ -656,7 +656,7 @@ struct CloudOptions {
     std::size_t points = 100'000;
     std::uint64_t seed = 1;
     double radius = 0;
-    bool volume = false;
+    bool volume = false, cut = false;
 };
 
 // The cloud subcommand's help after its options.
@@ -664,12 +664,14 @@ constexpr const char* cloud_help =
     R"(A single state's points are drawn exactly: r from r²R², cos θ from Θ², φ uniformly (complex
 basis) or from cos² or sin² |m|φ (real basis); a superposition's by rejection against its terms.
 Point k comes from the seed and k alone, so a seed gives the same points on any cores. The
-points are seen from --view (default a three-quarter view) and blended additively; --volume
+points are seen from --view (default a three-quarter view), --cut taking away the octant that
+faces the viewer, and blended additively; --volume
 renders |ψ|² emitting and absorbing light along each ray instead. .ply holds the points in a0
 with their colours (binary little endian).
 Examples:
   orbita-render cloud --n 3 --l 2 --m 0 --basis real --points 200000 -o 3dz2-cloud.png
   orbita-render cloud --n 4 --l 2 --m 1 --volume --view 30,20 -o 421-volume.png
+  orbita-render cloud --n 50 --l 0 --m 0 --points 5000000 --cut -o 5000-shells.png
   orbita-render cloud --terms "1,2,1,1;i,3,2,-1" --points 1000000 --seed 7 -o cloud.ply
 )";
 
@@ -709,6 +711,7 @@ CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, Figu
         ->add_option("--radius", c.radius,
                      "half the square's side in a0 (default: 99 % of each term's probability)")
         ->check(CLI::PositiveNumber);
+    cloud->add_flag("--cut", c.cut, "the octant facing the viewer removed, so the inside shows");
     cloud->add_flag("--volume", c.volume,
                     "a volume rendering: |\u03c8|\u00b2 emitting and absorbing along each ray");
     add_output(cloud, parsed, true, false);
@@ -736,6 +739,7 @@ int cloud_command(const CLI::App& command, const CloudOptions& c, const FigureOp
                            ": not AZIMUTH,ELEVATION in degrees (such as 35,25), the elevation "
                            "from -90 to 90");
     request.view = *view;
+    request.view.cut = c.cut;
     request.points = c.points;
     request.seed = c.seed;
     if (command.count("--radius")) request.radius = c.radius;

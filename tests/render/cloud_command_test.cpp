@@ -63,7 +63,7 @@ TEST_F(CloudProgramTest, EachOutputOpens) {
     };
     const Example examples[] = {
         {"cloud --n 3 --l 2 --m 0 --basis real --size 600x400 -o 320.png", "320.png"},
-        {"cloud --n 4 --l 2 --m 1 --volume --size 300x200 --lang en -o 421.png", "421.png"},
+        {"cloud --n 4 --l 2 --m 1 --volume --cut --size 300x200 --lang en -o 421.png", "421.png"},
         {"cloud --terms '1,2,1,1;i,3,2,-1' --Z 2 --colour sign --view 10,60 --points 5000 "
          "--layout picture --background white --size 200x200 -o sup.svg",
          "sup.svg"},

@@ -56,6 +56,12 @@ render::FigureChoices picture_layout() {
     return figure;
 }
 
+// The square of the points' picture at 200 x 200 pixels without a legend.
+render::RgbImage points_square(const solids::Cloud& cloud, const CloudPicture& picture) {
+    return square_of(render::cloud_figure(cloud, render::cloud_colours(cloud, picture.colour),
+                                          picture, picture_layout(), {}, 200, 200));
+}
+
 TEST(CloudFigureTest, PointsLandWhereTheViewPutsThemInTheirPhasesColours) {
     // Seen from +x (azimuth 0, elevation 0): +z up, +y to the right; from above (elevation 90) the
     // z axis in the middle, +y still to the right.
@@ -71,10 +77,7 @@ TEST(CloudFigureTest, PointsLandWhereTheViewPutsThemInTheirPhasesColours) {
     CloudPicture picture;
     picture.radius = 10;
     picture.view = {0, 0, false};
-    const render::Scene side =
-        render::cloud_figure(cloud, render::cloud_colours(cloud, CloudColour::phase), picture,
-                             picture_layout(), {}, 200, 200);
-    const render::RgbImage& image = square_of(side);
+    const render::RgbImage image = points_square(cloud, picture);
     const std::uint32_t top = brightest_in(image, 0.4, 0.2, 0.6, 0.3);
     const std::uint32_t bottom = brightest_in(image, 0.4, 0.7, 0.6, 0.8);
     const std::uint32_t right = brightest_in(image, 0.7, 0.4, 0.8, 0.6);
@@ -87,14 +90,30 @@ TEST(CloudFigureTest, PointsLandWhereTheViewPutsThemInTheirPhasesColours) {
 
     // By sign from above: the two z points fall together in the middle.
     picture.view = {0, 90, false};
-    const render::Scene top_view =
-        render::cloud_figure(cloud, render::cloud_colours(cloud, CloudColour::sign), picture,
-                             picture_layout(), {}, 200, 200);
-    const render::RgbImage& from_above = square_of(top_view);
+    picture.colour = CloudColour::sign;
+    const render::RgbImage from_above = points_square(cloud, picture);
     EXPECT_NE(brightest_in(from_above, 0.45, 0.45, 0.55, 0.55), 0u);
     const std::uint32_t y_point = brightest_in(from_above, 0.7, 0.45, 0.8, 0.55);
     EXPECT_GT(blue(y_point), red(y_point) + 100)
         << "+y, its Re psi = cos(4 pi / 3) < 0: " << std::hex << y_point;
+}
+
+TEST(CloudFigureTest, CutTakesAwayThePointsOfTheOctantFacingTheViewer) {
+    // Seen from (1, 1, 1): (4, 4, 4) faces the viewer, (-4, -4, 4) and (4, 4, -4) do not; all
+    // three fall on the vertical through the centre.
+    solids::Cloud cloud;
+    cloud.positions = {{4, 4, 4}, {-4, -4, 4}, {4, 4, -4}};
+    cloud.phases = {0, 0, 0};
+    CloudPicture picture;
+    picture.radius = 10;
+    picture.view = {45, 35.26, true};
+    const render::RgbImage image = points_square(cloud, picture);
+    // (4, 4, 4) would lie at the centre, 6.9 a0 along the view's axis.
+    EXPECT_EQ(brightest_in(image, 0.45, 0.45, 0.55, 0.55), 0u) << "the facing point is gone";
+    EXPECT_NE(brightest_in(image, 0.45, 0.15, 0.55, 0.3), 0u);
+    EXPECT_NE(brightest_in(image, 0.45, 0.7, 0.55, 0.85), 0u);
+    picture.view.cut = false;
+    EXPECT_NE(brightest_in(points_square(cloud, picture), 0.45, 0.45, 0.55, 0.55), 0u);
 }
 
 TEST(CloudFigureTest, VolumeRenderingShowsTheLobeNearerTheViewerInFront) {
