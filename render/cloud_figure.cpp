@@ -25,6 +25,8 @@ constexpr double pi = std::numbers::pi;
 constexpr int ink = 15;
 // Texts are a 36th of the output's height; the legend's column is this many text heights wide.
 constexpr double texts_per_height = 36, legend_texts = 16;
+// The colour key's height in text heights, its gap above included.
+constexpr double key_texts = 5.2;
 constexpr double char_width = 0.6;
 constexpr double smallest_text_points = 7;
 // The points' opacity: a pixel whose weight is that of the densest 0.5 % of the covered pixels is
@@ -97,11 +99,17 @@ struct CloudFrame {
     int side_px = 1;
 };
 
-CloudFrame cloud_frame(const FigureChoices& figure, int width, int height) {
+CloudFrame cloud_frame(const FigureChoices& figure, const std::vector<std::string>& lines,
+                       int width, int height) {
     CloudFrame f;
     const bool legend = figure.layout == Layout::figure;
     f.text = std::max(height / texts_per_height, smallest_text_points * figure.px_per_point);
-    const double legend_width = legend ? legend_texts * f.text : 0;
+    // The column widens for a long line (a superposition's complex coefficients), a text height
+    // clear on either side.
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    const double legend_width =
+        legend ? std::max(legend_texts, char_width * double(longest) + 2) * f.text : 0;
     f.side = std::max(1.0, std::min(double(height), width - legend_width));
     f.side_px = std::max(1, static_cast<int>(std::lround(f.side)));
     f.side = f.side_px;
@@ -172,11 +180,16 @@ void add_legend(Scene& scene, const CloudFrame& f, const CloudPicture& picture,
                 const FigureChoices& figure, const std::vector<std::string>& lines, int height) {
     const double t = f.text, x = f.legend_left + t;
     double y = f.top + t;
+    // Many lines (a superposition's terms) close up so that the colour key stays below them.
+    const double room = height - y - (key_texts + 0.5) * t;
+    const double spacing =
+        std::clamp(room / std::max<double>(1, double(lines.size())), 1.15 * t, 1.5 * t);
     for (const std::string& line : lines) {
         scene.items.emplace_back(text_at(x, y, t, line));
-        y += 1.5 * t;
+        y += spacing;
     }
     y += 0.5 * t;
+    if (y + key_texts * t > height) return;
     if (picture.colour == CloudColour::phase) {
         scene.items.emplace_back(text_at(x, y, t, word("Farbe: Phase arg Psi", figure.language)));
         y += 1.5 * t;
@@ -275,7 +288,7 @@ std::vector<std::string> cloud_legend_lines(const CloudPicture& picture, std::si
 Scene cloud_figure(const solids::Cloud& cloud, const std::vector<std::uint32_t>& colours,
                    const CloudPicture& picture, const FigureChoices& figure,
                    const std::vector<std::string>& legend_lines, int width, int height) {
-    const CloudFrame f = cloud_frame(figure, width, height);
+    const CloudFrame f = cloud_frame(figure, legend_lines, width, height);
     const int side = f.side_px;
     const auto cells = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
     // Each point's weight split between the four pixels around it, its colour weighted alike.
@@ -333,7 +346,7 @@ Scene cloud_figure(const solids::Cloud& cloud, const std::vector<std::uint32_t>&
 
 Scene volume_figure(const CloudPicture& picture, const FigureChoices& figure,
                     const std::vector<std::string>& legend_lines, int width, int height) {
-    const CloudFrame f = cloud_frame(figure, width, height);
+    const CloudFrame f = cloud_frame(figure, legend_lines, width, height);
     const int side = f.side_px;
     const ViewAxes v = view_axes(picture.view);
     const double radius = picture.radius, sphere = radius * std::numbers::sqrt2;
