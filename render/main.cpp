@@ -17,12 +17,14 @@
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "render/batch.h"
+#include "render/cloud_command.h"
 #include "render/commands.h"
 #include "render/memory.h"
 #include "render/menu_bounds.h"
 #include "render/messages.h"
 #include "render/scene_output.h"
 #include "render/value.h"
+#include "solids/cloud.h"
 
 namespace {
 
@@ -617,21 +619,30 @@ CLI::App* add_value_command(CLI::App& app, ValueOptions& v) {
     return value;
 }
 
+// The state of --n, --l, --m or of --terms, in --basis for the charge --Z; what is wrong, naming
+// the option, else empty.
+std::string state_of_options(const CLI::App& command, std::int16_t n, std::int16_t l,
+                             std::int16_t m, const std::string& terms, const std::string& basis,
+                             int nuclear_charge, numerics::ComplexState& state) {
+    const bool single = command.count("--terms") == 0;
+    if (single) {
+        state.terms = {numerics::ComplexTerm{1.0, n, l, m}};
+    } else {
+        if (command.count("--n") || command.count("--l") || command.count("--m"))
+            return "--terms: give either --terms or --n, --l, --m";
+        if (std::string e = render::parse_complex_terms(terms, state.terms); !e.empty()) return e;
+    }
+    state.basis = basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
+    state.nuclear_charge = nuclear_charge;
+    return render::state_problem(state, single);
+}
+
 // The value subcommand from its options: checked (status 2 naming the option), then run.
 int value_command(const CLI::App& command, const ValueOptions& v) {
     render::ValueChoices choices;
-    const bool single = command.count("--terms") == 0;
-    if (single) {
-        choices.state.terms = {numerics::ComplexTerm{1.0, v.n, v.l, v.m}};
-    } else {
-        if (command.count("--n") || command.count("--l") || command.count("--m"))
-            return usage_error("--terms: give either --terms or --n, --l, --m");
-        if (std::string e = render::parse_complex_terms(v.terms, choices.state.terms); !e.empty())
-            return usage_error(e);
-    }
-    choices.state.basis = v.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
-    choices.state.nuclear_charge = v.nuclear_charge;
-    if (std::string e = render::state_problem(choices.state, single); !e.empty())
+    if (std::string e = state_of_options(command, v.n, v.l, v.m, v.terms, v.basis, v.nuclear_charge,
+                                         choices.state);
+        !e.empty())
         return usage_error(e);
     if (command.count("--points")) {
         if (command.count("--at")) return usage_error("--at: give either --at or --points");
@@ -647,6 +658,141 @@ int value_command(const CLI::App& command, const ValueOptions& v) {
         if (choices.at.empty()) return usage_error("--at: no point (--at X,Y,Z or --points FILE)");
     }
     return render::print_values(choices);
+}
+
+// The cloud subcommand's options as given.
+struct CloudOptions {
+    std::int16_t n = 4, l = 2, m = 0;
+    std::string terms, basis = "complex", colour = "phase", view = "35,25", max_memory;
+    int nuclear_charge = 1;
+    std::size_t points = 100'000;
+    std::uint64_t seed = 1;
+    double radius = 0;
+    bool volume = false, cut = false;
+};
+
+// The cloud subcommand's help after its options.
+constexpr const char* cloud_help =
+    R"(A single state's points are drawn exactly: r from r²R², cos θ from Θ², φ uniformly (complex
+basis) or from cos² or sin² |m|φ (real basis); a superposition's by rejection against its terms.
+Point k comes from the seed and k alone, so a seed gives the same points on any cores. The
+points are seen from --view (default a three-quarter view), --cut taking away the octant that
+faces the viewer, and blended additively; --volume
+renders |ψ|² emitting and absorbing light along each ray instead. .ply holds the points in a0
+with their colours (binary little endian).
+Examples:
+  orbita-render cloud --n 3 --l 2 --m 0 --basis real --points 200000 -o 3dz2-cloud.png
+  orbita-render cloud --n 4 --l 2 --m 1 --volume --view 30,20 -o 421-volume.png
+  orbita-render cloud --n 50 --l 0 --m 0 --points 5000000 --cut -o 5000-shells.png
+  orbita-render cloud --terms "1,2,1,1;i,3,2,-1" --points 1000000 --seed 7 -o cloud.ply
+)";
+
+CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, FigureOptions& figure) {
+    CLI::App* cloud = app.add_subcommand(
+        "cloud", "the probability cloud: points drawn from |\u03c8|\u00b2, or --volume");
+    cloud->footer(cloud_help);
+    cloud->add_option("--n", c.n, "principal quantum number, 1 to 50 (menu: 4)");
+    cloud->add_option("--l", c.l, "angular quantum number, 0 to n - 1 (menu: 2)");
+    cloud->add_option("--m", c.m, "magnetic quantum number, -l to l (menu: 0)");
+    cloud->add_option("--terms", c.terms,
+                      "superposition \"c,n,l,m;...\", up to " +
+                          std::to_string(numerics::max_complex_terms) +
+                          " terms with complex c, normalised; drawn by rejection");
+    cloud->add_option("--basis", c.basis, "complex (e^(im\u03c6)) or real (cos, sin |m|\u03c6)")
+        ->check(CLI::IsMember({"complex", "real"}))
+        ->capture_default_str();
+    cloud->add_option("--Z", c.nuclear_charge, "nuclear charge of a hydrogen-like ion, 1 to 92")
+        ->check(CLI::Range(1, numerics::max_nuclear_charge))
+        ->capture_default_str();
+    cloud
+        ->add_option("--points", c.points,
+                     "how many points, 1 to " + std::to_string(solids::most_cloud_points))
+        ->check(CLI::Range(std::size_t{1}, solids::most_cloud_points))
+        ->capture_default_str();
+    cloud->add_option("--seed", c.seed, "the random numbers' seed: the same points on any cores")
+        ->capture_default_str();
+    cloud->add_option("--colour", c.colour, "phase (hue of arg \u03c8) or sign (of Re \u03c8)")
+        ->check(CLI::IsMember({"phase", "sign"}))
+        ->capture_default_str();
+    cloud
+        ->add_option("--view", c.view,
+                     "AZIMUTH,ELEVATION in degrees: the viewer about z from +x towards +y, and "
+                     "above the xy plane")
+        ->capture_default_str();
+    cloud
+        ->add_option("--radius", c.radius,
+                     "half the square's side in a0 (default: 99 % of each term's probability)")
+        ->check(CLI::PositiveNumber);
+    cloud->add_flag("--cut", c.cut, "the octant facing the viewer removed, so the inside shows");
+    cloud->add_flag("--volume", c.volume,
+                    "a volume rendering: |\u03c8|\u00b2 emitting and absorbing along each ray");
+    add_output(cloud, parsed, true, false);
+    cloud->get_option("--output")->description("the file to write (.ply .png .svg .pdf)");
+    add_memory_option(cloud, c.max_memory);
+    add_figure_options(cloud, figure, true, false, false);
+    cloud->add_option("--layout", figure.layout, "figure (the legend beside) or picture")
+        ->check(CLI::IsMember({"figure", "picture"}))
+        ->capture_default_str();
+    add_readouts_option(cloud, figure);
+    return cloud;
+}
+
+// The cloud subcommand from its options: checked (status 2 naming the option), then run.
+int cloud_command(const CLI::App& command, const CloudOptions& c, const FigureOptions& figure,
+                  Parsed& parsed) {
+    render::CloudRequest request;
+    if (std::string e = state_of_options(command, c.n, c.l, c.m, c.terms, c.basis, c.nuclear_charge,
+                                         request.state);
+        !e.empty())
+        return usage_error(e);
+    const std::optional<render::MeshView> view = render::parse_view(c.view);
+    if (!view)
+        return usage_error("--view " + c.view +
+                           ": not AZIMUTH,ELEVATION in degrees (such as 35,25), the elevation "
+                           "from -90 to 90");
+    request.view = *view;
+    request.view.cut = c.cut;
+    request.points = c.points;
+    request.seed = c.seed;
+    if (command.count("--radius")) request.radius = c.radius;
+    request.colour = c.colour == "sign" ? render::CloudColour::sign : render::CloudColour::phase;
+    request.volume = c.volume;
+    render::OutputChoices& output = parsed.output;
+    const bool ply = render::is_ply_name(output.path);
+    if (ply) {
+        for (const char* name :
+             {"--size", "--background", "--dpi", "--lang", "--layout", "--readouts", "--volume"})
+            if (command.count(name))
+                return usage_error(std::string(name) +
+                                   ": a .ply file holds the points and their colours alone");
+    } else {
+        if (request.volume && command.count("--points"))
+            return usage_error("--points: the volume rendering draws |\u03c8|\u00b2 itself");
+        if (request.volume && command.count("--seed"))
+            return usage_error("--seed: the volume rendering draws no random points");
+        if (std::string e = figure_choices(command, figure, output); !e.empty())
+            return usage_error(e);
+        if (!command.count("--size"))
+            parsed.size =
+                output.figure.layout == render::Layout::picture ? "1200x1200" : "1800x1200";
+        if (std::string e = render::parse_size(parsed.size, output.width_px, output.height_px);
+            !e.empty())
+            return usage_error(e);
+    }
+    std::optional<std::uint64_t> allowance;
+    std::optional<render::MemoryHold> hold;
+    if (std::string e = read_max_memory(c.max_memory, allowance); !e.empty()) return usage_error(e);
+    if (int refused = output_refused(output.path)) return refused;
+    // A .ply name is no picture format, so output_refused leaves it.
+    if (std::string problem = ply ? platform::output_problem(output.path) : std::string();
+        !problem.empty()) {
+        render::complain(problem);
+        return 1;
+    }
+    if (int refused =
+            memory_refused(allowance, render::cloud_memory_estimate(request, output), hold))
+        return refused;
+    return render::render_cloud(request, output);
 }
 
 // Parses the words after the program's name and runs their subcommand; the exit status. A batch
@@ -752,6 +898,8 @@ int run(std::vector<std::string> words, const Setup& setup) {
     batch->add_option("file", batch_file, "the batch file, - for standard input")->required();
     ValueOptions value_options;
     CLI::App* value = add_value_command(app, value_options);
+    CloudOptions cloud_options;
+    CLI::App* cloud = add_cloud_command(app, cloud_options, parsed, figure_options);
     try {
         // CLI11 takes the words last first.
         std::reverse(words.begin(), words.end());
@@ -771,6 +919,7 @@ int run(std::vector<std::string> words, const Setup& setup) {
         });
     }
     if (value->parsed()) return value_command(*value, value_options);
+    if (cloud->parsed()) return cloud_command(*cloud, cloud_options, figure_options, parsed);
     if (!convert->parsed() && !bounds) {
         render::complain(setup.bounds_problem);
         return 1;
