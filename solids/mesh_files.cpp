@@ -1,19 +1,610 @@
-// Stands in until the mesh files are built: every request is refused.
+// The mesh files: binary glTF through tinygltf, PLY, OBJ and STL written here, each through one
+// output file that gets its name only when whole; and the simplification, piece by piece through
+// meshoptimizer, that keeps every shell closed.
 #include "solids/mesh_files.h"
+
+#include <meshoptimizer.h>
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <sstream>
+
+#include "platform/output_file.h"
 
 namespace solids {
 
-std::optional<MeshFormat> mesh_format_of(const std::string&) {
+namespace {
+
+// Why the mesh cannot be written or simplified (triangles over vertices it does not have, other
+// counts of normals or colours than of positions, a position that is not a number); empty if fine.
+std::string mesh_problem(const Mesh& mesh) {
+    if (mesh.indices.empty()) return "the mesh has no triangles";
+    if (mesh.indices.size() % 3 != 0) return "the mesh's indices are not whole triangles";
+    const std::size_t vertices = mesh.positions.size();
+    if (vertices > std::numeric_limits<std::int32_t>::max())
+        return "the mesh has more vertices than a file can number";
+    if (!mesh.normals.empty() && mesh.normals.size() != vertices)
+        return "the mesh has " + std::to_string(mesh.normals.size()) + " normals for " +
+               std::to_string(vertices) + " vertices";
+    if (!mesh.colours.empty() && mesh.colours.size() != vertices)
+        return "the mesh has " + std::to_string(mesh.colours.size()) + " colours for " +
+               std::to_string(vertices) + " vertices";
+    for (std::uint32_t index : mesh.indices)
+        if (index >= vertices)
+            return "a triangle names vertex " + std::to_string(index) + " of " +
+                   std::to_string(vertices);
+    for (const Point3& p : mesh.positions)
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return "a vertex's position is not a number";
+    return {};
+}
+
+using Vector = std::array<double, 3>;
+
+Vector minus(const Point3& a, const Point3& b) {
+    return {double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]};
+}
+
+Vector cross(const Vector& a, const Vector& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// The unit vector along v; nothing when v has no direction.
+std::optional<Point3> unit(const Vector& v) {
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+    return Point3{float(v[0] / length), float(v[1] / length), float(v[2] / length)};
+}
+
+// A triangle's normal by the right hand over its corners (its area's direction), not normalised.
+Vector area_vector(const Mesh& mesh, std::size_t triangle) {
+    const Point3& a = mesh.positions[mesh.indices[3 * triangle]];
+    return cross(minus(mesh.positions[mesh.indices[3 * triangle + 1]], a),
+                 minus(mesh.positions[mesh.indices[3 * triangle + 2]], a));
+}
+
+// A unit normal at every vertex, as the files need them: the mesh's own, normalised again; where
+// it has none (or a zero one), the area-weighted mean of the triangles around the vertex.
+std::vector<Point3> unit_normals(const Mesh& mesh) {
+    std::vector<Point3> normals(mesh.positions.size());
+    std::vector<bool> have(mesh.positions.size(), false);
+    bool missing = false;
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+        const std::optional<Point3> own =
+            mesh.normals.empty()
+                ? std::nullopt
+                : unit({mesh.normals[v][0], mesh.normals[v][1], mesh.normals[v][2]});
+        if (own) normals[v] = *own, have[v] = true;
+        missing = missing || !own;
+    }
+    if (!missing) return normals;
+    std::vector<Vector> sums(mesh.positions.size(), Vector{0, 0, 0});
+    for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
+        const Vector area = area_vector(mesh, t);
+        for (int corner = 0; corner < 3; ++corner)
+            for (int axis = 0; axis < 3; ++axis)
+                sums[mesh.indices[3 * t + corner]][axis] += area[axis];
+    }
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v)
+        if (!have[v]) normals[v] = unit(sums[v]).value_or(Point3{0, 0, 1});
+    return normals;
+}
+
+// The factor from a0 to the file's unit: 1, or what makes the largest extent the size asked for
+// (in millimetres, or in metres for glTF).
+double file_scale(const Mesh& mesh, MeshFormat format, const MeshFileChoices& choices,
+                  std::string& problem) {
+    if (!choices.size_mm) return 1;
+    const double size_mm = *choices.size_mm;
+    if (!(size_mm > 0) || !std::isfinite(size_mm)) {
+        problem = "the size of " + std::to_string(size_mm) + " mm is not a positive number";
+        return 0;
+    }
+    Point3 low = mesh.positions[0], high = mesh.positions[0];
+    for (const Point3& p : mesh.positions)
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], p[axis]);
+            high[axis] = std::max(high[axis], p[axis]);
+        }
+    double extent = 0;
+    for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, double(high[axis]) - low[axis]);
+    if (!(extent > 0)) {
+        problem = "the mesh has no extent to scale to " + std::to_string(size_mm) + " mm";
+        return 0;
+    }
+    return (format == MeshFormat::glb ? size_mm / 1000 : size_mm) / extent;
+}
+
+Point3 scaled(const Point3& p, double scale) {
+    return {float(p[0] * scale), float(p[1] * scale), float(p[2] * scale)};
+}
+
+// The bytes of a file in pieces of about a megabyte, so that a mesh of millions of triangles
+// never stands in memory twice.
+class Chunks {
+  public:
+    explicit Chunks(platform::OutputFile& file) : file_(file) { bytes_.reserve(limit + 256); }
+    void add(std::string_view text) {
+        bytes_.append(text);
+        if (bytes_.size() >= limit) flush();
+    }
+    template <typename T>
+    void add_binary(T value) {
+        static_assert(std::endian::native == std::endian::little, "the files are little endian");
+        char raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        add({raw, sizeof(T)});
+    }
+    // A number in the shortest text that reads back as the same float.
+    void add_number(float value) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        add({text, std::size_t(end - text)});
+    }
+    void add_number(std::uint64_t value) {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        add({text, std::size_t(end - text)});
+    }
+    void flush() {
+        file_.write(bytes_);
+        bytes_.clear();
+    }
+
+  private:
+    static constexpr std::size_t limit = 1 << 20;
+    platform::OutputFile& file_;
+    std::string bytes_;
+};
+
+std::array<std::uint8_t, 3> rgb(std::uint32_t colour) {
+    return {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)};
+}
+
+void write_ply(const Mesh& mesh, double scale, platform::OutputFile& file) {
+    const std::vector<Point3> normals = unit_normals(mesh);
+    const bool coloured = !mesh.colours.empty();
+    Chunks out(file);
+    out.add("ply\nformat binary_little_endian 1.0\nelement vertex ");
+    out.add_number(std::uint64_t(mesh.positions.size()));
+    out.add(
+        "\nproperty float x\nproperty float y\nproperty float z\n"
+        "property float nx\nproperty float ny\nproperty float nz\n");
+    if (coloured) out.add("property uchar red\nproperty uchar green\nproperty uchar blue\n");
+    out.add("element face ");
+    out.add_number(std::uint64_t(mesh.triangle_count()));
+    out.add("\nproperty list uchar int vertex_indices\nend_header\n");
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+        for (float x : scaled(mesh.positions[v], scale)) out.add_binary(x);
+        for (float x : normals[v]) out.add_binary(x);
+        if (coloured)
+            for (std::uint8_t channel : rgb(mesh.colours[v])) out.add_binary(channel);
+    }
+    for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
+        out.add_binary(std::uint8_t(3));
+        for (int corner = 0; corner < 3; ++corner)
+            out.add_binary(std::int32_t(mesh.indices[3 * t + corner]));
+    }
+    out.flush();
+}
+
+void write_obj(const Mesh& mesh, double scale, platform::OutputFile& file) {
+    const std::vector<Point3> normals = unit_normals(mesh);
+    Chunks out(file);
+    out.add("# ");
+    out.add_number(std::uint64_t(mesh.positions.size()));
+    out.add(" vertices, ");
+    out.add_number(std::uint64_t(mesh.triangle_count()));
+    out.add(" triangles\n");
+    // The colour after the position, in 0 to 1, as most readers of OBJ take it.
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+        out.add("v");
+        for (float x : scaled(mesh.positions[v], scale)) out.add(" "), out.add_number(x);
+        if (!mesh.colours.empty())
+            for (std::uint8_t channel : rgb(mesh.colours[v]))
+                out.add(" "), out.add_number(float(channel) / 255.0f);
+        out.add("\n");
+    }
+    for (const Point3& n : normals) {
+        out.add("vn");
+        for (float x : n) out.add(" "), out.add_number(x);
+        out.add("\n");
+    }
+    for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
+        out.add("f");
+        for (int corner = 0; corner < 3; ++corner) {
+            const std::uint64_t number = std::uint64_t(mesh.indices[3 * t + corner]) + 1;
+            out.add(" "), out.add_number(number), out.add("//"), out.add_number(number);
+        }
+        out.add("\n");
+    }
+    out.flush();
+}
+
+void write_stl(const Mesh& mesh, double scale, platform::OutputFile& file) {
+    Chunks out(file);
+    // Readers take a header that begins with "solid" for the text form of STL.
+    std::string header = "binary STL of a surface of constant probability density";
+    header.resize(80, ' ');
+    out.add(header);
+    out.add_binary(std::uint32_t(mesh.triangle_count()));
+    for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
+        for (float x : unit(area_vector(mesh, t)).value_or(Point3{0, 0, 0})) out.add_binary(x);
+        for (int corner = 0; corner < 3; ++corner)
+            for (float x : scaled(mesh.positions[mesh.indices[3 * t + corner]], scale))
+                out.add_binary(x);
+        out.add_binary(std::uint16_t(0));
+    }
+    out.flush();
+}
+
+// glTF's vertex colours are linear; the mesh's are sRGB.
+float linear_channel(std::uint8_t channel) {
+    const double c = channel / 255.0;
+    return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+}
+
+// Appends the floats as a buffer view and an accessor of VEC3; the accessor's number.
+int add_vec3_accessor(tinygltf::Model& model, const std::vector<Point3>& values, bool bounds) {
+    std::vector<unsigned char>& data = model.buffers[0].data;
+    tinygltf::BufferView view;
+    view.buffer = 0;
+    view.byteOffset = data.size();
+    view.byteLength = values.size() * sizeof(Point3);
+    view.target = TINYGLTF_TARGET_ARRAY_BUFFER;
+    data.resize(data.size() + view.byteLength);
+    std::memcpy(data.data() + view.byteOffset, values.data(), view.byteLength);
+    model.bufferViews.push_back(view);
+
+    tinygltf::Accessor accessor;
+    accessor.bufferView = int(model.bufferViews.size()) - 1;
+    accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+    accessor.type = TINYGLTF_TYPE_VEC3;
+    accessor.count = values.size();
+    if (bounds) {
+        accessor.minValues.assign(3, std::numeric_limits<double>::infinity());
+        accessor.maxValues.assign(3, -std::numeric_limits<double>::infinity());
+        for (const Point3& p : values)
+            for (int axis = 0; axis < 3; ++axis) {
+                accessor.minValues[axis] = std::min(accessor.minValues[axis], double(p[axis]));
+                accessor.maxValues[axis] = std::max(accessor.maxValues[axis], double(p[axis]));
+            }
+    }
+    model.accessors.push_back(accessor);
+    return int(model.accessors.size()) - 1;
+}
+
+// The binary glTF in memory: one mesh of one primitive, its positions (with their bounds),
+// normals, linear vertex colours and indices in one buffer, under a node that turns the mesh's z
+// axis into glTF's up.
+std::string glb_bytes(const Mesh& mesh, double scale) {
+    tinygltf::Model model;
+    model.asset.version = "2.0";
+    model.asset.generator = "orbita-render";
+    model.buffers.resize(1);
+
+    std::vector<Point3> positions(mesh.positions.size());
+    std::transform(mesh.positions.begin(), mesh.positions.end(), positions.begin(),
+                   [scale](const Point3& p) { return scaled(p, scale); });
+    tinygltf::Primitive primitive;
+    primitive.mode = TINYGLTF_MODE_TRIANGLES;
+    primitive.attributes["POSITION"] = add_vec3_accessor(model, positions, true);
+    primitive.attributes["NORMAL"] = add_vec3_accessor(model, unit_normals(mesh), false);
+    if (!mesh.colours.empty()) {
+        std::vector<Point3> colours(mesh.colours.size());
+        std::transform(mesh.colours.begin(), mesh.colours.end(), colours.begin(),
+                       [](std::uint32_t colour) {
+                           const auto [r, g, b] = rgb(colour);
+                           return Point3{linear_channel(r), linear_channel(g), linear_channel(b)};
+                       });
+        primitive.attributes["COLOR_0"] = add_vec3_accessor(model, colours, false);
+    }
+
+    std::vector<unsigned char>& data = model.buffers[0].data;
+    tinygltf::BufferView index_view;
+    index_view.buffer = 0;
+    index_view.byteOffset = data.size();
+    index_view.byteLength = mesh.indices.size() * sizeof(std::uint32_t);
+    index_view.target = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
+    data.resize(data.size() + index_view.byteLength);
+    std::memcpy(data.data() + index_view.byteOffset, mesh.indices.data(), index_view.byteLength);
+    model.bufferViews.push_back(index_view);
+    tinygltf::Accessor indices;
+    indices.bufferView = int(model.bufferViews.size()) - 1;
+    indices.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    indices.type = TINYGLTF_TYPE_SCALAR;
+    indices.count = mesh.indices.size();
+    model.accessors.push_back(indices);
+    primitive.indices = int(model.accessors.size()) - 1;
+
+    // The colours at the vertices carry the picture; the material only makes the surface matte.
+    tinygltf::Material material;
+    material.pbrMetallicRoughness.metallicFactor = 0;
+    material.pbrMetallicRoughness.roughnessFactor = 0.6;
+    model.materials.push_back(material);
+    primitive.material = 0;
+
+    tinygltf::Mesh gltf_mesh;
+    gltf_mesh.primitives.push_back(primitive);
+    model.meshes.push_back(gltf_mesh);
+    tinygltf::Node node;
+    node.mesh = 0;
+    // A quarter turn about x: the mesh's z (the axis of m) becomes glTF's y, which is up.
+    node.rotation = {-std::sqrt(0.5), 0, 0, std::sqrt(0.5)};
+    model.nodes.push_back(node);
+    tinygltf::Scene scene;
+    scene.nodes.push_back(0);
+    model.scenes.push_back(scene);
+    model.defaultScene = 0;
+
+    std::ostringstream stream;
+    tinygltf::TinyGLTF writer;
+    if (!writer.WriteGltfSceneToStream(&model, stream, false, true)) return {};
+    return std::move(stream).str();
+}
+
+// The Euler characteristic (vertices - edges + faces) of triangles that close up: every edge in
+// exactly two of them, once each way (so that they also agree on which side is out), none with a
+// corner twice; nothing when they do not.
+std::optional<long> closed_characteristic(const std::vector<std::uint32_t>& indices) {
+    std::vector<std::uint64_t> edges;
+    edges.reserve(indices.size());
+    for (std::size_t t = 0; t < indices.size(); t += 3)
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const std::uint64_t from = indices[t + corner], to = indices[t + (corner + 1) % 3];
+            if (from == to) return std::nullopt;
+            edges.push_back(from << 32 | to);
+        }
+    std::sort(edges.begin(), edges.end());
+    if (std::adjacent_find(edges.begin(), edges.end()) != edges.end()) return std::nullopt;
+    for (std::uint64_t edge : edges)
+        if (!std::binary_search(edges.begin(), edges.end(), edge << 32 | edge >> 32))
+            return std::nullopt;
+    std::vector<std::uint32_t> vertices = indices;
+    std::sort(vertices.begin(), vertices.end());
+    const auto vertex_count = std::unique(vertices.begin(), vertices.end()) - vertices.begin();
+    return long(vertex_count) - long(edges.size() / 2) + long(indices.size() / 3);
+}
+
+// A connected piece of the mesh: its triangles over the welded vertices, and the Euler
+// characteristic of a closed one (a shell: 2 for a sphere, 0 for a torus).
+struct Piece {
+    std::vector<std::uint32_t> indices{};
+    std::optional<long> characteristic{};
+
+    std::size_t triangles() const { return indices.size() / 3; }
+    // The fewest triangles that make a closed surface of its kind: 2 (v - c) for the fewest
+    // vertices v = (7 + sqrt(49 - 24 c)) / 2 that triangulate it (4 for a sphere, 14 for a
+    // torus); for an open piece a tetrahedron's 4 too. A piece of fewer stays as it is.
+    std::size_t least_triangles() const {
+        std::size_t least = 4;
+        if (characteristic && *characteristic < 2) {
+            const long c = *characteristic;
+            const auto vertices = long(std::ceil((7 + std::sqrt(49.0 - 24.0 * double(c))) / 2));
+            least = std::size_t(2 * (vertices - c));
+        }
+        return std::min(triangles(), least);
+    }
+};
+
+// The pieces in the order of their first triangles.
+std::vector<Piece> connected_pieces(const std::vector<std::uint32_t>& indices,
+                                    std::size_t vertex_count) {
+    std::vector<std::uint32_t> parent(vertex_count);
+    std::iota(parent.begin(), parent.end(), 0u);
+    auto root = [&parent](std::uint32_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    for (std::size_t t = 0; t < indices.size(); t += 3)
+        for (std::size_t corner = 1; corner < 3; ++corner)
+            parent[root(indices[t + corner])] = root(indices[t]);
+    std::vector<std::int64_t> piece_of_root(vertex_count, -1);
+    std::vector<Piece> pieces;
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        std::int64_t& piece = piece_of_root[root(indices[t])];
+        if (piece < 0) piece = std::int64_t(pieces.size()), pieces.emplace_back();
+        pieces[std::size_t(piece)].indices.insert(pieces[std::size_t(piece)].indices.end(),
+                                                  indices.begin() + std::ptrdiff_t(t),
+                                                  indices.begin() + std::ptrdiff_t(t + 3));
+    }
+    for (Piece& piece : pieces) piece.characteristic = closed_characteristic(piece.indices);
+    return pieces;
+}
+
+// The budget shared over the pieces that may still change: each its least, the rest by the
+// triangles it has beyond that, never more than it has. The budget covers their least.
+std::vector<std::size_t> shares(const std::vector<Piece>& pieces, const std::vector<bool>& changing,
+                                std::size_t budget) {
+    std::size_t least = 0, beyond = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (changing[i]) {
+            least += pieces[i].least_triangles();
+            beyond += pieces[i].triangles() - pieces[i].least_triangles();
+        }
+    const long double spare = static_cast<long double>(budget - least);
+    std::vector<std::size_t> targets(pieces.size(), 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!changing[i]) continue;
+        const std::size_t own_beyond = pieces[i].triangles() - pieces[i].least_triangles();
+        const std::size_t extra =
+            beyond == 0 ? 0 : static_cast<std::size_t>(spare * own_beyond / beyond);
+        targets[i] = pieces[i].least_triangles() + std::min(extra, own_beyond);
+    }
+    return targets;
+}
+
+// The piece simplified to at most target triangles where the simplifier can, a border (where it
+// has one) kept in place. A closed piece stays closed and of its kind (a torus stays a torus):
+// where the simplifier would open or fill it at the target it gets a larger one, up to the piece
+// as it was.
+std::vector<std::uint32_t> simplified_piece(const Piece& piece, const Mesh& mesh,
+                                            std::size_t target) {
+    if (target >= piece.triangles()) return piece.indices;
+    // The piece over vertices of its own, so that the simplifier's work is the piece's size.
+    std::vector<std::uint32_t> used = piece.indices;
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::vector<Point3> positions(used.size());
+    for (std::size_t v = 0; v < used.size(); ++v) positions[v] = mesh.positions[used[v]];
+    std::vector<std::uint32_t> local(piece.indices.size());
+    for (std::size_t k = 0; k < local.size(); ++k)
+        local[k] = std::uint32_t(std::lower_bound(used.begin(), used.end(), piece.indices[k]) -
+                                 used.begin());
+
+    // No bound on the error: the budget decides how far the piece is simplified.
+    constexpr float any_error = 1e10f;
+    std::vector<std::uint32_t> simplified(local.size());
+    for (std::size_t aim = target; aim < piece.triangles(); aim += aim / 4 + 1) {
+        const std::size_t count = meshopt_simplify(
+            simplified.data(), local.data(), local.size(), positions[0].data(), positions.size(),
+            sizeof(Point3), 3 * aim, any_error, meshopt_SimplifyLockBorder, nullptr);
+        std::vector<std::uint32_t> result(simplified.begin(),
+                                          simplified.begin() + std::ptrdiff_t(count));
+        if (count == 0 ||
+            (piece.characteristic && closed_characteristic(result) != piece.characteristic))
+            continue;
+        for (std::uint32_t& index : result) index = used[index];
+        return result;
+    }
+    return piece.indices;
+}
+
+std::string pieces_named(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " separate piece" : " separate pieces");
+}
+
+// The pieces' triangles as one mesh over the vertices they use, each with its normal and colour:
+// the triangles in the vertex cache's order, the vertices in the order the triangles use them.
+Mesh assembled(const Mesh& mesh, const std::vector<std::vector<std::uint32_t>>& pieces) {
+    std::vector<std::uint32_t> indices;
+    for (const auto& piece : pieces) indices.insert(indices.end(), piece.begin(), piece.end());
+    std::vector<std::uint32_t> ordered(indices.size());
+    meshopt_optimizeVertexCache(ordered.data(), indices.data(), indices.size(),
+                                mesh.positions.size());
+    std::vector<std::uint32_t> remap(mesh.positions.size());
+    const std::size_t kept = meshopt_optimizeVertexFetchRemap(remap.data(), ordered.data(),
+                                                              ordered.size(), remap.size());
+    Mesh out;
+    out.positions.resize(kept);
+    out.normals.resize(mesh.normals.empty() ? 0 : kept);
+    out.colours.resize(mesh.colours.empty() ? 0 : kept);
+    for (std::size_t v = 0; v < remap.size(); ++v) {
+        if (remap[v] == ~0u) continue;
+        out.positions[remap[v]] = mesh.positions[v];
+        if (!out.normals.empty()) out.normals[remap[v]] = mesh.normals[v];
+        if (!out.colours.empty()) out.colours[remap[v]] = mesh.colours[v];
+    }
+    out.indices.resize(ordered.size());
+    for (std::size_t k = 0; k < ordered.size(); ++k) out.indices[k] = remap[ordered[k]];
+    return out;
+}
+
+}  // namespace
+
+std::optional<MeshFormat> mesh_format_of(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "glb") return MeshFormat::glb;
+    if (extension == "ply") return MeshFormat::ply;
+    if (extension == "obj") return MeshFormat::obj;
+    if (extension == "stl") return MeshFormat::stl;
     return std::nullopt;
 }
 
-std::string write_mesh_file(const Mesh&, const std::string& path, MeshFormat,
-                            const MeshFileChoices&) {
-    return path + ": mesh files are not built yet";
+std::string write_mesh_file(const Mesh& mesh, const std::string& path, MeshFormat format,
+                            const MeshFileChoices& choices) {
+    std::string problem = mesh_problem(mesh);
+    const double scale = problem.empty() ? file_scale(mesh, format, choices, problem) : 0;
+    if (!problem.empty()) return "cannot write " + path + ": " + problem;
+    std::string glb;
+    if (format == MeshFormat::glb) {
+        glb = glb_bytes(mesh, scale);
+        if (glb.empty()) return "cannot write " + path + ": the glTF could not be put together";
+    }
+    platform::OutputFile file;
+    std::string error;
+    if (!file.open(path, error)) return error;
+    switch (format) {
+        case MeshFormat::glb:
+            file.write(glb);
+            break;
+        case MeshFormat::ply:
+            write_ply(mesh, scale, file);
+            break;
+        case MeshFormat::obj:
+            write_obj(mesh, scale, file);
+            break;
+        case MeshFormat::stl:
+            write_stl(mesh, scale, file);
+            break;
+    }
+    if (!file.commit(error)) return error;
+    return {};
 }
 
-Mesh simplified_mesh(const Mesh& mesh, std::size_t, std::string& error) {
-    error = "simplification is not built yet";
+Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error) {
+    error.clear();
+    if (const std::string problem = mesh_problem(mesh); !problem.empty()) {
+        error = "cannot simplify the mesh: " + problem;
+        return mesh;
+    }
+    if (mesh.triangle_count() <= max_triangles) return mesh;
+    // Vertices at one place are one vertex to the pieces and to the simplifier, so that a seam
+    // where the mesh repeats a vertex (for the end of a revolution) is no border.
+    std::vector<std::uint32_t> welded(mesh.indices.size());
+    meshopt_generateShadowIndexBuffer(welded.data(), mesh.indices.data(), mesh.indices.size(),
+                                      mesh.positions.data(), mesh.positions.size(), sizeof(Point3),
+                                      sizeof(Point3));
+    std::vector<Piece> pieces = connected_pieces(welded, mesh.positions.size());
+    std::size_t needed = 0;
+    for (const Piece& piece : pieces) needed += piece.least_triangles();
+    if (max_triangles < needed) {
+        error = "a budget of " + std::to_string(max_triangles) + " triangles is below the " +
+                std::to_string(needed) + " that the mesh's " + pieces_named(pieces.size()) +
+                " need to stay closed";
+        return mesh;
+    }
+
+    // Each piece gets a share of the budget by its size; a piece the simplifier cannot bring down
+    // to its share keeps what it reached, and the others share what is left, a few times over.
+    std::vector<std::size_t> targets =
+        shares(pieces, std::vector<bool>(pieces.size(), true), max_triangles);
+    std::vector<std::vector<std::uint32_t>> results(pieces.size());
+    std::vector<bool> open_to_change(pieces.size(), true);
+    for (int round = 0; round < 4; ++round) {
+        std::size_t total = 0, fixed = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (open_to_change[i]) results[i] = simplified_piece(pieces[i], mesh, targets[i]);
+            total += results[i].size() / 3;
+        }
+        if (total <= max_triangles) return assembled(mesh, results);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (results[i].size() / 3 > targets[i]) open_to_change[i] = false;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (!open_to_change[i]) fixed += results[i].size() / 3;
+        std::size_t others_need = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (open_to_change[i]) others_need += pieces[i].least_triangles();
+        if (fixed + others_need > max_triangles) break;
+        targets = shares(pieces, open_to_change, max_triangles - fixed);
+    }
+    std::size_t reached = 0;
+    for (const auto& result : results) reached += result.size() / 3;
+    error = "the mesh cannot be simplified to " + std::to_string(max_triangles) +
+            " triangles with its " + pieces_named(pieces.size()) +
+            " closed: the simplifier keeps " + std::to_string(reached);
     return mesh;
 }
 
