@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <sstream>
@@ -443,10 +444,91 @@ std::vector<std::size_t> shares(const std::vector<Piece>& pieces, const std::vec
     return targets;
 }
 
+// The vertices where triangles do not close up into a surface: the ends of an edge that is not
+// in exactly one triangle each way, the corners of a triangle with a corner twice, and a vertex
+// where the triangles around it make more than one fan (two sheets touching at a point).
+std::vector<std::uint32_t> unclosed_vertices(const std::vector<std::uint32_t>& indices) {
+    // Each corner as (vertex, next corner, corner before), sorted: the fan around a vertex.
+    std::vector<std::array<std::uint32_t, 3>> corners;
+    corners.reserve(indices.size());
+    for (std::size_t t = 0; t < indices.size(); t += 3)
+        for (std::size_t k = 0; k < 3; ++k)
+            corners.push_back({indices[t + k], indices[t + (k + 1) % 3], indices[t + (k + 2) % 3]});
+    std::sort(corners.begin(), corners.end());
+    auto find = [&corners](std::uint32_t from, std::uint32_t to) {
+        const auto at = std::lower_bound(corners.begin(), corners.end(), std::array{from, to, 0u});
+        return at != corners.end() && (*at)[0] == from && (*at)[1] == to ? at : corners.end();
+    };
+    std::vector<std::uint32_t> bad;
+    for (auto fan = corners.begin(); fan != corners.end();) {
+        const std::uint32_t v = (*fan)[0];
+        auto fan_end = fan;
+        bool closed = true;
+        for (; fan_end != corners.end() && (*fan_end)[0] == v; ++fan_end) {
+            const auto [from, to, before] = *fan_end;
+            const bool twice = fan_end + 1 != corners.end() && (*(fan_end + 1))[0] == v &&
+                               (*(fan_end + 1))[1] == to;
+            if (from == to || to == before || twice || find(to, from) == corners.end()) {
+                closed = false;
+                bad.push_back(to);
+            }
+        }
+        // Around a vertex of a closed surface the corners follow one another in one cycle.
+        if (closed) {
+            std::size_t steps = 0;
+            std::uint32_t next = (*fan)[1];
+            do {
+                next = (*find(v, next))[2];
+                ++steps;
+            } while (next != (*fan)[1] && steps <= std::size_t(fan_end - fan));
+            closed = steps == std::size_t(fan_end - fan);
+        }
+        if (!closed) bad.push_back(v);
+        fan = fan_end;
+    }
+    std::sort(bad.begin(), bad.end());
+    bad.erase(std::unique(bad.begin(), bad.end()), bad.end());
+    return bad;
+}
+
+// The triangles less the fins the simplifier leaves where it folds the surface onto itself: two
+// triangles over the same three corners, facing apart. Taking both away takes each of their
+// edges once each way, so the surface around stays closed.
+std::vector<std::uint32_t> without_fins(const std::vector<std::uint32_t>& indices) {
+    // Each triangle by its corners in order, with whether its order turns them the other way.
+    std::vector<std::pair<std::array<std::uint32_t, 3>, std::size_t>> by_corners;
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        std::array<std::uint32_t, 3> corners{indices[t], indices[t + 1], indices[t + 2]};
+        std::sort(corners.begin(), corners.end());
+        by_corners.emplace_back(corners, t);
+    }
+    std::sort(by_corners.begin(), by_corners.end());
+    // Whether the triangle at t runs through its corners in their sorted order's turn.
+    auto turn = [&indices](std::size_t t) {
+        const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        return (a < b) + (b < c) + (c < a) == 2;
+    };
+    std::vector<bool> dropped(indices.size() / 3, false);
+    for (std::size_t k = 0; k + 1 < by_corners.size(); ++k) {
+        const bool pair =
+            by_corners[k].first == by_corners[k + 1].first &&
+            (k + 2 == by_corners.size() || by_corners[k + 2].first != by_corners[k].first) &&
+            (k == 0 || by_corners[k - 1].first != by_corners[k].first);
+        if (pair && turn(by_corners[k].second) != turn(by_corners[k + 1].second))
+            dropped[by_corners[k].second / 3] = dropped[by_corners[k + 1].second / 3] = true;
+    }
+    std::vector<std::uint32_t> kept;
+    kept.reserve(indices.size());
+    for (std::size_t t = 0; t < indices.size(); t += 3)
+        if (!dropped[t / 3]) kept.insert(kept.end(), &indices[t], &indices[t + 3]);
+    return kept;
+}
+
 // The piece simplified to at most target triangles where the simplifier can, a border (where it
 // has one) kept in place. A closed piece stays closed and of its kind (a torus stays a torus):
-// where the simplifier would open or fill it at the target it gets a larger one, up to the piece
-// as it was.
+// where the simplifier leaves it open or pinched, the piece's own triangles around those places
+// are kept as they were, the border to them locked, and the rest simplified again; the piece
+// then keeps more triangles than the target.
 std::vector<std::uint32_t> simplified_piece(const Piece& piece, const Mesh& mesh,
                                             std::size_t target) {
     if (target >= piece.triangles()) return piece.indices;
@@ -460,21 +542,68 @@ std::vector<std::uint32_t> simplified_piece(const Piece& piece, const Mesh& mesh
     for (std::size_t k = 0; k < local.size(); ++k)
         local[k] = std::uint32_t(std::lower_bound(used.begin(), used.end(), piece.indices[k]) -
                                  used.begin());
+    auto global = [&used](std::vector<std::uint32_t> indices) {
+        for (std::uint32_t& index : indices) index = used[index];
+        return indices;
+    };
 
-    // No bound on the error: the budget decides how far the piece is simplified.
-    constexpr float any_error = 1e10f;
-    std::vector<std::uint32_t> simplified(local.size());
-    for (std::size_t aim = target; aim < piece.triangles(); aim += aim / 4 + 1) {
-        const std::size_t count = meshopt_simplify(
-            simplified.data(), local.data(), local.size(), positions[0].data(), positions.size(),
-            sizeof(Point3), 3 * aim, any_error, meshopt_SimplifyLockBorder, nullptr);
-        std::vector<std::uint32_t> result(simplified.begin(),
-                                          simplified.begin() + std::ptrdiff_t(count));
-        if (count == 0 ||
-            (piece.characteristic && closed_characteristic(result) != piece.characteristic))
+    // The triangles around each vertex of the piece, for growing the places kept ring by ring.
+    std::vector<std::uint32_t> first_around(used.size() + 1, 0), around(local.size());
+    for (std::uint32_t v : local) ++first_around[v + 1];
+    std::partial_sum(first_around.begin(), first_around.end(), first_around.begin());
+    {
+        std::vector<std::uint32_t> filled(first_around.begin(), first_around.end() - 1);
+        for (std::size_t k = 0; k < local.size(); ++k)
+            around[filled[local[k]]++] = std::uint32_t(k / 3);
+    }
+
+    std::vector<bool> kept_vertex(used.size(), false);
+    std::vector<std::uint32_t> free, kept, simplified(local.size()), frontier;
+    // Each round keeps the piece's triangles within twice as many rings of the places the round
+    // before left open or pinched. Where the piece closed up but not as its kind (a torus too
+    // coarse at its target fills in), the next round keeps nothing and aims a quarter higher.
+    std::size_t target_now = target;
+    std::size_t rings = 1;
+    while (kept.size() < local.size() && target_now < piece.triangles()) {
+        free.clear(), kept.clear();
+        for (std::size_t t = 0; t < local.size(); t += 3) {
+            const bool keep =
+                kept_vertex[local[t]] || kept_vertex[local[t + 1]] || kept_vertex[local[t + 2]];
+            (keep ? kept : free).insert((keep ? kept : free).end(), &local[t], &local[t + 3]);
+        }
+        const std::size_t aim = target_now > kept.size() / 3 + 4 ? target_now - kept.size() / 3 : 4;
+        // No bound on the error: the budget decides how far the piece is simplified.
+        constexpr float any_error = 1e10f;
+        std::vector<std::uint32_t> result = free;
+        if (3 * aim < free.size()) {
+            const std::size_t count = meshopt_simplify(
+                simplified.data(), free.data(), free.size(), positions[0].data(), positions.size(),
+                sizeof(Point3), 3 * aim, any_error, meshopt_SimplifyLockBorder, nullptr);
+            result = without_fins({simplified.begin(), simplified.begin() + std::ptrdiff_t(count)});
+        }
+        result.insert(result.end(), kept.begin(), kept.end());
+        if (!piece.characteristic) return result.empty() ? piece.indices : global(result);
+        if (closed_characteristic(result) == piece.characteristic) return global(result);
+
+        frontier = unclosed_vertices(result);
+        if (frontier.empty()) {
+            target_now += target_now / 4 + 1;
+            std::fill(kept_vertex.begin(), kept_vertex.end(), false);
+            rings = 1;
             continue;
-        for (std::uint32_t& index : result) index = used[index];
-        return result;
+        }
+        for (std::uint32_t v : frontier) kept_vertex[v] = true;
+        for (std::size_t ring = 0; ring < rings && !frontier.empty(); ++ring) {
+            std::vector<std::uint32_t> next;
+            for (std::uint32_t v : frontier)
+                for (std::uint32_t k = first_around[v]; k < first_around[v + 1]; ++k)
+                    for (std::size_t corner = 0; corner < 3; ++corner) {
+                        const std::uint32_t w = local[3 * std::size_t(around[k]) + corner];
+                        if (!kept_vertex[w]) kept_vertex[w] = true, next.push_back(w);
+                    }
+            frontier = std::move(next);
+        }
+        rings *= 2;
     }
     return piece.indices;
 }
@@ -555,6 +684,14 @@ std::string write_mesh_file(const Mesh& mesh, const std::string& path, MeshForma
 }
 
 Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error) {
+    return simplified_mesh(mesh, max_triangles, error,
+                           [](std::size_t count, const std::function<void(std::size_t)>& task) {
+                               for (std::size_t i = 0; i < count; ++i) task(i);
+                           });
+}
+
+Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error,
+                     const numerics::ParallelFor& parallel_for) {
     error.clear();
     if (const std::string problem = mesh_problem(mesh); !problem.empty()) {
         error = "cannot simplify the mesh: " + problem;
@@ -584,11 +721,11 @@ Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& e
     std::vector<std::vector<std::uint32_t>> results(pieces.size());
     std::vector<bool> open_to_change(pieces.size(), true);
     for (int round = 0; round < 4; ++round) {
-        std::size_t total = 0, fixed = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
+        parallel_for(pieces.size(), [&](std::size_t i) {
             if (open_to_change[i]) results[i] = simplified_piece(pieces[i], mesh, targets[i]);
-            total += results[i].size() / 3;
-        }
+        });
+        std::size_t total = 0, fixed = 0;
+        for (const auto& result : results) total += result.size() / 3;
         if (total <= max_triangles) return assembled(mesh, results);
         for (std::size_t i = 0; i < pieces.size(); ++i)
             if (results[i].size() / 3 > targets[i]) open_to_change[i] = false;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "numerics/tables.h"
 #include "solids/mesh.h"
 
 namespace solids {
@@ -29,5 +30,8 @@ std::string write_mesh_file(const Mesh& mesh, const std::string& path, MeshForma
 // closed and present; error is set, and the mesh returned unchanged, when the budget is below what
 // the pieces need.
 Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error);
+// The same, the pieces simplified side by side through parallel_for.
+Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error,
+                     const numerics::ParallelFor& parallel_for);
 
 }  // namespace solids

@@ -8,6 +8,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <numbers>
 #include <numeric>
 #include <sstream>
+#include <thread>
 
 #include "tests/solids/test_meshes.h"
 #include "tests/support/pc_fixture.h"
@@ -378,41 +380,66 @@ void expect_vertices_kept(const Mesh& simplified, const Mesh& original) {
     }
 }
 
-TEST(SimplifiedMeshTest, KeepsEveryShellClosedWithinTheBudget) {
-    const Mesh mesh = three_shells();
-    ASSERT_GT(mesh.triangle_count(), 4000u);
-    // Down to a tenth and to a fortieth: the torus then needs more than its share to stay a torus.
-    for (std::size_t budget : {std::size_t(450), std::size_t(110)}) {
-        std::string error;
-        const Mesh simplified = simplified_mesh(mesh, budget, error);
-        EXPECT_EQ(error, "") << budget;
-        EXPECT_LE(simplified.triangle_count(), budget);
-        EXPECT_GE(simplified.triangle_count(), budget * 8 / 10) << budget;
-        const Shells shells = shells_of(corner_positions(simplified));
-        EXPECT_EQ(shells.count, 3u) << budget;
-        EXPECT_TRUE(shells.all_closed) << budget;
-        EXPECT_EQ(shells.characteristic, 2 + 2 + 0) << budget;
-        expect_vertices_kept(simplified, mesh);
-        // Each vertex once: the result carries no vertex no triangle uses.
-        std::vector<bool> used(simplified.positions.size(), false);
-        for (std::uint32_t index : simplified.indices) used[index] = true;
-        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
-    }
-}
-
-TEST(SimplifiedMeshTest, ManySmallShellsBesideALargeOneAllStay) {
-    // Forty thin nested shells and a large sphere, as the radial nodes of a high state give.
+// Forty thin nested shells and a large sphere, as the radial nodes of a high state give them.
+Mesh nested_shells() {
     std::vector<Mesh> parts;
     for (int k = 0; k < 40; ++k) parts.push_back(sphere(1 + 0.05f * k, 8, 12, 0x102030));
     parts.push_back(sphere(20, 100, 200, 0x405060));
-    const Mesh mesh = joined(parts);
+    return joined(parts);
+}
+
+TEST(SimplifiedMeshTest, KeepsEveryShellClosedAndOfItsKindWithinTheBudget) {
+    const struct {
+        const char* what;
+        Mesh mesh;
+        std::size_t budget;
+        std::size_t shells;
+        long characteristic;
+    } cases[] = {
+        {"two spheres and a torus to a tenth", three_shells(), 450, 3, 2 + 2 + 0},
+        // The torus then needs more than its share to stay a torus.
+        {"two spheres and a torus to a fortieth", three_shells(), 110, 3, 2 + 2 + 0},
+        // Part-way down, the simplifier folds a fine sphere onto itself in places (pairs of
+        // triangles back to back, edges of four): those are mended or kept as they were.
+        {"a fine sphere to less than a half", sphere(100, 120, 240, 0x808080), 25000, 1, 2},
+        {"a fine sphere to a tenth", sphere(100, 120, 240, 0x808080), 6000, 1, 2},
+        {"forty small shells beside a large one", nested_shells(), 2000, 41, 41 * 2},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const Mesh simplified = simplified_mesh(c.mesh, c.budget, error);
+        EXPECT_EQ(error, "") << c.what;
+        EXPECT_LE(simplified.triangle_count(), c.budget) << c.what;
+        EXPECT_GE(simplified.triangle_count(), c.budget * 8 / 10) << c.what;
+        const Shells shells = shells_of(corner_positions(simplified));
+        EXPECT_EQ(shells.count, c.shells) << c.what;
+        EXPECT_TRUE(shells.all_closed) << c.what;
+        EXPECT_EQ(shells.characteristic, c.characteristic) << c.what;
+        expect_vertices_kept(simplified, c.mesh);
+        // Each vertex once: the result carries no vertex no triangle uses.
+        std::vector<bool> used(simplified.positions.size(), false);
+        for (std::uint32_t index : simplified.indices) used[index] = true;
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << c.what;
+    }
+}
+
+TEST(SimplifiedMeshTest, FourThreadsGiveTheSameMesh) {
+    const numerics::ParallelFor four_threads = [](std::size_t count,
+                                                  const std::function<void(std::size_t)>& task) {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (std::size_t i; (i = next++) < count;) task(i);
+            });
+        for (std::thread& thread : threads) thread.join();
+    };
+    const Mesh mesh = nested_shells();
     std::string error;
-    const Mesh simplified = simplified_mesh(mesh, 2000, error);
-    EXPECT_EQ(error, "");
-    EXPECT_LE(simplified.triangle_count(), 2000u);
-    const Shells shells = shells_of(corner_positions(simplified));
-    EXPECT_EQ(shells.count, 41u);
-    EXPECT_TRUE(shells.all_closed);
+    const Mesh serial = simplified_mesh(mesh, 2000, error);
+    const Mesh threaded = simplified_mesh(mesh, 2000, error, four_threads);
+    EXPECT_EQ(threaded.indices, serial.indices);
+    EXPECT_EQ(threaded.positions, serial.positions);
 }
 
 TEST(SimplifiedMeshTest, ABudgetBelowWhatThePiecesNeedIsRefused) {
