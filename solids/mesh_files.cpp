@@ -106,8 +106,10 @@ double file_scale(const Mesh& mesh, MeshFormat format, const MeshFileChoices& ch
                   std::string& problem) {
     if (!choices.size_mm) return 1;
     const double size_mm = *choices.size_mm;
+    char text[32];
+    const std::string size_text(text, std::to_chars(text, text + sizeof text, size_mm).ptr);
     if (!(size_mm > 0) || !std::isfinite(size_mm)) {
-        problem = "the size of " + std::to_string(size_mm) + " mm is not a positive number";
+        problem = "the size of " + size_text + " mm is not a positive number";
         return 0;
     }
     Point3 low = mesh.positions[0], high = mesh.positions[0];
@@ -119,7 +121,7 @@ double file_scale(const Mesh& mesh, MeshFormat format, const MeshFileChoices& ch
     double extent = 0;
     for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, double(high[axis]) - low[axis]);
     if (!(extent > 0)) {
-        problem = "the mesh has no extent to scale to " + std::to_string(size_mm) + " mm";
+        problem = "the mesh has no extent to scale to " + size_text + " mm";
         return 0;
     }
     return (format == MeshFormat::glb ? size_mm / 1000 : size_mm) / extent;
@@ -659,6 +661,11 @@ std::string write_mesh_file(const Mesh& mesh, const std::string& path, MeshForma
     if (!problem.empty()) return "cannot write " + path + ": " + problem;
     std::string glb;
     if (format == MeshFormat::glb) {
+        // A binary glTF counts its length in 32 bits; its JSON takes a few kilobytes.
+        const std::size_t data_bytes = mesh.positions.size() * 3 * sizeof(Point3) +
+                                       mesh.indices.size() * sizeof(std::uint32_t);
+        if (data_bytes > std::numeric_limits<std::uint32_t>::max() - (1u << 20))
+            return "cannot write " + path + ": the mesh is too large for a binary glTF (4 GB)";
         glb = glb_bytes(mesh, scale);
         if (glb.empty()) return "cannot write " + path + ": the glTF could not be put together";
     }
