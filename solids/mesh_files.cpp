@@ -399,6 +399,16 @@ struct Piece {
     }
 };
 
+// The triangles over one vertex at each place: to the pieces and to the simplifier a seam where
+// the mesh repeats a vertex (for the end of a revolution) is then no border.
+std::vector<std::uint32_t> welded_indices(const Mesh& mesh) {
+    std::vector<std::uint32_t> welded(mesh.indices.size());
+    meshopt_generateShadowIndexBuffer(welded.data(), mesh.indices.data(), mesh.indices.size(),
+                                      mesh.positions.data(), mesh.positions.size(), sizeof(Point3),
+                                      sizeof(Point3));
+    return welded;
+}
+
 // The pieces in the order of their first triangles.
 std::vector<Piece> connected_pieces(const std::vector<std::uint32_t>& indices,
                                     std::size_t vertex_count) {
@@ -690,6 +700,16 @@ std::string write_mesh_file(const Mesh& mesh, const std::string& path, MeshForma
     return {};
 }
 
+MeshPieces mesh_pieces(const Mesh& mesh) {
+    if (!mesh_problem(mesh).empty()) return {};
+    MeshPieces counted;
+    for (const Piece& piece : connected_pieces(welded_indices(mesh), mesh.positions.size())) {
+        ++counted.pieces;
+        counted.closed += piece.characteristic.has_value();
+    }
+    return counted;
+}
+
 Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error) {
     return simplified_mesh(mesh, max_triangles, error,
                            [](std::size_t count, const std::function<void(std::size_t)>& task) {
@@ -705,13 +725,7 @@ Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& e
         return mesh;
     }
     if (mesh.triangle_count() <= max_triangles) return mesh;
-    // Vertices at one place are one vertex to the pieces and to the simplifier, so that a seam
-    // where the mesh repeats a vertex (for the end of a revolution) is no border.
-    std::vector<std::uint32_t> welded(mesh.indices.size());
-    meshopt_generateShadowIndexBuffer(welded.data(), mesh.indices.data(), mesh.indices.size(),
-                                      mesh.positions.data(), mesh.positions.size(), sizeof(Point3),
-                                      sizeof(Point3));
-    std::vector<Piece> pieces = connected_pieces(welded, mesh.positions.size());
+    std::vector<Piece> pieces = connected_pieces(welded_indices(mesh), mesh.positions.size());
     std::size_t needed = 0;
     for (const Piece& piece : pieces) needed += piece.least_triangles();
     if (max_triangles < needed) {

@@ -26,6 +26,14 @@ struct MeshFileChoices {
 std::string write_mesh_file(const Mesh& mesh, const std::string& path, MeshFormat format,
                             const MeshFileChoices& choices);
 
+// The separate pieces of the mesh (vertices at one place joined, as a slicer reads an STL), and
+// how many of them are closed shells: every edge in two triangles, once each way round.
+struct MeshPieces {
+    std::size_t pieces = 0;
+    std::size_t closed = 0;
+};
+MeshPieces mesh_pieces(const Mesh& mesh);
+
 // The mesh simplified to at most max_triangles triangles, keeping every separate closed piece
 // closed and present; error is set, and the mesh returned unchanged, when the budget is below what
 // the pieces need.

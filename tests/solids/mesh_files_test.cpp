@@ -395,6 +395,20 @@ Mesh nested_shells() {
     return joined(parts);
 }
 
+TEST(MeshPiecesTest, CountsThePiecesAcrossSeamsAndWhichAreClosed) {
+    EXPECT_EQ(mesh_pieces(three_shells()).pieces, 3u);
+    EXPECT_EQ(mesh_pieces(three_shells()).closed, 3u);
+    // The torus with a hole, and the outer sphere with a triangle turned the wrong way round.
+    Mesh holed = three_shells();
+    holed.indices.resize(holed.indices.size() - 3);
+    Mesh turned = three_shells();
+    std::swap(turned.indices[0], turned.indices[1]);
+    for (const Mesh& mesh : {holed, turned}) {
+        EXPECT_EQ(mesh_pieces(mesh).pieces, 3u);
+        EXPECT_EQ(mesh_pieces(mesh).closed, 2u);
+    }
+}
+
 TEST(SimplifiedMeshTest, KeepsEveryShellClosedAndOfItsKindWithinTheBudget) {
     const struct {
         const char* what;
