@@ -434,26 +434,132 @@ std::vector<Piece> connected_pieces(const std::vector<std::uint32_t>& indices,
     return pieces;
 }
 
-// The budget shared over the pieces that may still change: each its least, the rest by the
-// triangles it has beyond that, never more than it has. The budget covers their least.
-std::vector<std::size_t> shares(const std::vector<Piece>& pieces, const std::vector<bool>& changing,
-                                std::size_t budget) {
+// The budget shared over the pieces: each its floor, the rest by the triangles it has beyond that,
+// never more than it has. The budget covers the floors.
+std::vector<std::size_t> shares(const std::vector<Piece>& pieces,
+                                const std::vector<std::size_t>& floors, std::size_t budget) {
     std::size_t least = 0, beyond = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        if (changing[i]) {
-            least += pieces[i].least_triangles();
-            beyond += pieces[i].triangles() - pieces[i].least_triangles();
-        }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        least += floors[i];
+        beyond += pieces[i].triangles() - floors[i];
+    }
     const long double spare = static_cast<long double>(budget - least);
     std::vector<std::size_t> targets(pieces.size(), 0);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (!changing[i]) continue;
-        const std::size_t own_beyond = pieces[i].triangles() - pieces[i].least_triangles();
+        const std::size_t own_beyond = pieces[i].triangles() - floors[i];
         const std::size_t extra =
             beyond == 0 ? 0 : static_cast<std::size_t>(spare * own_beyond / beyond);
-        targets[i] = pieces[i].least_triangles() + std::min(extra, own_beyond);
+        targets[i] = floors[i] + std::min(extra, own_beyond);
     }
     return targets;
+}
+
+// The sign of the volume of the tetrahedron a, b, c, d (positive when d lies on the side of a,
+// b, c that their order turns towards), in double from the floats.
+double orientation(const Point3& a, const Point3& b, const Point3& c, const Point3& d) {
+    const Vector u = minus(b, a), v = minus(c, a), w = minus(d, a);
+    return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+           u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+// Whether the segment pq passes through the inside of the triangle abc.
+bool segment_crosses(const Point3& p, const Point3& q, const Point3& a, const Point3& b,
+                     const Point3& c) {
+    const double at_p = orientation(a, b, c, p), at_q = orientation(a, b, c, q);
+    if (!((at_p > 0 && at_q < 0) || (at_p < 0 && at_q > 0))) return false;
+    const double ab = orientation(p, q, a, b), bc = orientation(p, q, b, c),
+                 ca = orientation(p, q, c, a);
+    return (ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0);
+}
+
+// The pairs of triangles (by their numbers) of which one passes through the other, away from
+// where they meet: simplified too far, a surface can fold through itself, or two shells a node
+// apart cross, which a print cannot have. The triangles are put in the cells of a grid twice
+// their mean edge, and those sharing a cell tested; pairs that skip says need not be.
+std::vector<std::pair<std::size_t, std::size_t>> crossing_triangles(
+    const std::vector<Point3>& positions, const std::vector<std::uint32_t>& indices,
+    const std::function<bool(std::size_t, std::size_t)>& skip) {
+    std::vector<std::pair<std::size_t, std::size_t>> crossings;
+    const std::size_t count = indices.size() / 3;
+    double edges = 0;
+    Point3 low = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::max()};
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const Point3& p = positions[indices[k]];
+        const Vector d = minus(p, positions[indices[k % 3 == 2 ? k - 2 : k + 1]]);
+        edges += std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int axis = 0; axis < 3; ++axis) low[axis] = std::min(low[axis], p[axis]);
+    }
+    if (count == 0 || !(edges > 0)) return crossings;
+    const double cell = 2 * edges / double(indices.size());
+    // Each triangle in every cell its bounding box touches, as (cell, triangle), sorted by cell.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> in_cells;
+    for (std::size_t t = 0; t < count; ++t) {
+        std::array<std::uint64_t, 3> from{}, to{};
+        for (int axis = 0; axis < 3; ++axis) {
+            double least = std::numeric_limits<double>::max(), most = 0;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const double x = (double(positions[indices[3 * t + k]][axis]) - low[axis]) / cell;
+                least = std::min(least, x), most = std::max(most, x);
+            }
+            // 2^21 cells an axis; a sliver longer than that is put in its end cells.
+            from[axis] = std::min<std::uint64_t>(std::uint64_t(least), (1u << 21) - 1);
+            to[axis] = std::min<std::uint64_t>(std::uint64_t(most), (1u << 21) - 1);
+        }
+        for (std::uint64_t x = from[0]; x <= to[0]; ++x)
+            for (std::uint64_t y = from[1]; y <= to[1]; ++y)
+                for (std::uint64_t z = from[2]; z <= to[2]; ++z)
+                    in_cells.emplace_back(x << 42 | y << 21 | z, std::uint32_t(t));
+    }
+    std::sort(in_cells.begin(), in_cells.end());
+    auto corner = [&](std::size_t t, std::size_t k) -> const Point3& {
+        return positions[indices[3 * t + k % 3]];
+    };
+    auto cross = [&](std::size_t a, std::size_t b) {
+        for (std::size_t k = 0; k < 3; ++k)
+            if (segment_crosses(corner(a, k), corner(a, k + 1), corner(b, 0), corner(b, 1),
+                                corner(b, 2)) ||
+                segment_crosses(corner(b, k), corner(b, k + 1), corner(a, 0), corner(a, 1),
+                                corner(a, 2)))
+                return true;
+        return false;
+    };
+    for (std::size_t first = 0; first < in_cells.size();) {
+        std::size_t end = first;
+        while (end < in_cells.size() && in_cells[end].first == in_cells[first].first) ++end;
+        for (std::size_t i = first; i < end; ++i)
+            for (std::size_t j = i + 1; j < end; ++j) {
+                const std::size_t a = in_cells[i].second, b = in_cells[j].second;
+                if (skip(a, b)) continue;
+                // Triangles that meet at a corner touch there; a fold there leaves the surface
+                // open, which its own check sees.
+                bool meet = false;
+                for (std::size_t k = 0; k < 9; ++k)
+                    meet = meet || indices[3 * a + k / 3] == indices[3 * b + k % 3];
+                if (!meet && cross(a, b)) crossings.emplace_back(a, b);
+            }
+        first = end;
+    }
+    return crossings;
+}
+
+// Which pieces pass through another.
+std::vector<bool> crossing_pieces(const Mesh& mesh,
+                                  const std::vector<std::vector<std::uint32_t>>& pieces) {
+    std::vector<std::uint32_t> indices, piece_of;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        indices.insert(indices.end(), pieces[i].begin(), pieces[i].end());
+        piece_of.insert(piece_of.end(), pieces[i].size() / 3, std::uint32_t(i));
+    }
+    std::vector<bool> crossing(pieces.size(), false);
+    // Within a piece the simplifier can leave small folds, where a few triangles lie over their
+    // neighbours; those are not looked for.
+    const auto same_piece = [&piece_of](std::size_t a, std::size_t b) {
+        return piece_of[a] == piece_of[b];
+    };
+    for (const auto& [a, b] : crossing_triangles(mesh.positions, indices, same_piece))
+        crossing[piece_of[a]] = crossing[piece_of[b]] = true;
+    return crossing;
 }
 
 // The vertices where triangles do not close up into a surface: the ends of an edge that is not
@@ -735,34 +841,43 @@ Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& e
         return mesh;
     }
 
-    // Each piece gets a share of the budget by its size; a piece the simplifier cannot bring down
-    // to its share keeps what it reached, and the others share what is left, a few times over.
-    std::vector<std::size_t> targets =
-        shares(pieces, std::vector<bool>(pieces.size(), true), max_triangles);
+    // Each piece gets a share of the budget by its size above a floor, at first the least it
+    // needs. A piece the simplifier cannot bring down to its share keeps what it reached as its
+    // floor; pieces that cross get twice the triangles they had as theirs; and the budget is
+    // shared again, a few times over.
+    std::vector<std::size_t> floors(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) floors[i] = pieces[i].least_triangles();
     std::vector<std::vector<std::uint32_t>> results(pieces.size());
-    std::vector<bool> open_to_change(pieces.size(), true);
-    for (int round = 0; round < 4; ++round) {
+    std::vector<bool> again(pieces.size(), true);
+    for (int round = 0; round < 8; ++round) {
+        const std::vector<std::size_t> targets = shares(pieces, floors, max_triangles);
         parallel_for(pieces.size(), [&](std::size_t i) {
-            if (open_to_change[i]) results[i] = simplified_piece(pieces[i], mesh, targets[i]);
+            if (again[i] || results[i].size() / 3 > targets[i])
+                results[i] = simplified_piece(pieces[i], mesh, targets[i]);
         });
-        std::size_t total = 0, fixed = 0;
-        for (const auto& result : results) total += result.size() / 3;
-        if (total <= max_triangles) return assembled(mesh, results);
+        std::fill(again.begin(), again.end(), false);
+        bool over = false;
         for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (results[i].size() / 3 > targets[i]) open_to_change[i] = false;
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (!open_to_change[i]) fixed += results[i].size() / 3;
-        std::size_t others_need = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (open_to_change[i]) others_need += pieces[i].least_triangles();
-        if (fixed + others_need > max_triangles) break;
-        targets = shares(pieces, open_to_change, max_triangles - fixed);
+            if (results[i].size() / 3 > targets[i]) floors[i] = results[i].size() / 3, over = true;
+        if (!over) {
+            const std::vector<bool> crossing = crossing_pieces(mesh, results);
+            if (std::find(crossing.begin(), crossing.end(), true) == crossing.end())
+                return assembled(mesh, results);
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                if (crossing[i]) {
+                    floors[i] = std::min(pieces[i].triangles(), 2 * results[i].size() / 3);
+                    again[i] = true;
+                }
+        }
+        if (std::accumulate(floors.begin(), floors.end(), std::size_t(0)) > max_triangles) break;
     }
     std::size_t reached = 0;
     for (const auto& result : results) reached += result.size() / 3;
+    const std::size_t needed_now = std::accumulate(floors.begin(), floors.end(), std::size_t(0));
     error = "the mesh cannot be simplified to " + std::to_string(max_triangles) +
-            " triangles with its " + pieces_named(pieces.size()) +
-            " closed: the simplifier keeps " + std::to_string(reached);
+            " triangles with its " + pieces_named(pieces.size()) + " closed and apart: " +
+            (needed_now > max_triangles ? "they need at least " + std::to_string(needed_now)
+                                        : "the simplifier keeps " + std::to_string(reached));
     return mesh;
 }
 

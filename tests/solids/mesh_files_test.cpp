@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <numeric>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "tests/solids/test_meshes.h"
 #include "tests/support/pc_fixture.h"
@@ -418,8 +420,8 @@ TEST(SimplifiedMeshTest, KeepsEveryShellClosedAndOfItsKindWithinTheBudget) {
         long characteristic;
     } cases[] = {
         {"two spheres and a torus to a tenth", three_shells(), 450, 3, 2 + 2 + 0},
-        // The torus then needs more than its share to stay a torus.
-        {"two spheres and a torus to a fortieth", three_shells(), 110, 3, 2 + 2 + 0},
+        // The torus then needs more than its share to stay a torus apart from itself.
+        {"two spheres and a torus to a fifteenth", three_shells(), 300, 3, 2 + 2 + 0},
         // Part-way down, the simplifier folds a fine sphere onto itself in places (pairs of
         // triangles back to back, edges of four): those are mended or kept as they were.
         {"a fine sphere to less than a half", sphere(100, 120, 240, 0x808080), 25000, 1, 2},
@@ -442,6 +444,67 @@ TEST(SimplifiedMeshTest, KeepsEveryShellClosedAndOfItsKindWithinTheBudget) {
         for (std::uint32_t index : simplified.indices) used[index] = true;
         EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << c.what;
     }
+}
+
+// How far out from the centre along the unit direction the triangles are first met (Möller and
+// Trumbore's ray test); infinity where they are not.
+double reach_along(const std::array<double, 3>& d,
+                   const std::vector<std::array<Point3, 3>>& triangles, const Point3& centre) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const auto& t : triangles) {
+        std::array<double, 3> o, e1, e2;
+        for (int k = 0; k < 3; ++k) {
+            o[k] = double(centre[k]) - t[0][k];
+            e1[k] = double(t[1][k]) - t[0][k];
+            e2[k] = double(t[2][k]) - t[0][k];
+        }
+        auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+            return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                         a[0] * b[1] - a[1] * b[0]};
+        };
+        auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        };
+        const auto p = cross(d, e2);
+        const double det = dot(e1, p);
+        if (std::abs(det) < 1e-300) continue;
+        const double u = dot(o, p) / det;
+        const auto q = cross(o, e1);
+        const double v = dot(d, q) / det, along = dot(e2, q) / det;
+        if (u >= 0 && v >= 0 && u + v <= 1 && along > 0) nearest = std::min(nearest, along);
+    }
+    return nearest;
+}
+
+TEST(SimplifiedMeshTest, ShellsANodeApartAreGivenWhatKeepsThemApart) {
+    // Two spheres 0.01 apart and a large one away from them: by their sizes alone the two would
+    // get so few triangles that the outer one's faces dip inside the inner one's corners.
+    const Mesh mesh = joined({sphere(1, 40, 80, 0xFF0000), sphere(1.01f, 44, 88, 0x0000FF),
+                              sphere(5, 100, 200, 0x00FF00, {20, 0, 0})});
+    std::string error;
+    const Mesh simplified = simplified_mesh(mesh, 4000, error);
+    ASSERT_EQ(error, "");
+    EXPECT_LE(simplified.triangle_count(), 4000u);
+    std::vector<std::array<Point3, 3>> inner, outer;
+    for (const auto& t : corner_positions(simplified)) {
+        const double r = std::hypot(t[0][0], t[0][1], t[0][2]);
+        if (r < 1.0025)
+            inner.push_back(t);
+        else if (r < 2)
+            outer.push_back(t);
+    }
+    ASSERT_FALSE(inner.empty());
+    ASSERT_FALSE(outer.empty());
+    // Every corner of the inner sphere inside the outer one, and every corner of the outer one
+    // outside the inner one, along the ray from the centre through it.
+    for (const auto& [corners, other, inside] :
+         {std::tuple{&inner, &outer, true}, std::tuple{&outer, &inner, false}})
+        for (const auto& t : *corners)
+            for (const Point3& p : t) {
+                const double r = std::hypot(p[0], p[1], p[2]);
+                const double met = reach_along({p[0] / r, p[1] / r, p[2] / r}, *other, {0, 0, 0});
+                ASSERT_EQ(r < met, inside) << "corner at " << r << ", the other sphere at " << met;
+            }
 }
 
 TEST(SimplifiedMeshTest, FourThreadsGiveTheSameMesh) {
@@ -478,8 +541,10 @@ TEST(SimplifiedMeshTest, ABudgetBelowWhatThePiecesNeedIsRefused) {
     // The fewest a torus can have, which the simplifier cannot reach without closing its hole.
     const Mesh ring = torus(8, 1.5f, 40, 16, 0);
     const Mesh still = simplified_mesh(ring, 14, error);
-    EXPECT_NE(error.find("cannot be simplified to 14 triangles with its 1 separate piece closed"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find(
+            "cannot be simplified to 14 triangles with its 1 separate piece closed and apart"),
+        std::string::npos)
         << error;
     EXPECT_EQ(still.indices, ring.indices);
 
