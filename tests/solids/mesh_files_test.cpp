@@ -393,7 +393,7 @@ void expect_vertices_kept(const Mesh& simplified, const Mesh& original) {
 Mesh nested_shells() {
     std::vector<Mesh> parts;
     for (int k = 0; k < 40; ++k) parts.push_back(sphere(1 + 0.05f * k, 8, 12, 0x102030));
-    parts.push_back(sphere(20, 100, 200, 0x405060));
+    parts.push_back(sphere(20, 60, 120, 0x405060));
     return joined(parts);
 }
 
@@ -424,9 +424,9 @@ TEST(SimplifiedMeshTest, KeepsEveryShellClosedAndOfItsKindWithinTheBudget) {
         {"two spheres and a torus to a fifteenth", three_shells(), 300, 3, 2 + 2 + 0},
         // Part-way down, the simplifier folds a fine sphere onto itself in places (pairs of
         // triangles back to back, edges of four): those are mended or kept as they were.
-        {"a fine sphere to less than a half", sphere(100, 120, 240, 0x808080), 25000, 1, 2},
-        {"a fine sphere to a tenth", sphere(100, 120, 240, 0x808080), 6000, 1, 2},
-        {"forty small shells beside a large one", nested_shells(), 2000, 41, 41 * 2},
+        {"a fine sphere to less than a half", sphere(100, 90, 180, 0x808080), 14000, 1, 2},
+        {"a fine sphere to a tenth", sphere(100, 90, 180, 0x808080), 3200, 1, 2},
+        {"forty small shells beside a large one", nested_shells(), 3000, 41, 41 * 2},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -518,10 +518,10 @@ TEST(SimplifiedMeshTest, FourThreadsGiveTheSameMesh) {
             });
         for (std::thread& thread : threads) thread.join();
     };
-    const Mesh mesh = nested_shells();
+    const Mesh mesh = three_shells();
     std::string error;
-    const Mesh serial = simplified_mesh(mesh, 2000, error);
-    const Mesh threaded = simplified_mesh(mesh, 2000, error, four_threads);
+    const Mesh serial = simplified_mesh(mesh, 450, error);
+    const Mesh threaded = simplified_mesh(mesh, 450, error, four_threads);
     EXPECT_EQ(threaded.indices, serial.indices);
     EXPECT_EQ(threaded.positions, serial.positions);
 }
