@@ -88,15 +88,19 @@ std::vector<Point3> unit_normals(const Mesh& mesh) {
         missing = missing || !own;
     }
     if (!missing) return normals;
+    // Summed over the vertices at one place, so that a seam's repeated vertices agree.
+    std::vector<std::uint32_t> place(mesh.positions.size());
+    meshopt_generateVertexRemap(place.data(), nullptr, mesh.positions.size(), mesh.positions.data(),
+                                mesh.positions.size(), sizeof(Point3));
     std::vector<Vector> sums(mesh.positions.size(), Vector{0, 0, 0});
     for (std::size_t t = 0; t < mesh.triangle_count(); ++t) {
         const Vector area = area_vector(mesh, t);
         for (int corner = 0; corner < 3; ++corner)
             for (int axis = 0; axis < 3; ++axis)
-                sums[mesh.indices[3 * t + corner]][axis] += area[axis];
+                sums[place[mesh.indices[3 * t + corner]]][axis] += area[axis];
     }
     for (std::size_t v = 0; v < mesh.positions.size(); ++v)
-        if (!have[v]) normals[v] = unit(sums[v]).value_or(Point3{0, 0, 1});
+        if (!have[v]) normals[v] = unit(sums[place[v]]).value_or(Point3{0, 0, 1});
     return normals;
 }
 
@@ -593,13 +597,18 @@ std::vector<std::uint32_t> unclosed_vertices(const std::vector<std::uint32_t>& i
         }
         // Around a vertex of a closed surface the corners follow one another in one cycle.
         if (closed) {
+            const auto size = std::size_t(fan_end - fan);
             std::size_t steps = 0;
             std::uint32_t next = (*fan)[1];
-            do {
-                next = (*find(v, next))[2];
+            bool cycled = false;
+            while (steps < size && !cycled) {
+                const auto at = find(v, next);
+                if (at == corners.end()) break;
+                next = (*at)[2];
                 ++steps;
-            } while (next != (*fan)[1] && steps <= std::size_t(fan_end - fan));
-            closed = steps == std::size_t(fan_end - fan);
+                cycled = next == (*fan)[1];
+            }
+            closed = cycled && steps == size;
         }
         if (!closed) bad.push_back(v);
         fan = fan_end;

@@ -35,8 +35,10 @@ struct MeshPieces {
 MeshPieces mesh_pieces(const Mesh& mesh);
 
 // The mesh simplified to at most max_triangles triangles, keeping every separate closed piece
-// closed and present; error is set, and the mesh returned unchanged, when the budget is below what
-// the pieces need.
+// present, closed and of its kind (a torus stays a torus), and the pieces apart (no triangle
+// passes through another piece's), each kept vertex with its normal and colour, the triangles in
+// the vertex cache's order; error is set, and the mesh returned unchanged, when the budget is
+// below what the pieces need. Within a piece the simplifier may leave small folds.
 Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error);
 // The same, the pieces simplified side by side through parallel_for.
 Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error,

@@ -160,6 +160,27 @@ TEST_F(MeshFilesTest, PlyHoldsEveryVertexWithItsNormalAndColourAndEveryTriangle)
     EXPECT_EQ(at, bytes.size());
 }
 
+TEST_F(MeshFilesTest, PlyOfAMeshWithoutNormalsOrColoursHasUnitNormalsFromItsTriangles) {
+    Mesh bare = sphere(2, 6, 8, 0);
+    bare.normals.clear();
+    bare.colours.clear();
+    const std::string bytes = written(bare, "bare.ply");
+    std::size_t at = bytes.find("end_header\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(bytes.substr(0, at).find("red"), std::string::npos);
+    at += std::strlen("end_header\n");
+    for (std::size_t v = 0; v < bare.positions.size(); ++v) {
+        std::array<float, 6> values;
+        for (float& x : values) x = read_binary<float>(bytes, at);
+        // On a sphere about the centre the mean of the faces around a vertex points outward.
+        const double r = std::hypot(values[0], values[1], values[2]);
+        EXPECT_NEAR(std::hypot(values[3], values[4], values[5]), 1, 1e-6) << "vertex " << v;
+        EXPECT_GT((values[0] * values[3] + values[1] * values[4] + values[2] * values[5]) / r, 0.95)
+            << "vertex " << v;
+    }
+    EXPECT_EQ(bytes.size() - at, bare.triangle_count() * 13);
+}
+
 TEST_F(MeshFilesTest, ObjHoldsColouredVerticesNormalsAndFacesCountedFromOne) {
     const Mesh mesh = three_shells();
     std::istringstream lines(written(mesh, "shells.obj"));
