@@ -1,7 +1,8 @@
-// Writes the binary glTF files the validator test reads: the test meshes in a0, scaled to a
-// printable size, simplified, and a sphere without normals or colours of its own.
+// Writes the mesh files the readers' tests read: binary glTF of the test meshes in a0, scaled to
+// a printable size, simplified, and of a sphere without normals or colours of its own; STL of
+// the three shells, scaled and simplified.
 //
-//   gltf_sample_meshes DIRECTORY
+//   sample_mesh_files DIRECTORY
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gltf_sample_meshes DIRECTORY\n");
+        std::fprintf(stderr, "usage: sample_mesh_files DIRECTORY\n");
         return 2;
     }
     using namespace solids;
@@ -34,10 +35,12 @@ int main(int argc, char** argv) {
         {"shells_100mm.glb", shells, {.size_mm = 100}},
         {"simplified.glb", simplified, {}},
         {"bare.glb", bare, {}},
+        {"shells_80mm.stl", shells, {.size_mm = 80}},
+        {"simplified.stl", simplified, {}},
     };
     for (const auto& sample : samples) {
-        error = write_mesh_file(sample.mesh, directory + "/" + sample.name, MeshFormat::glb,
-                                sample.choices);
+        const std::string path = directory + "/" + sample.name;
+        error = write_mesh_file(sample.mesh, path, *mesh_format_of(path), sample.choices);
         if (!error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;

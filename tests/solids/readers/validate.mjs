@@ -17,7 +17,7 @@ let validator;
 try {
   validator = createRequire(import.meta.url)('gltf-validator');
 } catch {
-  console.error('gltf-validator is not installed: run npm ci in tests/solids/gltf');
+  console.error('gltf-validator is not installed: run npm ci in tests/solids/readers');
   process.exit(1);
 }
 
