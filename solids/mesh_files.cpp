@@ -404,12 +404,21 @@ struct Piece {
 };
 
 // The triangles over one vertex at each place: to the pieces and to the simplifier a seam where
-// the mesh repeats a vertex (for the end of a revolution) is then no border.
+// the mesh repeats a vertex (for the end of a revolution) is then no border. Triangles with two
+// corners at one place are left out: they have no area, and they take each of their edges once
+// each way, so the surface stays as closed as it was.
 std::vector<std::uint32_t> welded_indices(const Mesh& mesh) {
     std::vector<std::uint32_t> welded(mesh.indices.size());
     meshopt_generateShadowIndexBuffer(welded.data(), mesh.indices.data(), mesh.indices.size(),
                                       mesh.positions.data(), mesh.positions.size(), sizeof(Point3),
                                       sizeof(Point3));
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < welded.size(); t += 3) {
+        const std::uint32_t a = welded[t], b = welded[t + 1], c = welded[t + 2];
+        if (a == b || b == c || c == a) continue;
+        welded[kept++] = a, welded[kept++] = b, welded[kept++] = c;
+    }
+    welded.resize(kept);
     return welded;
 }
 

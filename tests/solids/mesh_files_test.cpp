@@ -430,6 +430,15 @@ TEST(MeshPiecesTest, CountsThePiecesAcrossSeamsAndWhichAreClosed) {
         EXPECT_EQ(mesh_pieces(mesh).pieces, 3u);
         EXPECT_EQ(mesh_pieces(mesh).closed, 2u);
     }
+    // A triangle with two corners at one place (as a surface through a grid point gives) holds
+    // nothing open.
+    Mesh flat = three_shells();
+    flat.indices.insert(flat.indices.end(), {flat.indices[0], flat.indices[0], flat.indices[1]});
+    EXPECT_EQ(mesh_pieces(flat).closed, 3u);
+    std::string error;
+    const Mesh simplified = simplified_mesh(flat, 450, error);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(shells_of(corner_positions(simplified)).all_closed);
 }
 
 TEST(SimplifiedMeshTest, KeepsEveryShellClosedAndOfItsKindWithinTheBudget) {
