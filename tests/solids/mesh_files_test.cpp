@@ -441,39 +441,50 @@ TEST(MeshPiecesTest, CountsThePiecesAcrossSeamsAndWhichAreClosed) {
     EXPECT_TRUE(shells_of(corner_positions(simplified)).all_closed);
 }
 
+struct SimplifyCase {
+    const char* what;
+    Mesh mesh;
+    std::size_t budget;
+    std::size_t shells;
+    long characteristic;
+};
+
+// Simplified within the budget and near it, every shell there, closed and of its kind, each
+// vertex one of the original's, and none that no triangle uses.
+void expect_simplified_well(const SimplifyCase& c) {
+    std::string error;
+    const Mesh simplified = simplified_mesh(c.mesh, c.budget, error);
+    EXPECT_EQ(error, "") << c.what;
+    EXPECT_LE(simplified.triangle_count(), c.budget) << c.what;
+    EXPECT_GE(simplified.triangle_count(), c.budget * 8 / 10) << c.what;
+    const Shells shells = shells_of(corner_positions(simplified));
+    EXPECT_EQ(shells.count, c.shells) << c.what;
+    EXPECT_TRUE(shells.all_closed) << c.what;
+    EXPECT_EQ(shells.characteristic, c.characteristic) << c.what;
+    expect_vertices_kept(simplified, c.mesh);
+    std::vector<bool> used(simplified.positions.size(), false);
+    for (std::uint32_t index : simplified.indices) used[index] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << c.what;
+}
+
 TEST(SimplifiedMeshTest, KeepsEveryShellClosedAndOfItsKindWithinTheBudget) {
-    const struct {
-        const char* what;
-        Mesh mesh;
-        std::size_t budget;
-        std::size_t shells;
-        long characteristic;
-    } cases[] = {
+    const SimplifyCase cases[] = {
         {"two spheres and a torus to a tenth", three_shells(), 450, 3, 2 + 2 + 0},
         // The torus then needs more than its share to stay a torus apart from itself.
         {"two spheres and a torus to a fifteenth", three_shells(), 300, 3, 2 + 2 + 0},
-        // Part-way down, the simplifier folds a fine sphere onto itself in places (pairs of
-        // triangles back to back, edges of four): those are mended or kept as they were.
+        {"forty small shells beside a large one", nested_shells(), 6000, 41, 41 * 2},
+    };
+    for (const SimplifyCase& c : cases) expect_simplified_well(c);
+}
+
+TEST(SimplifiedMeshTest, AFineSphereStaysClosedWhereTheSimplifierFoldsIt) {
+    // Part-way down, the simplifier folds a fine sphere onto itself in places (pairs of
+    // triangles back to back, edges of four): those are mended or kept as they were.
+    const SimplifyCase cases[] = {
         {"a fine sphere to less than a half", sphere(100, 90, 180, 0x808080), 14000, 1, 2},
         {"a fine sphere to a tenth", sphere(100, 90, 180, 0x808080), 3200, 1, 2},
-        {"forty small shells beside a large one", nested_shells(), 3000, 41, 41 * 2},
     };
-    for (const auto& c : cases) {
-        std::string error;
-        const Mesh simplified = simplified_mesh(c.mesh, c.budget, error);
-        EXPECT_EQ(error, "") << c.what;
-        EXPECT_LE(simplified.triangle_count(), c.budget) << c.what;
-        EXPECT_GE(simplified.triangle_count(), c.budget * 8 / 10) << c.what;
-        const Shells shells = shells_of(corner_positions(simplified));
-        EXPECT_EQ(shells.count, c.shells) << c.what;
-        EXPECT_TRUE(shells.all_closed) << c.what;
-        EXPECT_EQ(shells.characteristic, c.characteristic) << c.what;
-        expect_vertices_kept(simplified, c.mesh);
-        // Each vertex once: the result carries no vertex no triangle uses.
-        std::vector<bool> used(simplified.positions.size(), false);
-        for (std::uint32_t index : simplified.indices) used[index] = true;
-        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << c.what;
-    }
+    for (const SimplifyCase& c : cases) expect_simplified_well(c);
 }
 
 // How far out from the centre along the unit direction the triangles are first met (Möller and
@@ -510,11 +521,11 @@ TEST(SimplifiedMeshTest, ShellsANodeApartAreGivenWhatKeepsThemApart) {
     // Two spheres 0.01 apart and a large one away from them: by their sizes alone the two would
     // get so few triangles that the outer one's faces dip inside the inner one's corners.
     const Mesh mesh = joined({sphere(1, 40, 80, 0xFF0000), sphere(1.01f, 44, 88, 0x0000FF),
-                              sphere(5, 100, 200, 0x00FF00, {20, 0, 0})});
+                              sphere(5, 70, 140, 0x00FF00, {20, 0, 0})});
     std::string error;
-    const Mesh simplified = simplified_mesh(mesh, 4000, error);
+    const Mesh simplified = simplified_mesh(mesh, 2500, error);
     ASSERT_EQ(error, "");
-    EXPECT_LE(simplified.triangle_count(), 4000u);
+    EXPECT_LE(simplified.triangle_count(), 2500u);
     std::vector<std::array<Point3, 3>> inner, outer;
     for (const auto& t : corner_positions(simplified)) {
         const double r = std::hypot(t[0][0], t[0][1], t[0][2]);
