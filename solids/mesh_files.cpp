@@ -124,10 +124,7 @@ double file_scale(const Mesh& mesh, MeshFormat format, const MeshFileChoices& ch
         }
     double extent = 0;
     for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, double(high[axis]) - low[axis]);
-    if (!(extent > 0)) {
-        problem = "the mesh has no extent to scale to " + size_text + " mm";
-        return 0;
-    }
+    // A triangle with an area spans some extent.
     return (format == MeshFormat::glb ? size_mm / 1000 : size_mm) / extent;
 }
 
@@ -774,6 +771,26 @@ Mesh assembled(const Mesh& mesh, const std::vector<std::vector<std::uint32_t>>& 
     return out;
 }
 
+// The mesh, or in spare the mesh without its triangles that have two corners at one place (a
+// surface through a point where grid points merge gives them): they hold no area, and readers
+// for 3-D printing count them as faults.
+const Mesh& without_point_triangles(const Mesh& mesh, Mesh& spare) {
+    auto pinched = [&mesh](std::size_t t) {
+        const Point3 &a = mesh.positions[mesh.indices[t]], &b = mesh.positions[mesh.indices[t + 1]],
+                     &c = mesh.positions[mesh.indices[t + 2]];
+        return a == b || b == c || c == a;
+    };
+    std::size_t t = 0;
+    while (t < mesh.indices.size() && !pinched(t)) t += 3;
+    if (t == mesh.indices.size()) return mesh;
+    spare = mesh;
+    spare.indices.clear();
+    for (t = 0; t < mesh.indices.size(); t += 3)
+        if (!pinched(t))
+            spare.indices.insert(spare.indices.end(), &mesh.indices[t], &mesh.indices[t + 3]);
+    return spare;
+}
+
 }  // namespace
 
 std::optional<MeshFormat> mesh_format_of(const std::string& path) {
@@ -788,9 +805,12 @@ std::optional<MeshFormat> mesh_format_of(const std::string& path) {
     return std::nullopt;
 }
 
-std::string write_mesh_file(const Mesh& mesh, const std::string& path, MeshFormat format,
+std::string write_mesh_file(const Mesh& given, const std::string& path, MeshFormat format,
                             const MeshFileChoices& choices) {
-    std::string problem = mesh_problem(mesh);
+    std::string problem = mesh_problem(given);
+    Mesh spare;
+    const Mesh& mesh = problem.empty() ? without_point_triangles(given, spare) : given;
+    if (problem.empty() && mesh.indices.empty()) problem = "the mesh's triangles have no area";
     const double scale = problem.empty() ? file_scale(mesh, format, choices, problem) : 0;
     if (!problem.empty()) return "cannot write " + path + ": " + problem;
     std::string glb;

@@ -252,7 +252,15 @@ std::vector<std::array<Point3, 3>> stl_triangles(const std::string& bytes) {
 
 TEST_F(MeshFilesTest, StlOfClosedShellsIsWatertightAndScaledToTheSizeInMillimetres) {
     const Mesh mesh = three_shells();
-    const auto triangles = stl_triangles(written(mesh, "shells.stl", {.size_mm = 80}));
+    // Triangles with two corners at one place, by index or by position, are left out.
+    Mesh pinched = mesh;
+    const std::uint32_t a = mesh.indices[0], b = mesh.indices[1];
+    pinched.positions.push_back(mesh.positions[a]);
+    pinched.normals.push_back(mesh.normals[a]);
+    pinched.colours.push_back(mesh.colours[a]);
+    pinched.indices.insert(pinched.indices.end(),
+                           {a, a, b, a, b, std::uint32_t(mesh.positions.size())});
+    const auto triangles = stl_triangles(written(pinched, "shells.stl", {.size_mm = 80}));
     ASSERT_EQ(triangles.size(), mesh.triangle_count());
     const Shells shells = shells_of(triangles);
     EXPECT_EQ(shells.count, 3u);
@@ -354,7 +362,7 @@ TEST_F(MeshFilesTest, BadMeshesAndSizesAreRefusedNamingTheFile) {
          {.size_mm = -2.5},
          "of -2.5 mm is not a positive"},
         {"a size not a number", sphere(1, 4, 6, 0), {.size_mm = std::nan("")}, "not a positive"},
-        {"no extent to scale", point, {.size_mm = 10}, "no extent"},
+        {"triangles without an area", point, {.size_mm = 10}, "triangles have no area"},
     };
     for (const auto& c : cases)
         for (const char* name : {"bad.glb", "bad.stl"}) {
