@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "numerics/tables.h"
 #include "solids/mesh.h"
 
 namespace solids {
@@ -25,9 +26,22 @@ struct MeshFileChoices {
 std::string write_mesh_file(const Mesh& mesh, const std::string& path, MeshFormat format,
                             const MeshFileChoices& choices);
 
+// The separate pieces of the mesh (vertices at one place joined, as a slicer reads an STL), and
+// how many of them are closed shells: every edge in two triangles, once each way round.
+struct MeshPieces {
+    std::size_t pieces = 0;
+    std::size_t closed = 0;
+};
+MeshPieces mesh_pieces(const Mesh& mesh);
+
 // The mesh simplified to at most max_triangles triangles, keeping every separate closed piece
-// closed and present; error is set, and the mesh returned unchanged, when the budget is below what
-// the pieces need.
+// present, closed and of its kind (a torus stays a torus), and the pieces apart (no triangle
+// passes through another piece's), each kept vertex with its normal and colour, the triangles in
+// the vertex cache's order; error is set, and the mesh returned unchanged, when the budget is
+// below what the pieces need. Within a piece the simplifier may leave small folds.
 Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error);
+// The same, the pieces simplified side by side through parallel_for.
+Mesh simplified_mesh(const Mesh& mesh, std::size_t max_triangles, std::string& error,
+                     const numerics::ParallelFor& parallel_for);
 
 }  // namespace solids
