@@ -111,6 +111,11 @@ void plane_psi(const PlaneSource& source, std::span<const double> a, std::span<c
 }
 
 PlaneRange plane_range(const PlaneSource& source, PlaneShown shown) {
+    const PlaneScan scan = plane_scan(source, shown);
+    return {numerics::widen_wertebereich(scan.scanned), scan.complex};
+}
+
+PlaneScan plane_scan(const PlaneSource& source, PlaneShown shown) {
     const double extent = std::isfinite(source.radius) ? std::abs(source.radius) : 0;
     const double step = extent / range_grid_steps;
     std::vector<double> as;
@@ -134,7 +139,7 @@ PlaneRange plane_range(const PlaneSource& source, PlaneShown shown) {
             largest_imaginary = std::max(largest_imaginary, std::abs(psi[k].imag()));
         }
     }
-    return {numerics::widen_wertebereich(scanned), largest_imaginary > complex_share * largest};
+    return {scanned, largest_imaginary > complex_share * largest};
 }
 
 std::uint32_t hue_rgb(double angle, double brightness) {

@@ -55,6 +55,13 @@ struct PlaneRange {
     bool complex = false;
 };
 PlaneRange plane_range(const PlaneSource& source, PlaneShown shown);
+// The same scan before the widening: the smallest and largest quantity on the grid, from 0, so
+// that the scans of several pictures can be joined and widened once.
+struct PlaneScan {
+    numerics::Wertebereich scanned;
+    bool complex = false;
+};
+PlaneScan plane_scan(const PlaneSource& source, PlaneShown shown);
 
 // The colour 0xRRGGBB of the hue at the angle in radians: 0 red, π/3 yellow, 2π/3 green, π cyan,
 // 4π/3 blue, 5π/3 magenta, linear between them; scaled by the brightness 0 to 1.
