@@ -275,10 +275,13 @@ int render_animation(const PictureChoices& choices, const AnimationChoices& anim
     int next = 0;
     bool failed = false;
     auto fail = [&](const std::string& why) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!failed) error = why;
-        failed = true;
-        changed.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!failed) error = why;
+            failed = true;
+            changed.notify_all();
+        }
+        writer->abandon();
     };
     ProgressBar bar("frames");
     std::thread adding([&] {

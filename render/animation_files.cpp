@@ -1,7 +1,7 @@
-// The animation files. GIF frames are compressed by giflib each as a picture of its own in memory,
-// side by side, and their image blocks joined behind one header; APNG frames are PNG files made by
-// libpng in memory whose image data becomes the frames' IDAT and fdAT chunks; WebP goes through
-// libwebp's animation encoder, which takes the frames in order.
+// The animation files. GIF frames are compressed by giflib each as a picture of its own in memory
+// (the rectangle that changed), and their image blocks joined behind one header; APNG frames are
+// PNG files made by libpng in memory whose image data becomes the frames' IDAT and fdAT chunks;
+// WebP goes through libwebp's animation encoder, which takes the frames in order.
 #include "render/animation_files.h"
 
 #include <gif_lib.h>
@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/output_file.h"
 #include "platform/png.h"
@@ -74,12 +76,13 @@ class FileWriter : public AnimationWriter {
 class GifWriter final : public FileWriter {
   public:
     GifWriter(const AnimationShape& shape) : shape_(shape), palette_(gif_palette(shape.palette)) {
-        // The nearest colour of every 15-bit colour, and each of the scene's own colours exactly.
+        // The nearest colour of every 15-bit colour (the last entry, transparent, left out), and
+        // each of the scene's own colours exactly.
         for (std::uint32_t key = 0; key < nearest_.size(); ++key) {
             const int r = int(key >> 10) << 3 | 4, g = int(key >> 5 & 31) << 3 | 4,
                       b = int(key & 31) << 3 | 4;
             int best = 0, best_distance = 1 << 30;
-            for (std::size_t i = 0; i < palette_.size(); ++i) {
+            for (std::size_t i = 0; i < transparent; ++i) {
                 const int dr = int(palette_[i] >> 16) - r, dg = int(palette_[i] >> 8 & 0xFF) - g,
                           db = int(palette_[i] & 0xFF) - b;
                 const int distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
@@ -89,6 +92,7 @@ class GifWriter final : public FileWriter {
         }
         for (std::size_t i = shape.palette.size(); i-- > 0;)
             nearest_[key_of(shape.palette[i])] = static_cast<std::uint8_t>(i);
+        indices_.resize(static_cast<std::size_t>(std::max(0, shape.frames)));
     }
 
     bool open(const std::string& path, std::string& error) {
@@ -108,10 +112,91 @@ class GifWriter final : public FileWriter {
         return write(head, error);
     }
 
-    bool prepare(int, PreparedFrame& frame, std::string& error) const override {
-        std::vector<GifByteType> indices(frame.pixels.size());
-        for (std::size_t i = 0; i < indices.size(); ++i)
-            indices[i] = nearest_[key_of(frame.pixels[i])];
+    // The frame's palette indices, handed to the next frame, then of the rectangle that differs
+    // from the frame before only that rectangle, its unchanged pixels transparent: the rest stays
+    // (disposal 1), so that a moving cloud and a changing time cost what they cover. The frames
+    // are compressed side by side, each waiting only for the indices of the one before.
+    bool prepare(int index, PreparedFrame& frame, std::string& error) const override {
+        auto own = std::make_shared<std::string>(frame.pixels.size(), '\0');
+        for (std::size_t i = 0; i < frame.pixels.size(); ++i)
+            (*own)[i] = static_cast<char>(nearest_[key_of(frame.pixels[i])]);
+        frame.pixels = {};
+        std::shared_ptr<const std::string> before;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            indices_[std::size_t(index)] = own;
+            published_.notify_all();
+            if (index > 0) {
+                published_.wait(lock,
+                                [&] { return abandoned_ || indices_[std::size_t(index - 1)]; });
+                if (abandoned_) {
+                    error = "the frames were abandoned";
+                    return false;
+                }
+                // Only this frame reads the one before.
+                before = std::move(indices_[std::size_t(index - 1)]);
+            }
+        }
+        std::string indices = *own;
+        const int width = shape_.width;
+        int left = 0, top = 0, right = width - 1, bottom = shape_.height - 1;
+        if (before) {
+            left = width, top = shape_.height, right = -1, bottom = -1;
+            for (int y = 0; y < shape_.height; ++y) {
+                const std::size_t row = std::size_t(y) * std::size_t(width);
+                const char* now = &indices[row];
+                const char* then = &(*before)[row];
+                int first = 0;
+                while (first < width && now[first] == then[first]) ++first;
+                if (first == width) continue;
+                int last = width - 1;
+                while (now[last] == then[last]) --last;
+                left = std::min(left, first), right = std::max(right, last);
+                top = std::min(top, y), bottom = y;
+            }
+            // A frame like the one before still needs an image: one pixel of it.
+            if (right < 0) left = right = top = bottom = 0;
+            for (int y = top; y <= bottom; ++y) {
+                const std::size_t row = std::size_t(y) * std::size_t(width);
+                for (int x = left; x <= right; ++x)
+                    if (indices[row + std::size_t(x)] == (*before)[row + std::size_t(x)])
+                        indices[row + std::size_t(x)] = static_cast<char>(transparent);
+            }
+        }
+        std::string image;
+        if (!compressed(indices, left, top, right - left + 1, bottom - top + 1, image, error))
+            return false;
+        // The graphic control: the frame stays (disposal 1), shown for its delay, with the
+        // transparent entry of the frames after the first.
+        std::string control("\x21\xF9\x04", 3);
+        control.push_back(before ? '\x05' : '\x04');
+        put_le16(control, unsigned(std::lround(100.0 / shape_.frames_per_second)));
+        control.push_back(static_cast<char>(transparent));
+        control.push_back('\0');
+        frame.bytes = control + image;
+        return true;
+    }
+
+    bool add(PreparedFrame&& frame, std::string& error) override {
+        return write(frame.bytes, error);
+    }
+
+    void abandon() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        abandoned_ = true;
+        published_.notify_all();
+    }
+
+    bool finish(std::string& error) override { return write(";", error) && commit(error); }
+
+  private:
+    // The last entry of the palette stands for "as the frame before".
+    static constexpr std::size_t transparent = 255;
+
+    // The image block (descriptor and LZW data) of the rectangle of the indices, compressed by
+    // giflib as a picture of its own in memory whose header, table and trailer are cut off.
+    bool compressed(const std::string& indices, int left, int top, int width, int height,
+                    std::string& image, std::string& error) const {
         std::string picture;
         int status = 0;
         GifFileType* gif = EGifOpen(&picture, append_bytes, &status);
@@ -126,37 +211,26 @@ class GifWriter final : public FileWriter {
                           static_cast<GifByteType>(palette_[i])};
         ColorMapObject* map = GifMakeMapObject(256, colours);
         bool good = map && EGifPutScreenDesc(gif, shape_.width, shape_.height, 8, 0, map) &&
-                    EGifPutImageDesc(gif, 0, 0, shape_.width, shape_.height, false, nullptr);
-        for (int y = 0; good && y < shape_.height; ++y)
-            good = EGifPutLine(gif, &indices[std::size_t(y) * std::size_t(shape_.width)],
-                               shape_.width) == GIF_OK;
+                    EGifPutImageDesc(gif, left, top, width, height, false, nullptr);
+        std::vector<GifByteType> row(static_cast<std::size_t>(width));
+        for (int y = top; good && y < top + height; ++y) {
+            std::memcpy(row.data(),
+                        &indices[std::size_t(y) * std::size_t(shape_.width) + std::size_t(left)],
+                        row.size());
+            good = EGifPutLine(gif, row.data(), width) == GIF_OK;
+        }
         if (!good) error = std::string("GIF: ") + GifErrorString(gif->Error);
         EGifCloseFile(gif, &status);
         GifFreeMapObject(map);
-        // The picture's own header, screen and table come first, its trailer last: the frame is
-        // the image block between them.
         constexpr std::size_t header = 6 + 7 + 3 * 256;
         if (good && (picture.size() <= header + 1 || picture[header] != ',')) {
             error = "GIF: the compressed frame is not as expected";
             good = false;
         }
-        if (!good) return false;
-        frame.bytes = picture.substr(header, picture.size() - header - 1);
-        frame.pixels = {};
-        return true;
+        if (good) image = picture.substr(header, picture.size() - header - 1);
+        return good;
     }
 
-    bool add(PreparedFrame&& frame, std::string& error) override {
-        // The graphic control: the frame stays as it is (disposal 1), shown for its delay.
-        std::string control("\x21\xF9\x04\x04", 4);
-        put_le16(control, unsigned(std::lround(100.0 / shape_.frames_per_second)));
-        control += std::string("\x00\x00", 2);
-        return write(control + frame.bytes, error);
-    }
-
-    bool finish(std::string& error) override { return write(";", error) && commit(error); }
-
-  private:
     static std::uint32_t key_of(std::uint32_t rgb) {
         return (rgb >> 9 & 0x7C00) | (rgb >> 6 & 0x3E0) | (rgb >> 3 & 0x1F);
     }
@@ -169,6 +243,11 @@ class GifWriter final : public FileWriter {
     AnimationShape shape_;
     std::array<std::uint32_t, 256> palette_;
     std::array<std::uint8_t, 1 << 15> nearest_{};
+    // Each frame's indices from its preparation until the next frame has read them.
+    mutable std::mutex mutex_;
+    mutable std::condition_variable published_;
+    mutable std::vector<std::shared_ptr<const std::string>> indices_;
+    mutable bool abandoned_ = false;
 };
 
 // A PNG chunk: its length, type, data and the CRC of type and data.
@@ -416,7 +495,7 @@ std::array<std::uint32_t, 256> gif_palette(const std::array<std::uint32_t, 16>& 
             for (std::uint32_t b = 0; b < 6; ++b)
                 palette[k++] = r * 51 << 16 | g * 51 << 8 | b * 51;
     // The greys between the cube's, which anti-aliased text on black or white needs most.
-    for (std::uint32_t i = 0; k < palette.size(); ++i) {
+    for (std::uint32_t i = 0; k + 1 < palette.size(); ++i) {
         const std::uint32_t v = 8 + i * 10;
         palette[k++] = v << 16 | v << 8 | v;
     }

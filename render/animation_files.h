@@ -21,8 +21,8 @@ std::optional<AnimationFormat> animation_format_of(const std::string& path);
 std::string series_file_name(const std::string& pattern, int frame);
 
 // The colours of the GIF's global palette: the scene's 16 first, so that the colour classes are
-// kept exactly, then a 6 x 6 x 6 colour cube and 24 greys for what lies between them (anti-aliased
-// text, continuous palettes).
+// kept exactly, then a 6 x 6 x 6 colour cube and 23 greys for what lies between them (anti-aliased
+// text, continuous palettes); the last entry is transparent, "as the frame before".
 std::array<std::uint32_t, 256> gif_palette(const std::array<std::uint32_t, 16>& scene_palette);
 
 // A frame on its way into the file: its pixels 0xRRGGBB, or the bytes made of them.
@@ -38,6 +38,8 @@ class AnimationWriter {
     virtual bool prepare(int index, PreparedFrame& frame, std::string& error) const = 0;
     // The frames in their order, on one thread.
     virtual bool add(PreparedFrame&& frame, std::string& error) = 0;
+    // Wakes the preparations that wait for frames which will not come, after a failure.
+    virtual void abandon() {}
     // Writes and names the file once every frame is added; nothing is left of it otherwise.
     virtual bool finish(std::string& error) = 0;
 };

@@ -268,26 +268,35 @@ TEST_F(AnimationFiles, GifLoopsAndKeepsTheColourClassesExactly) {
             loops = next.ByteCount == 3 && next.Bytes[1] == 0 && next.Bytes[2] == 0;
     }
     EXPECT_TRUE(loops) << "no NETSCAPE2.0 loop of 0 (forever)";
+    // Each frame drawn over the one before: its rectangle, without its transparent pixels.
     const ColorMapObject* map = gif->SColorMap;
     const std::vector<std::vector<std::uint32_t>> expected = expected_frames();
+    std::vector<std::uint8_t> canvas(expected.front().size());
     for (int k = 0; k < frames; ++k) {
         const SavedImage& image = gif->SavedImages[k];
-        ASSERT_EQ(image.ImageDesc.Width, output_.width_px);
+        GraphicsControlBlock control;
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
+        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+        const GifImageDesc& d = image.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const GifByteType index = image.RasterBits[y * d.Width + x];
+                if (index != control.TransparentColor)
+                    canvas[std::size_t((d.Top + y) * output_.width_px + d.Left + x)] = index;
+            }
         std::size_t exact = 0, classes = 0;
-        for (std::size_t i = 0; i < expected[std::size_t(k)].size(); ++i) {
-            const GifColorType c = map->Colors[image.RasterBits[i]];
-            const std::uint32_t got =
-                std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
+        for (std::size_t i = 0; i < canvas.size(); ++i) {
+            auto rgb = [&](int e) {
+                return std::uint32_t(map->Colors[e].Red) << 16 |
+                       std::uint32_t(map->Colors[e].Green) << 8 | map->Colors[e].Blue;
+            };
             const std::uint32_t want = expected[std::size_t(k)][i];
             // The first 16 entries are the scene's colours: those pixels come back exactly.
             bool scene_colour = false;
-            for (int e = 0; e < 16; ++e)
-                scene_colour |=
-                    (std::uint32_t(map->Colors[e].Red) << 16 |
-                     std::uint32_t(map->Colors[e].Green) << 8 | map->Colors[e].Blue) == want;
+            for (int e = 0; e < 16; ++e) scene_colour |= rgb(e) == want;
             if (!scene_colour) continue;
             ++classes;
-            exact += got == want;
+            exact += rgb(canvas[i]) == want;
         }
         EXPECT_EQ(exact, classes) << "frame " << k;
         EXPECT_GT(classes, expected[std::size_t(k)].size() / 2) << "frame " << k;
