@@ -661,8 +661,8 @@ Formats by name: .gif (a global palette of 256 colours: the colour classes exact
 %04d (frames/f%04d.png: one PNG a frame, numbered from 0). Every animation loops forever.
 Examples:
   orbita-render animate --terms "1,1,0,0;1,2,1,0" --radius 10 --frames 48 -o slosh.gif
-  orbita-render animate --terms "1,1,0,0;1,2,1,0;1,3,2,1;1,4,3,-2" --plane xy --show phase
-                        --radius 40 --frames 120 -o four.webp
+  orbita-render animate --terms "1,2,1,1;1,3,2,2;1,4,3,3;1,3,1,-1" --plane xy --show phase
+                        --radius 30 --frames 120 -o phase.webp
   orbita-render animate --terms "1,2,1,1;1,3,2,1" --basis real --plane xz --t1 2.5fs -o t.png
   orbita-render animate --terms "1,1,0,0;1,2,1,0" --periods 2 --frames 40 -o frames/f%04d.png
 )";
