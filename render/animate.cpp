@@ -27,8 +27,10 @@ namespace render {
 namespace {
 
 // Frames drawn ahead of the one the writer waits for, on each core: enough to keep every core busy
-// while the writer takes one, few enough to hold the memory of a few frames only.
+// while the writer takes one, few enough to hold the memory of a few frames only; large frames
+// are held to about this many bytes in all, though never to fewer than one a core.
 constexpr int frames_ahead_per_core = 2;
+constexpr double frames_ahead_bytes = 512.0 * (1 << 20);
 
 bool shows_phase(PlaneShown shown) {
     return shown == PlaneShown::re || shown == PlaneShown::im || shown == PlaneShown::phase ||
@@ -267,7 +269,10 @@ int render_animation(const PictureChoices& choices, const AnimationChoices& anim
     // The frames drawn side by side, each on one thread, and added in order by the writer's
     // thread as they come; the drawing stays a few frames ahead of it.
     const unsigned cores = pictures::picture_cores();
-    const int ahead = frames_ahead_per_core * static_cast<int>(cores);
+    const double frame_bytes = 5.0 * shape.width * shape.height;  // its pixels and indices
+    const int ahead = std::max(static_cast<int>(cores),
+                               std::min(frames_ahead_per_core * static_cast<int>(cores),
+                                        static_cast<int>(frames_ahead_bytes / frame_bytes)));
     const int count = animation.frames;
     std::mutex mutex;
     std::condition_variable changed;
