@@ -49,6 +49,12 @@ const Pixels& square_of(const render::Scene& scene) {
     return none;
 }
 
+// The font caches the legends' texts filled, freed at the test's end as the renderer frees them at
+// its own.
+struct FontCachesFreed {
+    ~FontCachesFreed() { render::release_font_caches(); }
+};
+
 AnimationSpan span_of(const render::PictureChoices& choices, const AnimationChoices& animation) {
     AnimationSpan span;
     EXPECT_EQ(render::animation_span(*choices.plane_view, animation, span), "");
@@ -56,6 +62,7 @@ AnimationSpan span_of(const render::PictureChoices& choices, const AnimationChoi
 }
 
 TEST(Animation, StationaryDensityIsTheSameInEveryFrame) {
+    const FontCachesFreed freed;
     // 3d_z² with 3s: one n, one energy; the density stands still whatever the phases do.
     const render::PictureChoices choices =
         choices_of({{1.0, 3, 2, 0}, {{0.3, 0.4}, 3, 0, 0}}, "xz", PlaneShown::psi2, 15);
@@ -70,6 +77,7 @@ TEST(Animation, StationaryDensityIsTheSameInEveryFrame) {
 }
 
 TEST(Animation, LastFrameOfAWholePeriodJoinsTheFirst) {
+    const FontCachesFreed freed;
     struct Case {
         const char* what;
         render::PictureChoices choices;
@@ -221,6 +229,7 @@ std::uint32_t be32(const std::string& data, std::size_t at) {
 
 class AnimationFiles : public testing::Test {
   protected:
+    void TearDown() override { render::release_font_caches(); }
     void SetUp() override {
         choices_ = choices_of({{1.0, 1, 0, 0}, {1.0, 2, 1, 0}}, "xz", PlaneShown::psi2, 10);
         animation_.frames = frames;
