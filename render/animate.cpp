@@ -2,6 +2,8 @@
 // handed in order to the file's writer on a thread of its own while the next ones are drawn.
 #include "render/animate.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -31,6 +33,11 @@ namespace {
 // are held to about this many bytes in all, though never to fewer than one a core.
 constexpr int frames_ahead_per_core = 2;
 constexpr double frames_ahead_bytes = 512.0 * (1 << 20);
+// A frame's buffers up to this size are kept by the allocator for the next frame rather than
+// given back and faulted in afresh, which threads side by side would wait for each other to do.
+constexpr int kept_buffer_bytes = 64 << 20;
+// The terms' values at the pixels are kept up to this many bytes.
+constexpr double pixel_terms_bytes = 512.0 * (1 << 20);
 
 bool shows_phase(PlaneShown shown) {
     return shown == PlaneShown::re || shown == PlaneShown::im || shown == PlaneShown::phase ||
@@ -138,6 +145,27 @@ Animation::Animation(const PictureChoices& choices, const FigureChoices& figure,
         at_zero_.push_back(term.coefficient);
     energies_ = numerics::term_energies(view.state);
     moments_ = numerics::time_moments(view.state);
+    side_px_ = plane_figure_side_px(figure_, width_, height_);
+    const std::size_t pixels = std::size_t(side_px_) * std::size_t(side_px_);
+    if (!surface_ && 8.0 * double(pixels) * double(at_zero_.size() + 1) <= pixel_terms_bytes) {
+        distances_.resize(pixels);
+        for (std::size_t k = 0; k < base_.tables.terms.size(); ++k) {
+            PlaneSource one = base_;
+            one.tables.terms = {base_.tables.terms[k]};
+            std::vector<float>& re = term_re_.emplace_back(pixels);
+            std::vector<float>& im = term_im_.emplace_back(pixels);
+            plane_square_values(one, choices_.z_up, side_px_, side_px_,
+                                [&](int row, const std::complex<double>* psi, const double* r) {
+                                    const std::size_t first =
+                                        std::size_t(row) * std::size_t(side_px_);
+                                    for (std::size_t x = 0; x < std::size_t(side_px_); ++x) {
+                                        re[first + x] = static_cast<float>(psi[x].real());
+                                        im[first + x] = static_cast<float>(psi[x].imag());
+                                        distances_[first + x] = static_cast<float>(r[x]);
+                                    }
+                                });
+        }
+    }
     unit_ = time_unit_for(std::max(std::abs(span_.t0_au), std::abs(span_.t1_au)));
     if (choices_.range) {
         range_ = *choices_.range;
@@ -227,8 +255,33 @@ Scene Animation::frame(int k) const {
     HeldSource& held = held_source;
     if (held.owner != owner_) held = {owner_, base_};
     numerics::set_plane_tables_time(held.source.tables, at_zero_, energies_, t);
+    // ψ = Σ e^(-i E_k t)·ψ_k at each pixel, from the terms' values kept.
+    std::vector<std::complex<double>> turns;
+    for (double energy : energies_) turns.push_back(std::polar(1.0, -energy * t));
+    const PlaneRows rows = [&](int row, std::span<std::complex<double>> psi, std::span<double> r) {
+        const std::size_t first = std::size_t(row) * std::size_t(side_px_);
+        const std::size_t count = std::min(psi.size(), std::size_t(side_px_));
+        thread_local std::vector<double> re, im;
+        re.assign(count, 0.0);
+        im.assign(count, 0.0);
+        for (std::size_t k = 0; k < turns.size(); ++k) {
+            const double c = turns[k].real(), s = turns[k].imag();
+            const float* a = &term_re_[k][first];
+            const float* b = &term_im_[k][first];
+            for (std::size_t x = 0; x < count; ++x) {
+                re[x] += c * a[x] - s * b[x];
+                im[x] += c * b[x] + s * a[x];
+            }
+        }
+        for (std::size_t x = 0; x < count; ++x) {
+            psi[x] = {re[x], im[x]};
+            r[x] = distances_[first + x];
+        }
+    };
+    held.source.rows = term_re_.empty() ? nullptr : &rows;
     Scene scene =
         plane_figure_of(choices_, figure_, held.source, range_, true, lines, width_, height_);
+    held.source.rows = nullptr;
     set_background(scene, figure_.background);
     return scene;
 }
@@ -266,6 +319,8 @@ int render_animation(const PictureChoices& choices, const AnimationChoices& anim
         return 1;
     }
 
+    mallopt(M_MMAP_THRESHOLD, kept_buffer_bytes);
+    mallopt(M_TRIM_THRESHOLD, 2 * kept_buffer_bytes);
     // The frames drawn side by side, each on one thread, and added in order by the writer's
     // thread as they come; the drawing stays a few frames ahead of it.
     const unsigned cores = pictures::picture_cores();

@@ -88,6 +88,13 @@ class Animation {
     std::vector<std::complex<double>> at_zero_{};
     std::vector<double> energies_{};
     numerics::TimeMoments moments_{};
+    // Each term's ψ at every pixel of the square, and the pixels' distances, row by row: a frame
+    // then only turns and adds them. In single precision, as the tables they come from, which
+    // halves what each frame reads from memory. Empty where they would take too much memory; the
+    // frames then read the tables.
+    int side_px_ = 0;
+    std::vector<std::vector<float>> term_re_{}, term_im_{};
+    std::vector<float> distances_{};
     TimeUnit unit_{};
     numerics::Wertebereich range_{};
     std::uint64_t owner_ = 0;

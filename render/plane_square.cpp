@@ -41,7 +41,10 @@ void plane_rows(
                                             : grid_coordinate(radius, r, rows));
             distances.resize(across.size());
             values.resize(across.size());
-            plane_psi(source, z_up ? down : across, z_up ? across : down, values, distances);
+            if (source.rows)
+                (*source.rows)(r, values, distances);
+            else
+                plane_psi(source, z_up ? down : across, z_up ? across : down, values, distances);
             done(r, values.data(), distances.data());
         });
 }
@@ -140,6 +143,12 @@ PlaneScan plane_scan(const PlaneSource& source, PlaneShown shown) {
         }
     }
     return {scanned, largest_imaginary > complex_share * largest};
+}
+
+void plane_square_values(
+    const PlaneSource& source, bool z_up, int columns, int rows,
+    const std::function<void(int row, const std::complex<double>* psi, const double* r)>& done) {
+    plane_rows(source, z_up, columns, rows, done);
 }
 
 std::uint32_t hue_rgb(double angle, double brightness) {

@@ -124,6 +124,55 @@ TEST(Animation, LastFrameOfAWholePeriodJoinsTheFirst) {
     }
 }
 
+TEST(Animation, FramesFromTheTermsAtThePixelsAgreeWithTurnedTables) {
+    // A frame turns each term's values kept at its pixels (in single precision, as the tables);
+    // the tables turned to the frame's time give the same picture but for pixels on a class's
+    // edge, which the other rounding moves across it.
+    const FontCachesFreed freed;
+    struct Case {
+        const char* what;
+        render::PictureChoices choices;
+        bool z_up;
+    };
+    const Case cases[] = {
+        {"axis plane with z up",
+         choices_of({{1.0, 1, 0, 0}, {1.0, 2, 1, 0}, {0.5, 3, 2, 1}}, "xz", PlaneShown::psi2, 12),
+         true},
+        {"oblique plane",
+         choices_of({{1.0, 2, 1, 1}, {{0.2, 0.6}, 3, 2, -1}, {0.8, 4, 0, 0}}, "1,1,1:2",
+                    PlaneShown::rpsi2, 25),
+         false},
+    };
+    for (const Case& c : cases) {
+        render::PictureChoices choices = c.choices;
+        choices.z_up = c.z_up;
+        AnimationChoices animation;
+        animation.frames = 6;
+        const render::FigureChoices figure;
+        const render::Animation frames(choices, figure, span_of(choices, animation), animation, 240,
+                                       180);
+        const int side = render::plane_figure_side_px(figure, 240, 180);
+        render::PlaneSource tables =
+            render::plane_source(*choices.plane_view, choices.radius, side);
+        std::vector<std::complex<double>> at_zero;
+        for (const numerics::PlaneTables::Term& term : tables.tables.terms)
+            at_zero.push_back(term.coefficient);
+        for (int k : {1, 4}) {
+            numerics::set_plane_tables_time(tables.tables, at_zero,
+                                            numerics::term_energies(choices.plane_view->state),
+                                            frames.time_au(k));
+            const render::Image want =
+                render::plane_class_square(tables, frames.range(), c.z_up, side, side);
+            const render::Image& got = square_of<render::Image>(frames.frame(k));
+            ASSERT_EQ(got.colours.size(), want.colours.size()) << c.what;
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < want.colours.size(); ++i)
+                differing += got.colours[i] != want.colours[i];
+            EXPECT_LE(differing, want.colours.size() / 200) << c.what << ", frame " << k;
+        }
+    }
+}
+
 TEST(Animation, SpansAndTheirRefusals) {
     const render::PictureChoices slosh =
         choices_of({{1.0, 1, 0, 0}, {1.0, 2, 1, 0}}, "xz", PlaneShown::psi2, 10);
