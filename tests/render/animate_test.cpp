@@ -163,7 +163,8 @@ TEST(Animation, FramesFromTheTermsAtThePixelsAgreeWithTurnedTables) {
                                             frames.time_au(k));
             const render::Image want =
                 render::plane_class_square(tables, frames.range(), c.z_up, side, side);
-            const render::Image& got = square_of<render::Image>(frames.frame(k));
+            const render::Scene scene = frames.frame(k);
+            const render::Image& got = square_of<render::Image>(scene);
             ASSERT_EQ(got.colours.size(), want.colours.size()) << c.what;
             std::size_t differing = 0;
             for (std::size_t i = 0; i < want.colours.size(); ++i)
