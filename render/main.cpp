@@ -674,7 +674,11 @@ CLI::App* add_animate_command(CLI::App& app, PictureOptions& o, LookOptions& loo
         "animate", "a superposition in time, psi(t) = sum c_k psi_k e^(-i E_k t), as a loop");
     animate->footer(animate_help);
     add_plane(animate, o, bounds);
-    animate->add_option("--terms", o.terms, terms_text(bounds) + "; terms of several n")
+    animate
+        ->add_option("--terms", o.terms,
+                     "superposition \"c,n,l,m;...\" of up to " +
+                         std::to_string(numerics::max_complex_terms) +
+                         " terms of several n, normalised; c complex: 1, -0.5, 0.3+0.4i, 2i, -i")
         ->required();
     add_palette_options(animate, look);
     add_output(animate, parsed, true, false);
