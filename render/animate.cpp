@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -51,6 +52,13 @@ struct HeldSource {
 };
 thread_local HeldSource held_source;
 std::atomic<std::uint64_t> next_owner{1};
+
+// A number in at most six significant digits, without trailing zeros.
+std::string short_number(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
 
 // The 16 colours of a figure on the background.
 std::array<std::uint32_t, 16> figure_palette(Background background) {
@@ -209,8 +217,9 @@ std::vector<std::string> Animation::legend_lines(int k) const {
             lines.push_back(german ? "= 1 Periode" : "= 1 period");
             break;
         case AnimationSpan::Kind::slowest_period:
-            lines.push_back("= " + legend_number(span_.periods) +
-                            (german ? " x l\x84ngste Schwebung" : " x slowest beat"));
+            // As short as the number allows ("2", "2.5"), so that the line fits the column.
+            lines.push_back("= " + short_number(span_.periods) +
+                            (german ? " x l\x84ngste Periode" : " x slowest period"));
             break;
         case AnimationSpan::Kind::given:
             break;
