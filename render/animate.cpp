@@ -209,19 +209,22 @@ std::vector<std::string> Animation::legend_lines(int k) const {
         lines.push_back("<z> " + legend_number(readouts.mean_z_a0) + " a0");
         lines.push_back("<r> " + legend_number(readouts.mean_r_a0) + " a0");
     }
-    const double whole = span_.t1_au - span_.t0_au;
-    lines.push_back((german ? "Schleife " : "loop ") + legend_number(whole * unit_.per_au) + " " +
-                    unit_.name);
+    // The span in one line: "Periode 405.3 as" for the common period, "2 x Per. 810.6 as" for
+    // that many of the slowest, "Schleife 2.500 fs" for times given.
+    const std::string whole =
+        legend_number((span_.t1_au - span_.t0_au) * unit_.per_au) + " " + unit_.name;
+    const std::string period = german ? "Periode " : "period ";
     switch (span_.kind) {
         case AnimationSpan::Kind::common_period:
-            lines.push_back(german ? "= 1 Periode" : "= 1 period");
+            lines.push_back(period + whole);
             break;
         case AnimationSpan::Kind::slowest_period:
-            // As short as the number allows ("2", "2.5"), so that the line fits the column.
-            lines.push_back("= " + short_number(span_.periods) +
-                            (german ? " x l\x84ngste Periode" : " x slowest period"));
+            // Abridged, so that "2.5 x Per. 1.013 fs" fits the column of a small output.
+            lines.push_back(short_number(span_.periods) + (german ? " x Per. " : " x per. ") +
+                            whole);
             break;
         case AnimationSpan::Kind::given:
+            lines.push_back((german ? "Schleife " : "loop ") + whole);
             break;
     }
     return lines;

@@ -651,8 +651,9 @@ constexpr const char* animate_help =
 least common period) when that is at most 100 of the slowest period, else the slowest period (the
 slowest beat 2pi/|E_j - E_k| of a density; for re, im and phase also 2pi/|E_k|); --periods K takes
 K of the slowest, --t0/--t1 any span (in au, or 2.5fs, 300as, 1.2ps). Frame k is at
-t0 + k(t1 - t0)/frames, so that a whole period loops without a frame twice. The legend says which
-span was taken, the time in as, fs or ps as the span needs, and with the readouts <z>(t), <r>(t).
+t0 + k(t1 - t0)/frames, so that a whole period loops without a frame twice. The legend gives the
+time in as, fs or ps as the span needs, with the readouts <z>(t) and <r>(t), and the span taken:
+"Periode" the common period, "K x Per." K of the slowest, "Schleife" the span of --t0/--t1.
 A state whose terms all have one n is stationary: its density is the same in every frame, and
 animate refuses it (exit 2); --show re, im or phase of it turn with its energy and are drawn.
 One range over all frames: the automatic range of every frame's time, the largest.

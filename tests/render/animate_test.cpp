@@ -232,6 +232,47 @@ TEST(Animation, SpansAndTheirRefusals) {
     EXPECT_NEAR(span_of(bench, {}).t1_au, 2 * std::numbers::pi / (1.0 / 18 - 1.0 / 32), 1e-9);
 }
 
+TEST(Animation, LegendReadsOutTimeDipoleRadiusAndSpan) {
+    const render::PictureChoices slosh =
+        choices_of({{1.0, 1, 0, 0}, {1.0, 2, 1, 0}}, "xz", PlaneShown::psi2, 10);
+    struct Case {
+        const char* what;
+        AnimationChoices animation;
+        platform::Language language;
+        int frame;
+        std::vector<std::string> lines;
+    };
+    AnimationChoices two_periods, given;
+    two_periods.periods = 2;
+    given.t0_au = 0;
+    given.t1_au = 2.5 / numerics::femtoseconds_per_atomic_time;
+    const Case cases[] = {
+        // Half a beat on, <z> has turned to its other side.
+        {"the common period, German",
+         {},
+         platform::Language::german,
+         30,
+         {"t = 202.6 as", "<z> -0.7449 a0", "<r> 3.250 a0", "Periode 405.3 as"}},
+        {"two of the slowest, English",
+         two_periods,
+         platform::Language::english,
+         0,
+         {"t = 0 as", "<z> 0.7449 a0", "<r> 3.250 a0", "2 x per. 810.6 as"}},
+        {"times given",
+         given,
+         platform::Language::german,
+         0,
+         {"t = 0 fs", "<z> 0.7449 a0", "<r> 3.250 a0", "Schleife 2.500 fs"}},
+    };
+    for (const Case& c : cases) {
+        render::FigureChoices figure;
+        figure.language = c.language;
+        const render::Animation frames(slosh, figure, span_of(slosh, c.animation), c.animation, 320,
+                                       240);
+        EXPECT_EQ(frames.legend_lines(c.frame), c.lines) << c.what;
+    }
+}
+
 TEST(Animation, TimesAndTheirUnits) {
     constexpr double fs = numerics::femtoseconds_per_atomic_time;
     const struct {
