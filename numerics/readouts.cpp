@@ -193,6 +193,14 @@ double radial_integral(int n, int n_prime, int l, int power) {
                          power);
 }
 
+double radial_integral_between(int n, int l, int n_prime, int l_prime, int power) {
+    if (l < 0 || l_prime < 0 || n <= l || n_prime <= l_prime || std::max(n, n_prime) > max_n)
+        return not_a_number;
+    const QuadraturePoints points = quadrature_points(reach_a0(std::max(n, n_prime)));
+    return integral_over(points, radial_values(n, l, points),
+                         radial_values(n_prime, l_prime, points), power);
+}
+
 Readouts state_readouts(std::span<const ReadoutTerm> terms, int charge, double radius_a0) {
     if (readout_check(terms, charge).fault != ReadoutFault::none)
         return {not_a_number, not_a_number, not_a_number, not_a_number, not_a_number, false, 0, 0};

@@ -51,6 +51,9 @@ double eigenstate_probability_within(int n, int l, int charge, double radius_a0)
 // ∫₀^∞ R_nl R_n'l r^power dr for Z = 1 (in a0^(power - 2)), by the quadrature of the readouts; NaN
 // for invalid (n, l) or (n', l). For n = n' and powers 3 and 4 these are ⟨r⟩ and ⟨r²⟩.
 double radial_integral(int n, int n_prime, int l, int power);
+// The same between states of different l, ∫₀^∞ R_nl R_n'l' r^power dr, as the dipole matrix
+// elements need; NaN for invalid (n, l) or (n', l').
+double radial_integral_between(int n, int l, int n_prime, int l_prime, int power);
 
 // The readouts of the state Σ c_k ψ_k divided by its norm, so that a list with a term twice counts
 // it as one term of the summed coefficient; for distinct terms this is the list normalised as the

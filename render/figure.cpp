@@ -464,28 +464,44 @@ std::vector<std::string> plane_state_lines(const PlaneView& view, platform::Lang
 // readouts.
 Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, int width,
                    int height, pictures::PictureRun& run) {
-    const PlaneView& view = *choices.plane_view;
     const bool legend = figure.layout == Layout::figure;
     const std::vector<std::string> readouts = legend && figure.readouts
                                                   ? readout_lines(choices, figure.language)
                                                   : std::vector<std::string>{};
+    const PlaneSource source = plane_source(*choices.plane_view, choices.radius,
+                                            plane_figure_side_px(figure, width, height));
+    const PlaneRange scanned = plane_range(source, choices.plane_view->shown);
+    run.range = choices.range ? *choices.range : scanned.widened.range;
+    run.all_values_identical = !choices.range && scanned.widened.all_values_identical;
+    run.drawn = true;
+    return plane_figure_of(choices, figure, source, run.range, scanned.complex, readouts, width,
+                           height);
+}
+
+}  // namespace
+
+int plane_figure_side_px(const FigureChoices& figure, int width, int height) {
+    const Frame f = frame_of(1, figure.layout == Layout::figure ? legend_texts : 0, 0, figure.axes,
+                             width, height, smallest_text(figure));
+    return std::max(1, static_cast<int>(std::lround(f.width)));
+}
+
+Scene plane_figure_of(const PictureChoices& choices, const FigureChoices& figure,
+                      const PlaneSource& source, numerics::Wertebereich range, bool complex,
+                      const std::vector<std::string>& readouts, int width, int height) {
+    const PlaneView& view = *choices.plane_view;
+    const bool legend = figure.layout == Layout::figure;
     const Frame f = frame_of(1, legend ? legend_texts : 0, 0, figure.axes, width, height,
                              smallest_text(figure));
     Scene scene = figure_canvas(width, height, f);
     const int side_px = std::max(1, static_cast<int>(std::lround(f.width)));
-    const PlaneSource source = plane_source(view, choices.radius, side_px);
-    const PlaneRange scanned = plane_range(source, view.shown);
-    run.range = choices.range ? *choices.range : scanned.widened.range;
-    run.all_values_identical = !choices.range && scanned.widened.all_values_identical;
-    run.drawn = true;
     const bool phase = view.shown == PlaneShown::phase;
     if (choices.palette == Palette::classes && !phase)
-        add_square_image(scene,
-                         plane_class_square(source, run.range, choices.z_up, side_px, side_px), f);
+        add_square_image(scene, plane_class_square(source, range, choices.z_up, side_px, side_px),
+                         f);
     else
         add_square_image(
-            scene,
-            plane_rgb_square(source, run.range, choices.palette, choices.z_up, side_px, side_px),
+            scene, plane_rgb_square(source, range, choices.palette, choices.z_up, side_px, side_px),
             f);
     const int axes_colour =
         (choices.palette == Palette::diverging && !phase) && figure.background == Background::black
@@ -497,7 +513,7 @@ Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, i
     const double t = f.text, x = f.legend_left + t, y = f.legend_top;
     scene.items.emplace_back(text_at(x, y + t, t,
                                      legend_word("Darstellung:", figure.language) + " " +
-                                         plane_quantity_name(view.shown, scanned.complex)));
+                                         plane_quantity_name(view.shown, complex)));
     scene.items.emplace_back(text_at(
         x, y + 2.5 * t, t, phase ? std::string("[rad]") : "[" + plane_unit(view.shown) + "]"));
     const std::vector<std::string> state_lines = plane_state_lines(view, figure.language);
@@ -514,15 +530,17 @@ Scene plane_figure(const PictureChoices& choices, const FigureChoices& figure, i
             text_at(x, line_y, t, "|Psi|\xFD [" + plane_unit(view.shown) + "]"));
         scene.items.emplace_back(
             text_at(x, line_y += 1.3 * t, t,
-                    legend_number(run.range.fmin) + " .. " + legend_number(run.range.fmax)));
+                    legend_number(range.fmin) + " .. " + legend_number(range.fmax)));
         line_y += 1.3 * t;
     } else {
-        add_value_bar(scene, x, bar_top, bar_height, t, choices.palette, run.range);
+        add_value_bar(scene, x, bar_top, bar_height, t, choices.palette, range);
     }
     add_column_foot(scene, f, figure, state_lines, x, line_y, readouts, choices.radius, width,
                     height);
     return scene;
 }
+
+namespace {
 
 // The density square: the class of every output pixel, the program's axes through the centre.
 Scene density_figure(const PictureChoices& choices, const FigureChoices& figure, int width,

@@ -17,6 +17,7 @@
 #include "platform/texts.h"
 #include "render/choices.h"
 #include "render/palette.h"
+#include "render/plane_square.h"
 #include "render/scene.h"
 
 namespace render {
@@ -118,5 +119,14 @@ int line_detail(PictureKind kind, int width, int height);
 // tells the range used.
 Scene figure_scene(const PictureChoices& choices, const FigureChoices& figure, int width,
                    int height, pictures::PictureRun& run);
+
+// The side in pixels of the square of a plane's figure (or bare picture) of width x height.
+int plane_figure_side_px(const FigureChoices& figure, int width, int height);
+// The figure of a plane from its source, made for plane_figure_side_px pixels across, in the range
+// given; complex names Re ψ as such, and the readouts' lines stand under the legend's state.
+// Without the background, which set_background then turns.
+Scene plane_figure_of(const PictureChoices& choices, const FigureChoices& figure,
+                      const PlaneSource& source, numerics::Wertebereich range, bool complex,
+                      const std::vector<std::string>& readouts, int width, int height);
 
 }  // namespace render

@@ -10,12 +10,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "numerics/kernels/lane_width.h"
 #include "numerics/plane.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
+#include "render/animate.h"
+#include "render/animation_files.h"
 #include "render/batch.h"
 #include "render/cloud_command.h"
 #include "render/commands.h"
@@ -795,6 +798,131 @@ int cloud_command(const CLI::App& command, const CloudOptions& c, const FigureOp
     return render::render_cloud(request, output);
 }
 
+// The animate subcommand's own options as given.
+struct AnimateOptions {
+    std::string t0, t1;
+    render::AnimationChoices choices;
+};
+
+constexpr const char* animate_help =
+    R"(The frames cover one period of what the square shows: with every term back in step (the
+least common period) when that is at most 100 of the slowest period, else the slowest period (the
+slowest beat 2pi/|E_j - E_k| of a density; for re, im and phase also 2pi/|E_k|); --periods K takes
+K of the slowest, --t0/--t1 any span (in au, or 2.5fs, 300as, 1.2ps). Frame k is at
+t0 + k(t1 - t0)/frames, so that a whole period loops without a frame twice. The legend gives the
+time in as, fs or ps as the span needs, with the readouts <z>(t) and <r>(t), and the span taken:
+"Periode" the common period, "K x Per." K of the slowest, "Schleife" the span of --t0/--t1.
+A state whose terms all have one n is stationary: its density is the same in every frame, and
+animate refuses it (exit 2); --show re, im or phase of it turn with its energy and are drawn.
+One range over all frames: the automatic range of every frame's time, the largest.
+Formats by name: .gif (a global palette of 256 colours: the colour classes exactly), .webp
+(lossy, quality 90: for continuous palettes and phase colour), .png (APNG) and a name with %d or
+%04d (frames/f%04d.png: one PNG a frame, numbered from 0). Every animation loops forever.
+Examples:
+  orbita-render animate --terms "1,1,0,0;1,2,1,0" --radius 10 --frames 48 -o slosh.gif
+  orbita-render animate --terms "1,2,1,1;1,3,2,2;1,4,3,3;1,3,1,-1" --plane xy --show phase
+                        --radius 30 --frames 120 -o phase.webp
+  orbita-render animate --terms "1,2,1,1;1,3,2,1" --basis real --plane xz --t1 2.5fs -o t.png
+  orbita-render animate --terms "1,1,0,0;1,2,1,0" --periods 2 --frames 40 -o frames/f%04d.png
+)";
+
+CLI::App* add_animate_command(CLI::App& app, PictureOptions& o, LookOptions& look,
+                              FigureOptions& figure, Parsed& parsed, AnimateOptions& a,
+                              const KnownBounds& bounds) {
+    CLI::App* animate = app.add_subcommand(
+        "animate", "a superposition in time, psi(t) = sum c_k psi_k e^(-i E_k t), as a loop");
+    animate->footer(animate_help);
+    add_plane(animate, o, bounds);
+    animate
+        ->add_option("--terms", o.terms,
+                     "superposition \"c,n,l,m;...\" of up to " +
+                         std::to_string(numerics::max_complex_terms) +
+                         " terms of several n, normalised; c complex: 1, -0.5, 0.3+0.4i, 2i, -i")
+        ->required();
+    add_palette_options(animate, look);
+    add_output(animate, parsed, true, false);
+    add_figure_options(animate, figure, true, true, false);
+    animate->add_option("--frames", a.choices.frames,
+                        "frames of the loop, 1 to 10000 (default 60)");
+    animate->add_option("--periods", a.choices.periods, "the span: K of the slowest period");
+    animate->add_option("--t0", a.t0, "the span's start: au, or with as, fs, ps (default 0)");
+    animate->add_option("--t1", a.t1, "the span's end, as --t0 (2.5fs)");
+    animate->add_option("--fps", a.choices.frames_per_second, "frames a second, 1 to 100")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
+    animate->add_flag("--surface", a.choices.surface,
+                      "the 3-D surface of the density, one shaded view a frame");
+    animate->add_option("--P", a.choices.probability,
+                        "the probability the surface encloses (default 0.5)");
+    return animate;
+}
+
+// The animate subcommand from its options: checked (status 2 naming the option), then run.
+int animate_command(const CLI::App& command, PictureOptions o, const LookOptions& look,
+                    const FigureOptions& figure_options, Parsed& parsed, AnimateOptions& a,
+                    const render::MenuBounds& bounds) {
+    // The density by default: ψ itself turns complex as soon as time runs.
+    if (!command.count("--show")) o.show = "psi2";
+    render::OutputChoices& output = parsed.output;
+    if (!render::animation_format_of(output.path))
+        return usage_error("-o " + output.path +
+                           ": an animation is .gif, .webp, .png (APNG) or a series name.png with "
+                           "%d or %04d in it");
+    render::AnimationChoices& choices = a.choices;
+    if (choices.frames < 1 || choices.frames > render::most_animation_frames)
+        return usage_error("--frames: 1 to " + std::to_string(render::most_animation_frames) +
+                           " frames, not " + std::to_string(choices.frames));
+    for (auto [name, text, time] :
+         {std::tuple{"--t0", &a.t0, &choices.t0_au}, std::tuple{"--t1", &a.t1, &choices.t1_au}})
+        if (command.count(name)) {
+            double au = 0;
+            if (std::string e = render::parse_time(*text, au); !e.empty())
+                return usage_error(std::string(name) + ": " + e);
+            *time = au;
+        }
+    if (o.show == "psi")
+        return usage_error(
+            "--show psi: psi turns complex in time; show psi2, rpsi2, rpsi_2, re, im or phase");
+    if (choices.surface && !(choices.probability > 0 && choices.probability < 1))
+        return usage_error("--P: the probability lies strictly between 0 and 1");
+    if (!choices.surface && command.count("--P")) return usage_error("--P: for --surface");
+    if (std::string e = figure_choices(command, figure_options, output); !e.empty())
+        return usage_error(e);
+    if (output.figure.layout == render::Layout::screen)
+        return usage_error("--layout screen: an animation is a figure or a picture");
+    if (output.figure.background == render::Background::transparent)
+        return usage_error("--background transparent: the animations' frames are opaque");
+    if (!command.count("--size"))
+        parsed.size = output.figure.layout == render::Layout::figure ? "800x600" : "600x600";
+    if (std::string e = render::parse_size(parsed.size, output.width_px, output.height_px);
+        !e.empty())
+        return usage_error(e);
+    if (std::max(output.width_px, output.height_px) > render::largest_animation_side_px)
+        return usage_error("--size: an animation's frames have at most " +
+                           std::to_string(render::largest_animation_side_px) + " pixels a side");
+    render::PictureChoices c = render::menu_start_values(render::PictureKind::density);
+    c.radius = command.count("--radius") ? o.radius : 20;
+    if (!o.range.empty()) {
+        numerics::Wertebereich range;
+        if (std::string e = render::parse_range(o.range, range); !e.empty()) return usage_error(e);
+        c.range = range;
+    }
+    if (std::string e = plane_view_choices(command, o, c); !e.empty()) return usage_error(e);
+    if (std::string e = render::check_choices(c, bounds); !e.empty()) return usage_error(e);
+    if (std::string e = look_choices(look, output, c); !e.empty()) return usage_error(e);
+    if (c.z_up && !c.plane_view->frame.axis_plane)
+        return usage_error("--z-up: for the axis plane; --up X,Y,Z turns any other plane");
+    const std::string first =
+        render::animation_format_of(output.path) == render::AnimationFormat::png_series
+            ? render::series_file_name(output.path, 0)
+            : output.path;
+    if (std::string problem = platform::output_problem(first); !problem.empty()) {
+        render::complain(problem);
+        return 1;
+    }
+    return render::render_animation(c, choices, output);
+}
+
 // Parses the words after the program's name and runs their subcommand; the exit status. A batch
 // runs this for each of its lines, on several threads at once.
 int run(std::vector<std::string> words, const Setup& setup) {
@@ -900,6 +1028,9 @@ int run(std::vector<std::string> words, const Setup& setup) {
     CLI::App* value = add_value_command(app, value_options);
     CloudOptions cloud_options;
     CLI::App* cloud = add_cloud_command(app, cloud_options, parsed, figure_options);
+    AnimateOptions animate_options;
+    CLI::App* animate =
+        add_animate_command(app, o, look, figure_options, parsed, animate_options, bounds);
     try {
         // CLI11 takes the words last first.
         std::reverse(words.begin(), words.end());
@@ -920,6 +1051,13 @@ int run(std::vector<std::string> words, const Setup& setup) {
     }
     if (value->parsed()) return value_command(*value, value_options);
     if (cloud->parsed()) return cloud_command(*cloud, cloud_options, figure_options, parsed);
+    if (animate->parsed()) {
+        if (!bounds) {
+            render::complain(setup.bounds_problem);
+            return 1;
+        }
+        return animate_command(*animate, o, look, figure_options, parsed, animate_options, *bounds);
+    }
     if (!convert->parsed() && !bounds) {
         render::complain(setup.bounds_problem);
         return 1;

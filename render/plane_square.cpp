@@ -41,7 +41,10 @@ void plane_rows(
                                             : grid_coordinate(radius, r, rows));
             distances.resize(across.size());
             values.resize(across.size());
-            plane_psi(source, z_up ? down : across, z_up ? across : down, values, distances);
+            if (source.rows)
+                (*source.rows)(r, values, distances);
+            else
+                plane_psi(source, z_up ? down : across, z_up ? across : down, values, distances);
             done(r, values.data(), distances.data());
         });
 }
@@ -111,6 +114,11 @@ void plane_psi(const PlaneSource& source, std::span<const double> a, std::span<c
 }
 
 PlaneRange plane_range(const PlaneSource& source, PlaneShown shown) {
+    const PlaneScan scan = plane_scan(source, shown);
+    return {numerics::widen_wertebereich(scan.scanned), scan.complex};
+}
+
+PlaneScan plane_scan(const PlaneSource& source, PlaneShown shown) {
     const double extent = std::isfinite(source.radius) ? std::abs(source.radius) : 0;
     const double step = extent / range_grid_steps;
     std::vector<double> as;
@@ -134,7 +142,13 @@ PlaneRange plane_range(const PlaneSource& source, PlaneShown shown) {
             largest_imaginary = std::max(largest_imaginary, std::abs(psi[k].imag()));
         }
     }
-    return {numerics::widen_wertebereich(scanned), largest_imaginary > complex_share * largest};
+    return {scanned, largest_imaginary > complex_share * largest};
+}
+
+void plane_square_values(
+    const PlaneSource& source, bool z_up, int columns, int rows,
+    const std::function<void(int row, const std::complex<double>* psi, const double* r)>& done) {
+    plane_rows(source, z_up, columns, rows, done);
 }
 
 std::uint32_t hue_rgb(double angle, double brightness) {

@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,10 +36,15 @@ double plane_quantity(PlaneShown shown, std::complex<double> psi, double r);
 
 // What the pictures of one plane read ψ from: the view, the radius of its square and the plane
 // tables at the detail of that many pixels across, reaching the square's corners.
+// A source may give the square's ψ and r itself, row by row (each span a row's pixels), rather
+// than from its tables: an animation's frames, whose pixels keep their points.
+using PlaneRows =
+    std::function<void(int row, std::span<std::complex<double>> psi, std::span<double> r)>;
 struct PlaneSource {
     const PlaneView* view = nullptr;
     double radius = 0;
     numerics::PlaneTables tables{};
+    const PlaneRows* rows = nullptr;  // none: the squares read the tables
 };
 PlaneSource plane_source(const PlaneView& view, double radius, int pixels_across);
 
@@ -55,6 +61,19 @@ struct PlaneRange {
     bool complex = false;
 };
 PlaneRange plane_range(const PlaneSource& source, PlaneShown shown);
+// The same scan before the widening: the smallest and largest quantity on the grid, from 0, so
+// that the scans of several pictures can be joined and widened once.
+struct PlaneScan {
+    numerics::Wertebereich scanned;
+    bool complex = false;
+};
+PlaneScan plane_scan(const PlaneSource& source, PlaneShown shown);
+
+// ψ and r at the pixels of the square as plane_class_square lays it out, handed over row by row
+// on the pictures' threads.
+void plane_square_values(
+    const PlaneSource& source, bool z_up, int columns, int rows,
+    const std::function<void(int row, const std::complex<double>* psi, const double* r)>& done);
 
 // The colour 0xRRGGBB of the hue at the angle in radians: 0 red, π/3 yellow, 2π/3 green, π cyan,
 // 4π/3 blue, 5π/3 magenta, linear between them; scaled by the brightness 0 to 1.

@@ -182,8 +182,10 @@ std::uint32_t unpremultiplied(std::uint32_t argb) {
     return alpha << 24 | channel(16) | channel(8) | channel(0);
 }
 
-bool write_png(const Scene& scene, const std::string& path, int width, int height,
-               platform::PngPixelSize pixel_size, std::string& error) {
+}  // namespace
+
+bool scene_pixels(const Scene& scene, int width, int height, std::vector<std::uint32_t>& pixels,
+                  std::string& error) {
     cairo_surface_t* surface = cairo_image_surface_create(
         scene.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -197,8 +199,7 @@ bool write_png(const Scene& scene, const std::string& path, int width, int heigh
     cairo_surface_flush(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
-                                      static_cast<std::size_t>(height));
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -208,6 +209,15 @@ bool write_png(const Scene& scene, const std::string& path, int width, int heigh
                 scene.transparent ? unpremultiplied(row[x]) : row[x] & 0xFFFFFF;
     }
     cairo_surface_destroy(surface);
+    return true;
+}
+
+namespace {
+
+bool write_png(const Scene& scene, const std::string& path, int width, int height,
+               platform::PngPixelSize pixel_size, std::string& error) {
+    std::vector<std::uint32_t> pixels;
+    if (!scene_pixels(scene, width, height, pixels, error)) return false;
     if (scene.transparent)
         return platform::write_png_rgba(path, width, height, pixels, error, pixel_size);
     return platform::write_png_rgb_quickly(path, width, height, pixels, error, pixel_size);

@@ -2,7 +2,9 @@
 // cairo with real lines and text and the images at their full resolution.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/png.h"
 #include "render/scene.h"
@@ -20,6 +22,11 @@ std::optional<OutputFormat> format_of(const std::string& path);
 // appears only once it is whole.
 bool write_scene(const Scene& scene, const std::string& path, OutputFormat format, int width,
                  int height, platform::PngPixelSize pixel_size, std::string& error);
+
+// The scene as write_scene draws a PNG of width x height: 0xRRGGBB row by row from the top, or
+// 0xAARRGGBB (not premultiplied) on a transparent background; false with the reason.
+bool scene_pixels(const Scene& scene, int width, int height, std::vector<std::uint32_t>& pixels,
+                  std::string& error);
 
 // Frees the font caches cairo and fontconfig keep for the whole run; at the end of the program,
 // once every surface is gone, so that a leak check sees nothing left.
