@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <numeric>
@@ -110,6 +111,11 @@ numerics::ComplexState hydrogen_state(const numerics::ComplexState& state) {
 // What a surface needs of its state: its threshold, grid and field.
 struct SurfacePlan {
     double level = 0;
+    // A surface of revolution (|ψ|² free of φ): its contour on grid.radii × grid.polar, turned
+    // in grid.azimuth's count of steps; else marching tetrahedra on the whole grid.
+    bool revolved = false;
+    int order = 0;  // m, by which ψ turns its phase about z
+    std::function<double(double, double)> contour_excess{};
     SphericalGrid grid{};
     std::vector<std::uint8_t> inside{};
     std::function<double(double, double, double)> excess{};
@@ -120,7 +126,7 @@ struct SurfacePlan {
 };
 
 void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, double probability,
-                     const numerics::ParallelFor&, SurfacePlan& plan,
+                     const numerics::ParallelFor& parallel_for, SurfacePlan& plan,
                      std::shared_ptr<const void>& keep) {
     auto radial = std::make_shared<const RadialFactor>(term.n, term.l);
     auto angular = std::make_shared<const AngularFactor>(term.l, term.m, basis);
@@ -129,7 +135,7 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
         radial, angular);
     const detail::SeparableMeasure measure(*radial, *angular);
     plan.level = detail::level_for_probability(probability, measure.peak(), [&](double level) {
-        return measure.probability_above(level);
+        return measure.probability_above(level, parallel_for);
     });
     double angular_peak = 0;
     for (const Lobe& lobe : angular->lobes())
@@ -144,9 +150,16 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
         radial_lobes.back().end = std::min(lobe.end, std::max(edge, lobe.peak));
     }
     const std::size_t shells_possible = radial_lobes.size() * angular->lobes().size();
-    plan.grid.radii = lobe_points(radial_lobes, steps_a_lobe(120, radial_lobes.size(), 8));
-    plan.grid.polar = lobe_points(angular->lobes(), steps_a_lobe(72, angular->lobes().size(), 8));
     const int order = angular->order();
+    plan.revolved = !angular->has_azimuth();
+    plan.order = term.m;
+    // A contour costs little: its steps can be fine, so that it keeps the lobes' cross-sections
+    // round; the marched grid's steps are coarser.
+    const int least = plan.revolved ? 16 : 8;
+    plan.grid.radii = lobe_points(
+        radial_lobes, steps_a_lobe(plan.revolved ? 240 : 120, radial_lobes.size(), least));
+    plan.grid.polar = lobe_points(
+        angular->lobes(), steps_a_lobe(plan.revolved ? 120 : 72, angular->lobes().size(), least));
     if (angular->has_azimuth()) {
         // Peaks and nodes of cos|m|φ (sin|m|φ) fall on the steps.
         const int steps = steps_a_lobe(96, static_cast<std::size_t>(2 * order), 8);
@@ -170,13 +183,24 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
         for (std::size_t k = 0; k < np; ++k)
             angular_square[j * np + k] = (v * v) * angular->azimuthal(plan.grid.azimuth[k]);
     }
-    plan.inside.resize(nr * nt * np);
     const double level = plan.level;
-    for (std::size_t i = 0; i < nr; ++i)
-        for (std::size_t jk = 0; jk < nt * np; ++jk)
-            plan.inside[i * nt * np + jk] = radial_square[i] * angular_square[jk] > level;
     const RadialFactor* r_factor = radial.get();
     const AngularFactor* a_factor = angular.get();
+    if (plan.revolved) {
+        plan.inside.resize(nr * nt);
+        for (std::size_t i = 0; i < nr; ++i)
+            for (std::size_t j = 0; j < nt; ++j)
+                plan.inside[i * nt + j] = radial_square[i] * angular_square[j * np] > level;
+        plan.contour_excess = [r_factor, a_factor, level](double r, double theta) {
+            const double v = r_factor->value(r), a = a_factor->value(theta);
+            return (v * v) * ((a * a) * a_factor->azimuthal(0)) - level;
+        };
+    } else {
+        plan.inside.resize(nr * nt * np);
+        for (std::size_t i = 0; i < nr; ++i)
+            for (std::size_t jk = 0; jk < nt * np; ++jk)
+                plan.inside[i * nt * np + jk] = radial_square[i] * angular_square[jk] > level;
+    }
     plan.excess = [r_factor, a_factor, level](double r, double theta, double phi) {
         const double v = r_factor->value(r), a = a_factor->value(theta);
         return (v * v) * ((a * a) * a_factor->azimuthal(phi)) - level;
@@ -194,8 +218,9 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
         return (a * a) * a_factor->azimuthal(phi) *
                (r_factor->cumulative(to) - r_factor->cumulative(from));
     };
-    plan.rays.polar = std::max(256, 24 * (term.l + 1));
-    plan.rays.azimuth = angular->has_azimuth() ? std::clamp(32 * order, 128, 512) : 96;
+    // Rays enough for the lobes of Θ and the rims of the shells they graze.
+    plan.rays.polar = std::clamp(40 * (term.l + 1), 256, 1024);
+    plan.rays.azimuth = angular->has_azimuth() ? std::clamp(32 * order, 128, 512) : 32;
 }
 
 void plan_superposition(const numerics::ComplexState& state, double probability,
@@ -289,6 +314,66 @@ void plan_superposition(const numerics::ComplexState& state, double probability,
     plan.rays.azimuth = std::clamp(64 * (largest_order + 1), 128, 512);
 }
 
+void marched_mesh(const SurfacePlan& plan, const numerics::PreparedState& prepared,
+                  SurfaceColour colour, const numerics::ParallelFor& parallel_for, Mesh& mesh) {
+    const detail::GridSurface grid_surface =
+        detail::march_tetrahedra(plan.grid, plan.inside, plan.excess, parallel_for);
+    const std::size_t count = grid_surface.vertices.size();
+    mesh.positions.resize(count);
+    mesh.normals.resize(count);
+    mesh.colours.resize(count);
+    detail::for_pieces(parallel_for, count, [&](std::size_t first, std::size_t last) {
+        for (std::size_t v = first; v < last; ++v) {
+            const SphericalPoint& p = grid_surface.vertices[v];
+            const std::array<double, 3> c = cartesian(p);
+            mesh.positions[v] = {static_cast<float>(c[0]), static_cast<float>(c[1]),
+                                 static_cast<float>(c[2])};
+            mesh.normals[v] = plan.normal(p);
+            mesh.colours[v] =
+                vertex_colour(numerics::state_value(prepared, c[0], c[1], c[2]), colour);
+        }
+    });
+    mesh.indices = grid_surface.indices;
+}
+
+// The contour's normals and ψ at φ = 0, turned about z to each ring's vertex: ψ turns by e^(imφ).
+void revolved_mesh(const SurfacePlan& plan, const numerics::PreparedState& prepared,
+                   SurfaceColour colour, const numerics::ParallelFor& parallel_for, Mesh& mesh) {
+    const detail::RevolvedSurface revolved =
+        detail::revolve_contours(plan.grid.radii, plan.grid.polar, plan.inside, plan.contour_excess,
+                                 static_cast<int>(plan.grid.azimuth.size()), parallel_for);
+    const std::size_t points = revolved.contour.size();
+    std::vector<Point3> normals(points);
+    std::vector<std::complex<double>> psi(points);
+    detail::for_pieces(parallel_for, points, [&](std::size_t first, std::size_t last) {
+        for (std::size_t v = first; v < last; ++v) {
+            const SphericalPoint& p = revolved.contour[v];
+            normals[v] = plan.normal(p);
+            const std::array<double, 3> c = cartesian(p);
+            psi[v] = numerics::state_value(prepared, c[0], c[1], c[2]);
+        }
+    });
+    const std::size_t count = revolved.surface.vertices.size();
+    mesh.positions.resize(count);
+    mesh.normals.resize(count);
+    mesh.colours.resize(count);
+    detail::for_pieces(parallel_for, count, [&](std::size_t first, std::size_t last) {
+        for (std::size_t v = first; v < last; ++v) {
+            const SphericalPoint& p = revolved.surface.vertices[v];
+            const std::uint32_t c = revolved.contour_of[v];
+            const std::array<double, 3> x = cartesian(p);
+            mesh.positions[v] = {static_cast<float>(x[0]), static_cast<float>(x[1]),
+                                 static_cast<float>(x[2])};
+            const double cp = std::cos(p.phi), sp = std::sin(p.phi);
+            const Point3& n = normals[c];
+            mesh.normals[v] = {static_cast<float>(cp * n[0] - sp * n[1]),
+                               static_cast<float>(sp * n[0] + cp * n[1]), n[2]};
+            mesh.colours[v] = vertex_colour(psi[c] * std::polar(1.0, plan.order * p.phi), colour);
+        }
+    });
+    mesh.indices = revolved.surface.indices;
+}
+
 }  // namespace
 
 std::uint32_t phase_colour(double phase) {
@@ -334,7 +419,7 @@ double probability_above(const numerics::ComplexState& state, double level) {
         const numerics::ComplexTerm& t = s.terms.front();
         const RadialFactor radial(t.n, t.l);
         const AngularFactor angular(t.l, t.m, s.basis);
-        return detail::SeparableMeasure(radial, angular).probability_above(level / z3);
+        return detail::SeparableMeasure(radial, angular).probability_above(level / z3, {});
     }
     int largest_n = 1, largest_l = 0, largest_order = 0;
     for (const numerics::ComplexTerm& t : s.terms) {
@@ -369,27 +454,13 @@ Surface isosurface(const numerics::ComplexState& state, const SurfaceChoices& ch
         plan_eigenstate(s.terms.front(), s.basis, choices.probability, parallel_for, plan, keep);
     else
         plan_superposition(s, choices.probability, parallel_for, plan, keep);
-    const detail::GridSurface grid_surface =
-        detail::march_tetrahedra(plan.grid, plan.inside, plan.excess, parallel_for);
     Surface surface;
     Mesh& mesh = surface.mesh;
-    const std::size_t count = grid_surface.vertices.size();
-    mesh.positions.resize(count);
-    mesh.normals.resize(count);
-    mesh.colours.resize(count);
     const numerics::PreparedState prepared = numerics::prepare_state(s);
-    detail::for_pieces(parallel_for, count, [&](std::size_t first, std::size_t last) {
-        for (std::size_t v = first; v < last; ++v) {
-            const SphericalPoint& p = grid_surface.vertices[v];
-            const std::array<double, 3> c = cartesian(p);
-            mesh.positions[v] = {static_cast<float>(c[0]), static_cast<float>(c[1]),
-                                 static_cast<float>(c[2])};
-            mesh.normals[v] = plan.normal(p);
-            mesh.colours[v] =
-                vertex_colour(numerics::state_value(prepared, c[0], c[1], c[2]), choices.colour);
-        }
-    });
-    mesh.indices = grid_surface.indices;
+    if (plan.revolved)
+        revolved_mesh(plan, prepared, choices.colour, parallel_for, mesh);
+    else
+        marched_mesh(plan, prepared, choices.colour, parallel_for, mesh);
     surface.shells = count_shells(mesh);
     surface.enclosed =
         detail::enclosed_probability(mesh, plan.ray_integral, plan.rays, parallel_for);

@@ -21,22 +21,29 @@ double dot(const Vector& a, const Vector& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// Where the ray from the nucleus along direction meets the triangle, or a negative distance.
-double ray_hit(const Vector& direction, const std::array<Vector, 3>& p) {
-    const Vector e1{p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-    const Vector e2{p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-    const Vector q = cross(direction, e2);
-    const double det = dot(e1, q);
-    if (det == 0) return -1;
-    const double inverse = 1 / det;
-    const Vector s{-p[0][0], -p[0][1], -p[0][2]};
-    const double u = dot(s, q) * inverse;
-    if (u < 0 || u > 1) return -1;
-    const Vector sq = cross(s, e1);
-    const double v = dot(direction, sq) * inverse;
-    if (v < 0 || u + v > 1) return -1;
-    return dot(e2, sq) * inverse;
-}
+// A triangle prepared for many rays from the nucleus.
+struct Target {
+    Vector p0, e1, e2;
+    explicit Target(const std::array<Vector, 3>& p)
+        : p0(p[0]),
+          e1{p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]},
+          e2{p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]} {}
+
+    // Where the ray along direction meets the triangle, or a negative distance.
+    double hit(const Vector& direction) const {
+        const Vector q = cross(direction, e2);
+        const double det = dot(e1, q);
+        if (det == 0) return -1;
+        const double inverse = 1 / det;
+        const Vector s{-p0[0], -p0[1], -p0[2]};
+        const double u = dot(s, q) * inverse;
+        if (u < 0 || u > 1) return -1;
+        const Vector sq = cross(s, e1);
+        const double v = dot(direction, sq) * inverse;
+        if (v < 0 || u + v > 1) return -1;
+        return dot(e2, sq) * inverse;
+    }
+};
 
 struct Hit {
     std::uint32_t ray;
@@ -56,13 +63,24 @@ double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCo
     auto azimuth = [&](std::size_t j) {
         return 2 * pi * (static_cast<double>(j) + azimuth_offset) / static_cast<double>(na);
     };
-    auto direction = [&](std::size_t ray) {
+    std::vector<Vector> directions(polar.size() * na);
+    for (std::size_t ray = 0; ray < directions.size(); ++ray) {
         const double theta = polar[ray / na], phi = azimuth(ray % na);
-        return Vector{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
-                      std::cos(theta)};
-    };
+        directions[ray] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                           std::cos(theta)};
+    }
     const std::size_t triangles = mesh.triangle_count();
     constexpr std::size_t pieces = 64;
+    // Each vertex's direction from the nucleus, as polar angle and azimuth.
+    std::vector<std::array<double, 2>> angles(mesh.positions.size());
+    for_pieces(parallel_for, angles.size(), [&](std::size_t first, std::size_t last) {
+        for (std::size_t v = first; v < last; ++v) {
+            const Vector p{mesh.positions[v][0], mesh.positions[v][1], mesh.positions[v][2]};
+            const double r = std::sqrt(dot(p, p));
+            angles[v] = {r > 0 ? std::acos(std::clamp(p[2] / r, -1.0, 1.0)) : 0,
+                         std::atan2(p[1], p[0])};
+        }
+    });
     std::vector<std::vector<Hit>> hits(pieces);
     auto piece_hits = [&](std::size_t piece) {
         std::vector<Hit>& out = hits[piece];
@@ -72,11 +90,11 @@ double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCo
             std::array<double, 3> theta, phi;
             double largest_gap = 0;
             for (std::size_t v = 0; v < 3; ++v) {
-                const Point3& q = mesh.positions[mesh.indices[3 * t + v]];
+                const std::uint32_t index = mesh.indices[3 * t + v];
+                const Point3& q = mesh.positions[index];
                 p[v] = {q[0], q[1], q[2]};
-                const double r = std::sqrt(dot(p[v], p[v]));
-                theta[v] = r > 0 ? std::acos(std::clamp(p[v][2] / r, -1.0, 1.0)) : 0;
-                phi[v] = std::atan2(p[v][1], p[v][0]);
+                theta[v] = angles[index][0];
+                phi[v] = angles[index][1];
             }
             for (std::size_t v = 0; v < 3; ++v) {
                 const Vector& a = p[v];
@@ -89,12 +107,19 @@ double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCo
                 largest_gap =
                     std::max(largest_gap, std::acos(std::clamp(dot(a, b) / (ra * rb), -1.0, 1.0)));
             }
-            // Great circles bow out of the corners' range by less than the sides' angles.
-            const double pad = 0.5 * largest_gap + 1e-12;
-            double low = *std::min_element(theta.begin(), theta.end()) - pad;
-            double high = *std::max_element(theta.begin(), theta.end()) + pad;
-            bool all_around = ray_hit({0, 0, 1}, p) > 0 || ray_hit({0, 0, -1}, p) > 0 || low <= 0 ||
-                              high >= pi || largest_gap > 0.5;
+            // Away from the poles the azimuth runs monotonously along each side (a great circle),
+            // and the polar angle bows out of the corners' range by at most L²/(8 sin θ) for a
+            // side of angle L; near a pole, or around it, every azimuth is a candidate.
+            double low = *std::min_element(theta.begin(), theta.end());
+            double high = *std::max_element(theta.begin(), theta.end());
+            const double sin_least = std::min(std::sin(low), std::sin(high));
+            const Target target(p);
+            bool all_around = target.hit({0, 0, 1}) > 0 || target.hit({0, 0, -1}) > 0 ||
+                              largest_gap > 0.5 || sin_least < 0.05;
+            const double pad =
+                all_around ? largest_gap : largest_gap * largest_gap / (8 * sin_least) + 1e-9;
+            low -= pad;
+            high += pad;
             double phi_low = phi[0], phi_high = phi[0];
             for (std::size_t v = 1; v < 3; ++v) {
                 double d = phi[v] - phi[0];
@@ -103,15 +128,9 @@ double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCo
                 phi_low = std::min(phi_low, phi[0] + d);
                 phi_high = std::max(phi_high, phi[0] + d);
             }
-            const double sin_least =
-                std::min(std::sin(std::max(low, 0.0)), std::sin(std::min(high, pi)));
-            if (!all_around && sin_least > 0) {
-                phi_low -= pad / sin_least;
-                phi_high += pad / sin_least;
-                if (phi_high - phi_low > pi) all_around = true;
-            } else {
-                all_around = true;
-            }
+            phi_low -= 1e-9;
+            phi_high += 1e-9;
+            if (phi_high - phi_low > pi) all_around = true;
             const auto i0 = static_cast<std::size_t>(
                 std::lower_bound(polar.begin(), polar.end(), low) - polar.begin());
             const auto i1 = static_cast<std::size_t>(
@@ -119,7 +138,7 @@ double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCo
             for (std::size_t i = i0; i < i1; ++i) {
                 auto test = [&](std::size_t j) {
                     const std::size_t ray = i * na + j;
-                    const double d = ray_hit(direction(ray), p);
+                    const double d = target.hit(directions[ray]);
                     if (d > 0) out.push_back({static_cast<std::uint32_t>(ray), d});
                 };
                 if (all_around) {
@@ -162,7 +181,7 @@ double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCo
             std::sort(along.begin(), along.end());
             // An odd count starts inside: the nucleus is within the surface.
             if (along.size() % 2 == 1) along.insert(along.begin(), 0.0);
-            const Vector u = direction(ray);
+            const Vector& u = directions[ray];
             double sum = 0;
             for (std::size_t k = 0; k + 1 < along.size(); k += 2)
                 sum += integral(u, along[k], along[k + 1]);

@@ -247,3 +247,161 @@ GridSurface march_tetrahedra(const SphericalGrid& grid, const std::vector<std::u
 }
 
 }  // namespace solids::detail
+
+namespace solids::detail {
+
+RevolvedSurface revolve_contours(const std::vector<double>& radii, const std::vector<double>& polar,
+                                 const std::vector<std::uint8_t>& inside,
+                                 const std::function<double(double, double)>& excess,
+                                 int azimuth_count, const numerics::ParallelFor& parallel_for) {
+    RevolvedSurface result;
+    const std::size_t nr = radii.size(), nt = polar.size();
+    if (nr < 2 || nt < 2 || azimuth_count < 3) return result;
+    // The points of the half-plane, the nucleus merged into one.
+    auto name = [nt](std::size_t i, std::size_t j) -> std::uint64_t {
+        return i == 0 ? 0 : 1 + (i - 1) * nt + j;
+    };
+    const std::uint64_t names = 1 + (nr - 1) * nt;
+    auto edge_name = [names](std::uint64_t a, std::uint64_t b) {
+        return a < b ? a * names + b : b * names + a;
+    };
+    // The segments, each with the inside on the side that makes (dθ, -dr) point outward.
+    struct Segment {
+        std::uint64_t from, to;
+    };
+    std::vector<Segment> segments;
+    for (std::size_t i = 0; i + 1 < nr; ++i)
+        for (std::size_t j = 0; j + 1 < nt; ++j) {
+            const std::array<std::array<std::size_t, 2>, 4> corner{
+                {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}};
+            for (const std::array<int, 3>& t : {std::array<int, 3>{0, 1, 2}, {0, 2, 3}}) {
+                std::array<bool, 3> in;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const auto& c = corner[static_cast<std::size_t>(t[k])];
+                    in[k] = inside[c[0] * nt + c[1]] != 0;
+                }
+                if (in[0] == in[1] && in[1] == in[2]) continue;
+                // The corner alone on its side, and the two edges from it.
+                const std::size_t alone = in[0] == in[1] ? 2 : in[0] == in[2] ? 1 : 0;
+                const std::size_t p = (alone + 1) % 3, q = (alone + 2) % 3;
+                auto point = [&](std::size_t k) { return corner[static_cast<std::size_t>(t[k])]; };
+                const std::uint64_t ea = edge_name(name(point(alone)[0], point(alone)[1]),
+                                                   name(point(p)[0], point(p)[1]));
+                const std::uint64_t eb = edge_name(name(point(alone)[0], point(alone)[1]),
+                                                   name(point(q)[0], point(q)[1]));
+                if (ea == eb) continue;
+                // In index space the segment runs between the edges' midpoints.
+                auto mid = [&](std::size_t k) {
+                    return std::array<double, 2>{
+                        0.5 * static_cast<double>(point(alone)[0] + point(k)[0]),
+                        0.5 * static_cast<double>(point(alone)[1] + point(k)[1])};
+                };
+                const std::array<double, 2> a = mid(p), b = mid(q);
+                const double dr = b[0] - a[0], dt = b[1] - a[1];
+                // Outward: from the inside corner(s) to the outside one(s).
+                const double sign = in[alone] ? 1.0 : -1.0;
+                const std::array<double, 2> out{
+                    sign * (0.5 * (a[0] + b[0]) - static_cast<double>(point(alone)[0])),
+                    sign * (0.5 * (a[1] + b[1]) - static_cast<double>(point(alone)[1]))};
+                if (dt * out[0] - dr * out[1] > 0)
+                    segments.push_back({ea, eb});
+                else
+                    segments.push_back({eb, ea});
+            }
+        }
+    // The contour's points, in the order of their edges' names.
+    std::vector<std::uint64_t> keys;
+    for (const Segment& s : segments) {
+        keys.push_back(s.from);
+        keys.push_back(s.to);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    auto decode = [&](std::uint64_t n, SphericalPoint& point) {
+        if (n == 0) {
+            point = {0, std::nan(""), 0};
+            return;
+        }
+        point = {radii[1 + (n - 1) / nt], polar[(n - 1) % nt], 0};
+    };
+    result.contour.resize(keys.size());
+    result.on_axis.resize(keys.size());
+    for_pieces(parallel_for, keys.size(), [&](std::size_t first_key, std::size_t last_key) {
+        for (std::size_t v = first_key; v < last_key; ++v) {
+            SphericalPoint a, b;
+            decode(keys[v] / names, a);
+            decode(keys[v] % names, b);
+            if (std::isnan(a.theta)) a.theta = b.theta;
+            auto f = [&](double s) {
+                return excess(a.r + s * (b.r - a.r), a.theta + s * (b.theta - a.theta));
+            };
+            const double f0 = f(0), f1 = f(1);
+            const double s = (f0 > 0) == (f1 > 0) ? 0.5 : illinois_zero(f, 0, 1, f0, f1, 0, 1e-12);
+            result.contour[v] = {a.r + s * (b.r - a.r), a.theta + s * (b.theta - a.theta), 0};
+            // An edge along the axis keeps its point on the axis.
+            result.on_axis[v] = a.theta == b.theta && (a.theta == 0 || b.theta == polar.back());
+        }
+    });
+    auto index_of = [&](std::uint64_t key) {
+        return static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key) -
+                                        keys.begin());
+    };
+    // Each contour point's vertices: one on the axis, else a ring.
+    const auto rings = static_cast<std::size_t>(azimuth_count);
+    std::vector<std::uint32_t> first(keys.size() + 1, 0);
+    for (std::size_t v = 0; v < keys.size(); ++v)
+        first[v + 1] = first[v] + static_cast<std::uint32_t>(result.on_axis[v] ? 1 : rings);
+    GridSurface& surface = result.surface;
+    surface.vertices.resize(first.back());
+    result.contour_of.resize(first.back());
+    for_pieces(parallel_for, keys.size(), [&](std::size_t first_key, std::size_t last_key) {
+        for (std::size_t v = first_key; v < last_key; ++v)
+            for (std::uint32_t k = 0; k < first[v + 1] - first[v]; ++k) {
+                SphericalPoint p = result.contour[v];
+                p.phi = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(rings);
+                surface.vertices[first[v] + k] = p;
+                result.contour_of[first[v] + k] = static_cast<std::uint32_t>(v);
+            }
+    });
+    // Each segment's triangles: two a step, one where an end is on the axis.
+    std::vector<std::size_t> ends(segments.size()), starts(segments.size() + 1, 0);
+    for (std::size_t g = 0; g < segments.size(); ++g) {
+        const std::size_t a = index_of(segments[g].from), b = index_of(segments[g].to);
+        ends[g] = a << 32 | b;
+        const int per_step = result.on_axis[a] && result.on_axis[b]             ? 0
+                             : result.on_axis[a] != 0 || result.on_axis[b] != 0 ? 1
+                                                                                : 2;
+        starts[g + 1] = starts[g] + 3 * rings * static_cast<std::size_t>(per_step);
+    }
+    surface.indices.resize(starts.back());
+    for_pieces(parallel_for, segments.size(),
+               [&](std::size_t first_segment, std::size_t last_segment) {
+                   for (std::size_t g = first_segment; g < last_segment; ++g) {
+                       const std::size_t a = ends[g] >> 32, b = ends[g] & 0xFFFFFFFFu;
+                       std::uint32_t* out = surface.indices.data() + starts[g];
+                       if (starts[g + 1] == starts[g]) continue;
+                       auto at = [&](std::size_t v, std::size_t ring) {
+                           return result.on_axis[v] ? first[v]
+                                                    : first[v] + static_cast<std::uint32_t>(ring);
+                       };
+                       for (std::size_t k = 0; k < rings; ++k) {
+                           const std::size_t k1 = (k + 1) % rings;
+                           const std::uint32_t ak = at(a, k), bk = at(b, k), bk1 = at(b, k1),
+                                               ak1 = at(a, k1);
+                           if (bk != bk1) {
+                               *out++ = ak;
+                               *out++ = bk;
+                               *out++ = bk1;
+                           }
+                           if (ak != ak1) {
+                               *out++ = ak;
+                               *out++ = bk1;
+                               *out++ = ak1;
+                           }
+                       }
+                   }
+               });
+    return result;
+}
+
+}  // namespace solids::detail

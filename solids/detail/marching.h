@@ -52,3 +52,23 @@ GridSurface march_tetrahedra(
     const numerics::ParallelFor& parallel_for);
 
 }  // namespace solids::detail
+
+namespace solids::detail {
+
+// A surface that does not depend on φ: its contour in the half-plane (r, θ), by marching
+// triangles on the grid's cells (each cut along the same diagonal), turned about the z axis in
+// azimuth_count steps. inside[i·polar + j] tells whether (r_i, θ_j) is inside, excess(r, θ) is the
+// field minus the level. A contour's end on the z axis becomes one vertex, so that the surface is
+// closed; its vertices are those of the contour at φ = 2πk/azimuth_count, k counting fastest.
+struct RevolvedSurface {
+    std::vector<SphericalPoint> contour{};  // a point each, with φ = 0
+    std::vector<std::uint8_t> on_axis{};    // the point lies on the z axis: one vertex, not a ring
+    GridSurface surface{};
+    std::vector<std::uint32_t> contour_of{};  // of each vertex of surface, its contour point
+};
+RevolvedSurface revolve_contours(const std::vector<double>& radii, const std::vector<double>& polar,
+                                 const std::vector<std::uint8_t>& inside,
+                                 const std::function<double(double r, double theta)>& excess,
+                                 int azimuth_count, const numerics::ParallelFor& parallel_for);
+
+}  // namespace solids::detail

@@ -273,8 +273,8 @@ AngularFactor::AngularFactor(int l, int m, numerics::Basis basis)
 }
 
 double AngularFactor::value(double theta) const {
-    return numerics::prepared_angular_value(preparation_, numerics::detail::wide_cos(theta),
-                                            numerics::detail::wide_sin(theta));
+    // The angle's cosine and sine in double: their rounding is far below what the surfaces need.
+    return numerics::prepared_angular_value(preparation_, std::cos(theta), std::sin(theta));
 }
 
 double AngularFactor::log_square_slope(double theta) const {

@@ -168,7 +168,8 @@ double SeparableMeasure::radial_above(double level) const {
     return sum;
 }
 
-double SeparableMeasure::probability_above(double level) const {
+double SeparableMeasure::probability_above(double level,
+                                           const numerics::ParallelFor& parallel_for) const {
     static const auto rule = [] {
         std::pair<std::vector<double>, std::vector<double>> r;
         gauss_legendre_rule(polar_points, 0, 1, r.first, r.second);
@@ -178,14 +179,17 @@ double SeparableMeasure::probability_above(double level) const {
         const double v = angular_->value(theta);
         return v * v;
     };
-    double total = 0;
-    std::vector<double> cuts;
-    for (const Lobe& lobe : angular_->lobes()) {
-        for (const auto& [from, to] :
-             {std::pair{lobe.start, lobe.peak}, std::pair{lobe.peak, lobe.end}}) {
+    // Each side of each lobe of a(θ) on its own, summed in their order.
+    const std::vector<Lobe>& lobes = angular_->lobes();
+    std::vector<double> sums(2 * lobes.size(), 0.0);
+    for_pieces(parallel_for, sums.size(), [&](std::size_t first, std::size_t last) {
+        std::vector<double> cuts;
+        for (std::size_t side = first; side < last; ++side) {
+            const Lobe& lobe = lobes[side / 2];
+            const bool rising = side % 2 == 0;
+            const double from = rising ? lobe.start : lobe.peak, to = rising ? lobe.peak : lobe.end;
             if (!(to > from)) continue;
             // a(θ) is monotone on this side: the cuts where a ring sets in, by bisection.
-            const bool rising = to == lobe.peak;
             cuts.assign({from, to});
             for (const Series& ring : rings_) {
                 const double onset = level / ring.peak;
@@ -199,6 +203,7 @@ double SeparableMeasure::probability_above(double level) const {
                 cuts.push_back(0.5 * (low + high));
             }
             std::sort(cuts.begin(), cuts.end());
+            double total = 0;
             for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
                 if (!(cuts[c + 1] > cuts[c])) continue;
                 crowded_rule(cuts[c], cuts[c + 1], rule.first, rule.second,
@@ -210,8 +215,11 @@ double SeparableMeasure::probability_above(double level) const {
                                  total += weight * std::sin(theta) * 2 * std::numbers::pi * a * sum;
                              });
             }
+            sums[side] = total;
         }
-    }
+    });
+    double total = 0;
+    for (double s : sums) total += s;
     return total;
 }
 

@@ -28,7 +28,7 @@ class SeparableMeasure {
     SeparableMeasure(const RadialFactor& radial, const AngularFactor& angular);
 
     // ∫ |ψ|² over the region where |ψ|² > level.
-    double probability_above(double level) const;
+    double probability_above(double level, const numerics::ParallelFor& parallel_for) const;
     // The radial part alone: ∫ R²r² dr where R² > level.
     double radial_above(double level) const;
     // The largest |ψ|².
