@@ -155,7 +155,7 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
     plan.order = term.m;
     // A contour costs little: its steps can be fine, so that it keeps the lobes' cross-sections
     // round; the marched grid's steps are coarser.
-    const int least = plan.revolved ? 16 : 8;
+    const int least = plan.revolved ? 16 : 12;
     plan.grid.radii = lobe_points(
         radial_lobes, steps_a_lobe(plan.revolved ? 240 : 120, radial_lobes.size(), least));
     plan.grid.polar = lobe_points(
@@ -241,7 +241,7 @@ void plan_superposition(const numerics::ComplexState& state, double probability,
         return measure.probability_above(level, parallel_for);
     });
     const double edge = measure.outer_radius(plan.level) * 1.15 + 0.5;
-    const int nr = 24 * largest_n + 48, nt = 17 + 8 * largest_l, np = 32 + 16 * largest_order;
+    const int nr = 32 * largest_n + 64, nt = 25 + 12 * largest_l, np = 48 + 16 * largest_order;
     for (int i = 0; i < nr; ++i) {
         const double s = static_cast<double>(i) / (nr - 1);
         plan.grid.radii.push_back(edge * s * s);

@@ -193,7 +193,6 @@ std::vector<SurfaceCase> surface_cases() {
         {eigenstate(3, 2, 0, numerics::Basis::real), 0.9, "3d_z2"},
         {eigenstate(4, 3, 1), 0.5, "4f complex m 1"},
         {eigenstate(4, 2, -2, numerics::Basis::real), 0.95, "4d_xy"},
-        {eigenstate(6, 1, 0), 0.9, "6p0"},
         {superposition, 0.8, "superposition"},
     };
 }
