@@ -32,6 +32,7 @@ using detail::SphericalPoint;
 numerics::ParallelFor plain_threads(unsigned threads) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     return [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+        if (count == 0) return;
         std::atomic<std::size_t> next{0};
         auto work = [&] {
             for (std::size_t i = next++; i < count; i = next++) task(i);

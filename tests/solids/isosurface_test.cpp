@@ -58,6 +58,33 @@ std::string closure_fault(const Mesh& mesh) {
     return {};
 }
 
+// The volume the triangles enclose, counted positive when they turn counter-clockwise seen from
+// outside, and how many of them turn against the normals at their corners.
+struct Winding {
+    double volume = 0;
+    std::size_t against_normals = 0;
+};
+Winding winding(const Mesh& mesh) {
+    Winding w;
+    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+        const solids::Point3 &a = mesh.positions[mesh.indices[t]],
+                             &b = mesh.positions[mesh.indices[t + 1]],
+                             &c = mesh.positions[mesh.indices[t + 2]];
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]};
+        w.volume += (a[0] * n[0] + a[1] * n[1] + a[2] * n[2]) / 6;
+        double along = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const solids::Point3& m = mesh.normals[mesh.indices[t + k]];
+            along += m[0] * n[0] + m[1] * n[1] + m[2] * n[2];
+        }
+        if (along < 0) ++w.against_normals;
+    }
+    return w;
+}
+
 // The separate stretches inside the mesh along the ray from the nucleus in the direction.
 int stretches_inside(const Mesh& mesh, const std::array<double, 3>& u) {
     std::vector<double> hits;
@@ -202,6 +229,9 @@ TEST(Isosurface, MeshesAreClosedTurnedOutwardAndEncloseTheirProbability) {
         const solids::Surface s = surface_of(c.state, c.probability);
         ASSERT_GT(s.mesh.triangle_count(), 0u) << c.name;
         EXPECT_EQ(closure_fault(s.mesh), "") << c.name;
+        const Winding w = winding(s.mesh);
+        EXPECT_GT(w.volume, 0) << c.name;
+        EXPECT_LT(w.against_normals, s.mesh.triangle_count() / 1000) << c.name;
         EXPECT_NEAR(s.enclosed, c.probability, 1e-3) << c.name;
         EXPECT_NEAR(solids::probability_above(c.state, s.threshold), c.probability, 1e-4) << c.name;
         // Outward: a step along the normal leaves the inside, a step against it stays in.
