@@ -290,23 +290,26 @@ void plan_superposition(const numerics::ComplexState& state, double probability,
         return Point3{static_cast<float>(-g[0] / length), static_cast<float>(-g[1] / length),
                       static_cast<float>(-g[2] / length)};
     };
-    plan.ray_integral = [density, largest_n](const std::array<double, 3>& u, double from,
+    // The radial waves of the terms run about evenly in √r, with at most n - l nodes out to the
+    // extent: ten-point Gauss–Legendre on pieces of an eighth of the largest n's spacing in √r.
+    const double root_step = std::sqrt(extent) / (8.0 * largest_n + 8);
+    plan.ray_integral = [density, root_step](const std::array<double, 3>& u, double from,
                                              double to) {
-        // Ten-point Gauss–Legendre on pieces shorter than a tenth of the largest n's node spacing.
         static const auto rule = [] {
             std::pair<std::vector<double>, std::vector<double>> r;
             detail::gauss_legendre_rule(10, 0, 1, r.first, r.second);
             return r;
         }();
-        const double piece = 0.1 * std::max(1.0, 0.5 * largest_n);
-        const int pieces = std::max(1, static_cast<int>(std::ceil((to - from) / piece)));
+        const double s0 = std::sqrt(from), s1 = std::sqrt(to);
+        const int pieces = std::max(1, static_cast<int>(std::ceil((s1 - s0) / root_step)));
         double sum = 0;
         for (int k = 0; k < pieces; ++k) {
-            const double a = from + (to - from) * k / pieces,
-                         b = from + (to - from) * (k + 1) / pieces;
+            const double a = s0 + (s1 - s0) * k / pieces, b = s0 + (s1 - s0) * (k + 1) / pieces;
             for (std::size_t q = 0; q < rule.first.size(); ++q) {
-                const double r = a + (b - a) * rule.first[q];
-                sum += rule.second[q] * (b - a) * density({r * u[0], r * u[1], r * u[2]}) * r * r;
+                // r = s², dr = 2s ds.
+                const double s = a + (b - a) * rule.first[q], r = s * s;
+                sum += rule.second[q] * (b - a) * 2 * s * density({r * u[0], r * u[1], r * u[2]}) *
+                       r * r;
             }
         }
         return sum;
