@@ -80,14 +80,15 @@ std::vector<double> zeros_of(F f, double from, double to, int expected, int coun
     for (int attempt = 0; attempt < 6; ++attempt, count *= 2) {
         zeros.clear();
         const double s0 = map(from), s1 = map(to);
+        // Between samples of opposite signs; a sample of 0 (where the factor underflows, far
+        // from its lobes) has no sign and is passed over.
         double previous_x = from, previous = f(from);
         for (int k = 1; k <= count; ++k) {
             const double x = k == count ? to : unmap(s0 + (s1 - s0) * k / count);
             const double v = f(x);
-            if ((v < 0) != (previous < 0) && previous != 0 && v != 0)
+            if (v == 0) continue;
+            if (previous != 0 && (v < 0) != (previous < 0))
                 zeros.push_back(bisect_zero(previous_x, x, f));
-            else if (v == 0 && k < count)
-                zeros.push_back(x);
             previous_x = x;
             previous = v;
         }
@@ -249,7 +250,7 @@ AngularFactor::AngularFactor(int l, int m, numerics::Basis basis)
     const double pi = std::numbers::pi;
     auto theta = [this](double t) { return value(t); };
     std::vector<double> zeros = zeros_of(
-        theta, 0.0, pi, l - order_ + (order_ > 0 ? 2 : 0), 64 * (l + 2), [](double t) { return t; },
+        theta, 0.0, pi, l - order_, 64 * (l + 2), [](double t) { return t; },
         [](double t) { return t; });
     // The poles of m ≠ 0 are lobe ends already.
     std::erase_if(zeros, [pi](double z) { return z <= 1e-12 || z >= pi - 1e-12; });

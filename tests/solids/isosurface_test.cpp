@@ -175,8 +175,9 @@ TEST(MarchingTetrahedra, ARandomFieldGivesAClosedSurfaceThroughThePolesAndTheSea
 }
 
 TEST(RadialFactor, AgreesWithTheNumericsAndHoldsItsNodes) {
+    // (50, 49) underflows to 0 near the nucleus, which is no node.
     for (auto [n, l] :
-         std::vector<std::pair<int, int>>{{1, 0}, {3, 2}, {10, 3}, {50, 0}, {50, 25}}) {
+         std::vector<std::pair<int, int>>{{1, 0}, {3, 2}, {10, 3}, {50, 0}, {50, 25}, {50, 49}}) {
         const solids::detail::RadialFactor radial(n, l);
         EXPECT_EQ(radial.lobes().size(), static_cast<std::size_t>(n - l)) << n << "," << l;
         EXPECT_NEAR(radial.cumulative(1e9), 1.0, 1e-9) << n << "," << l;
@@ -188,6 +189,16 @@ TEST(RadialFactor, AgreesWithTheNumericsAndHoldsItsNodes) {
                 << "R(" << n << "," << l << ") at " << r;
         }
     }
+}
+
+TEST(AngularFactor, HasALobeBetweenEachPairOfNodes) {
+    for (auto [l, m] :
+         std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {3, -1}, {49, 0}, {49, 49}, {49, -3}})
+        for (numerics::Basis basis : {numerics::Basis::complex, numerics::Basis::real}) {
+            const solids::detail::AngularFactor angular(l, m, basis);
+            EXPECT_EQ(angular.lobes().size(), static_cast<std::size_t>(l - std::abs(m) + 1))
+                << l << "," << m;
+        }
 }
 
 TEST(Threshold, OneSOfHydrogenAndOfAnIonMatchTheClosedForm) {
