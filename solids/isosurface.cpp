@@ -160,10 +160,10 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
     plan.grid.radii = lobe_points(
         radial_lobes, steps_a_lobe(plan.revolved ? 240 : 120, radial_lobes.size(), least));
     plan.grid.polar = lobe_points(
-        angular->lobes(), steps_a_lobe(plan.revolved ? 120 : 72, angular->lobes().size(), least));
+        angular->lobes(), steps_a_lobe(plan.revolved ? 120 : 108, angular->lobes().size(), least));
     if (angular->has_azimuth()) {
         // Peaks and nodes of cos|m|φ (sin|m|φ) fall on the steps.
-        const int steps = steps_a_lobe(96, static_cast<std::size_t>(2 * order), 8);
+        const int steps = steps_a_lobe(128, static_cast<std::size_t>(2 * order), 8);
         const int count = 2 * order * steps;
         for (int k = 0; k < count; ++k)
             plan.grid.azimuth.push_back(2 * std::numbers::pi * k / count);
@@ -221,6 +221,7 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
     };
     // Rays enough for the lobes of Θ and the rims of the shells they graze.
     plan.rays.polar = std::clamp(40 * (term.l + 1), 256, 1024);
+    plan.rays.polar_cuts = measure.polar_cuts(plan.level);
     plan.rays.azimuth = angular->has_azimuth() ? std::clamp(32 * order, 128, 512) : 32;
 }
 

@@ -56,7 +56,16 @@ double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCo
                             const numerics::ParallelFor& parallel_for) {
     const double pi = std::numbers::pi;
     std::vector<double> polar, polar_weights;
-    gauss_legendre_rule(rays.polar, 0, pi, polar, polar_weights);
+    // Pieces of at least 16 rays each; with more cuts than that allows, the mesh's rims, which
+    // lie near but not at the cuts, are better met by rays evenly spread.
+    const auto cut_pieces = static_cast<int>(rays.polar_cuts.size()) - 1;
+    if (cut_pieces < 1 || cut_pieces > rays.polar / 16) {
+        gauss_legendre_rule(rays.polar, 0, pi, polar, polar_weights);
+    } else {
+        const int each = rays.polar / cut_pieces;
+        for (std::size_t c = 0; c + 1 < rays.polar_cuts.size(); ++c)
+            crowded_points(each, rays.polar_cuts[c], rays.polar_cuts[c + 1], polar, polar_weights);
+    }
     const auto na = static_cast<std::size_t>(rays.azimuth);
     // An offset of the azimuths that no grid of simple fractions of the turn shares.
     constexpr double azimuth_offset = 0.3819660112501051;

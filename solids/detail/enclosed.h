@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "numerics/tables.h"
 #include "solids/mesh.h"
@@ -14,9 +15,12 @@ namespace solids::detail {
 using RayIntegral =
     std::function<double(const std::array<double, 3>& direction, double from, double to)>;
 
+// The rays: about `polar` polar angles, by Gauss–Legendre over [0, π], or crowded towards the
+// cuts between them when there are a few (where the region's rims are); `azimuth` even azimuths.
 struct RayCount {
     int polar = 256;
     int azimuth = 256;
+    std::vector<double> polar_cuts{};
 };
 
 double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCount rays,

@@ -100,9 +100,6 @@ std::vector<double> fitted_series(double peak, F f) {
     return coefficients;
 }
 
-// Gauss–Legendre points on [a, b] through θ = a + (b - a)(1 - cos πs)/2, which crowds them at
-// both ends, where a lobe's onset behaves as the root of the distance: its integral converges
-// as that of a smooth function. f(θ, weight) is called for each.
 template <typename F>
 void crowded_rule(double a, double b, const std::vector<double>& nodes,
                   const std::vector<double>& weights, F f) {
@@ -115,6 +112,16 @@ void crowded_rule(double a, double b, const std::vector<double>& nodes,
 }
 
 }  // namespace
+
+void crowded_points(int count, double a, double b, std::vector<double>& nodes,
+                    std::vector<double>& weights) {
+    std::vector<double> s, w;
+    gauss_legendre_rule(count, 0, 1, s, w);
+    crowded_rule(a, b, s, w, [&](double x, double weight) {
+        nodes.push_back(x);
+        weights.push_back(weight);
+    });
+}
 
 double SeparableMeasure::Series::at(double level) const {
     if (!(level < peak)) return 0;
@@ -168,6 +175,45 @@ double SeparableMeasure::radial_above(double level) const {
     return sum;
 }
 
+std::vector<double> SeparableMeasure::side_cuts(std::size_t side, double level) const {
+    auto square = [this](double theta) {
+        const double v = angular_->value(theta);
+        return v * v;
+    };
+    const Lobe& lobe = angular_->lobes()[side / 2];
+    const bool rising = side % 2 == 0;
+    const double from = rising ? lobe.start : lobe.peak, to = rising ? lobe.peak : lobe.end;
+    if (!(to > from)) return {};
+    // a(θ) is monotone on this side: the cuts where a ring sets in, by bisection.
+    std::vector<double> cuts{from, to};
+    for (const Series& ring : rings_) {
+        const double onset = level / ring.peak;
+        if (!(onset < lobe.peak_square)) continue;
+        if (square(rising ? from : to) >= onset) continue;
+        double low = from, high = to;
+        for (int step = 0; step < 100 && high - low > 1e-15; ++step) {
+            const double mid = 0.5 * (low + high);
+            ((square(mid) < onset) == rising ? low : high) = mid;
+        }
+        cuts.push_back(0.5 * (low + high));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    return cuts;
+}
+
+std::vector<double> SeparableMeasure::polar_cuts(double level) const {
+    std::vector<double> cuts;
+    for (std::size_t side = 0; side < 2 * angular_->lobes().size(); ++side)
+        for (double cut : side_cuts(side, level)) cuts.push_back(cut);
+    std::sort(cuts.begin(), cuts.end());
+    // Cuts closer than this are one (a peak found at a lobe's end).
+    constexpr double apart = 1e-9;
+    cuts.erase(
+        std::unique(cuts.begin(), cuts.end(), [](double a, double b) { return b - a < apart; }),
+        cuts.end());
+    return cuts;
+}
+
 double SeparableMeasure::probability_above(double level,
                                            const numerics::ParallelFor& parallel_for) const {
     static const auto rule = [] {
@@ -183,26 +229,8 @@ double SeparableMeasure::probability_above(double level,
     const std::vector<Lobe>& lobes = angular_->lobes();
     std::vector<double> sums(2 * lobes.size(), 0.0);
     for_pieces(parallel_for, sums.size(), [&](std::size_t first, std::size_t last) {
-        std::vector<double> cuts;
         for (std::size_t side = first; side < last; ++side) {
-            const Lobe& lobe = lobes[side / 2];
-            const bool rising = side % 2 == 0;
-            const double from = rising ? lobe.start : lobe.peak, to = rising ? lobe.peak : lobe.end;
-            if (!(to > from)) continue;
-            // a(θ) is monotone on this side: the cuts where a ring sets in, by bisection.
-            cuts.assign({from, to});
-            for (const Series& ring : rings_) {
-                const double onset = level / ring.peak;
-                if (!(onset < lobe.peak_square)) continue;
-                if (square(rising ? from : to) >= onset) continue;
-                double low = from, high = to;
-                for (int step = 0; step < 100 && high - low > 1e-15; ++step) {
-                    const double mid = 0.5 * (low + high);
-                    ((square(mid) < onset) == rising ? low : high) = mid;
-                }
-                cuts.push_back(0.5 * (low + high));
-            }
-            std::sort(cuts.begin(), cuts.end());
+            const std::vector<double> cuts = side_cuts(side, level);
             double total = 0;
             for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
                 if (!(cuts[c + 1] > cuts[c])) continue;

@@ -15,6 +15,12 @@ namespace solids::detail {
 void gauss_legendre_rule(int n, double a, double b, std::vector<double>& nodes,
                          std::vector<double>& weights);
 
+// count Gauss–Legendre points on [a, b] crowded towards both ends through
+// x = a + (b - a)(1 - cos πs)/2, where a root-like onset then integrates as a smooth function;
+// appended to nodes and weights.
+void crowded_points(int count, double a, double b, std::vector<double>& nodes,
+                    std::vector<double>& weights);
+
 // Runs body(first, last) over [0, count) in pieces through parallel_for (serially when empty).
 void for_pieces(const numerics::ParallelFor& parallel_for, std::size_t count,
                 const std::function<void(std::size_t first, std::size_t last)>& body);
@@ -29,6 +35,9 @@ class SeparableMeasure {
 
     // ∫ |ψ|² over the region where |ψ|² > level.
     double probability_above(double level, const numerics::ParallelFor& parallel_for) const;
+    // The polar angles from 0 to π where the region above the level changes its kind: the nodes
+    // and peaks of a(θ) and where each lobe of R (its ring) sets in; the region's rims are there.
+    std::vector<double> polar_cuts(double level) const;
     // The radial part alone: ∫ R²r² dr where R² > level.
     double radial_above(double level) const;
     // The largest |ψ|².
@@ -41,6 +50,8 @@ class SeparableMeasure {
         std::vector<double> coefficients{};  // Chebyshev in w over [0, widest_w]
         double at(double level) const;
     };
+    // The cuts of one side of a lobe of a(θ) (2k rising, 2k + 1 falling), its ends included.
+    std::vector<double> side_cuts(std::size_t side, double level) const;
     const AngularFactor* angular_ = nullptr;
     std::vector<Series> radial_{};  // F_k
     std::vector<Series> rings_{};   // H_k, or F_k again without b(φ)
