@@ -127,13 +127,9 @@ struct SurfacePlan {
 };
 
 void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, double probability,
-                     const numerics::ParallelFor& parallel_for, SurfacePlan& plan,
-                     std::shared_ptr<const void>& keep) {
+                     const numerics::ParallelFor& parallel_for, SurfacePlan& plan) {
     auto radial = std::make_shared<const RadialFactor>(term.n, term.l);
     auto angular = std::make_shared<const AngularFactor>(term.l, term.m, basis);
-    keep = std::make_shared<
-        std::pair<std::shared_ptr<const RadialFactor>, std::shared_ptr<const AngularFactor>>>(
-        radial, angular);
     const detail::SeparableMeasure measure(*radial, *angular);
     plan.level = detail::level_for_probability(probability, measure.peak(), [&](double level) {
         return measure.probability_above(level, parallel_for);
@@ -185,8 +181,9 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
             angular_square[j * np + k] = (v * v) * angular->azimuthal(plan.grid.azimuth[k]);
     }
     const double level = plan.level;
-    const RadialFactor* r_factor = radial.get();
-    const AngularFactor* a_factor = angular.get();
+    // The plan's functions share the factors.
+    const std::shared_ptr<const RadialFactor>& r_factor = radial;
+    const std::shared_ptr<const AngularFactor>& a_factor = angular;
     if (plan.revolved) {
         plan.inside.resize(nr * nt);
         for (std::size_t i = 0; i < nr; ++i)
@@ -222,14 +219,13 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
     // Rays enough for the lobes of Θ and the rims of the shells they graze.
     plan.rays.polar = std::clamp(40 * (term.l + 1), 256, 1024);
     plan.rays.polar_cuts = measure.polar_cuts(plan.level);
-    plan.rays.azimuth = angular->has_azimuth() ? std::clamp(32 * order, 128, 512) : 32;
+    // Rays enough across each lobe of cos|m|φ, whose rims they cross at varying φ.
+    plan.rays.azimuth = angular->has_azimuth() ? std::clamp(128 * order, 256, 1024) : 32;
 }
 
 void plan_superposition(const numerics::ComplexState& state, double probability,
-                        const numerics::ParallelFor& parallel_for, SurfacePlan& plan,
-                        std::shared_ptr<const void>& keep) {
+                        const numerics::ParallelFor& parallel_for, SurfacePlan& plan) {
     auto prepared = std::make_shared<const numerics::PreparedState>(numerics::prepare_state(state));
-    keep = prepared;
     int largest_n = 1, largest_l = 0, largest_order = 0;
     for (const numerics::ComplexTerm& t : state.terms) {
         largest_n = std::max<int>(largest_n, t.n);
@@ -253,7 +249,7 @@ void plan_superposition(const numerics::ComplexState& state, double probability,
     const auto unr = static_cast<std::size_t>(nr), layer = static_cast<std::size_t>(nt * np);
     plan.inside.resize(unr * layer);
     const double level = plan.level;
-    const numerics::PreparedState* s = prepared.get();
+    const std::shared_ptr<const numerics::PreparedState>& s = prepared;
     detail::for_pieces(parallel_for, unr, [&](std::size_t first, std::size_t last) {
         std::vector<double> x(layer), y(layer), z(layer);
         std::vector<std::complex<double>> psi(layer);
@@ -454,11 +450,10 @@ Surface isosurface(const numerics::ComplexState& state, const SurfaceChoices& ch
         choices.parallel_for ? choices.parallel_for : plain_threads(choices.threads);
     const numerics::ComplexState s = hydrogen_state(state);
     SurfacePlan plan;
-    std::shared_ptr<const void> keep;
     if (s.terms.size() == 1)
-        plan_eigenstate(s.terms.front(), s.basis, choices.probability, parallel_for, plan, keep);
+        plan_eigenstate(s.terms.front(), s.basis, choices.probability, parallel_for, plan);
     else
-        plan_superposition(s, choices.probability, parallel_for, plan, keep);
+        plan_superposition(s, choices.probability, parallel_for, plan);
     Surface surface;
     Mesh& mesh = surface.mesh;
     const numerics::PreparedState prepared = numerics::prepare_state(s);

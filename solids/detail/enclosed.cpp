@@ -56,13 +56,14 @@ double enclosed_probability(const Mesh& mesh, const RayIntegral& integral, RayCo
                             const numerics::ParallelFor& parallel_for) {
     const double pi = std::numbers::pi;
     std::vector<double> polar, polar_weights;
-    // Pieces of at least 16 rays each; with more cuts than that allows, the mesh's rims, which
-    // lie near but not at the cuts, are better met by rays evenly spread.
+    // Pieces of at least 16 rays each, up to 2048 rays; with more cuts than that, the mesh's
+    // rims, which lie near but not at the cuts, are better met by rays evenly spread.
+    constexpr int least_each = 16, most_crowded = 2048;
     const auto cut_pieces = static_cast<int>(rays.polar_cuts.size()) - 1;
-    if (cut_pieces < 1 || cut_pieces > rays.polar / 16) {
+    if (cut_pieces < 1 || cut_pieces * least_each > most_crowded) {
         gauss_legendre_rule(rays.polar, 0, pi, polar, polar_weights);
     } else {
-        const int each = rays.polar / cut_pieces;
+        const int each = std::max(least_each, rays.polar / cut_pieces);
         for (std::size_t c = 0; c + 1 < rays.polar_cuts.size(); ++c)
             crowded_points(each, rays.polar_cuts[c], rays.polar_cuts[c + 1], polar, polar_weights);
     }

@@ -15,8 +15,9 @@ namespace solids::detail {
 using RayIntegral =
     std::function<double(const std::array<double, 3>& direction, double from, double to)>;
 
-// The rays: about `polar` polar angles, by Gauss–Legendre over [0, π], or crowded towards the
-// cuts between them when there are a few (where the region's rims are); `azimuth` even azimuths.
+// The rays: `polar` polar angles by Gauss–Legendre over [0, π], or, when the cuts are not too
+// many, at least 16 between each two, crowded towards them (the region's rims are there);
+// `azimuth` even azimuths.
 struct RayCount {
     int polar = 256;
     int azimuth = 256;
