@@ -22,9 +22,9 @@ constexpr std::uint32_t negative_colour = 0x3050D0;
 struct SurfaceChoices {
     double probability = 0.9;  // the probability enclosed, strictly between 0 and 1
     SurfaceColour colour = SurfaceColour::sign;
-    unsigned threads = 0;  // 0 for the pictures' cores
-    // The threads to run on, as the pictures run theirs; when empty, `threads` plain threads (0:
-    // as many as the machine has).
+    // The threads to run on: parallel_for, as the renderer passes the pictures' pool; when that
+    // is empty, this many plain threads (0: as many as the machine has).
+    unsigned threads = 0;
     numerics::ParallelFor parallel_for{};
 };
 
