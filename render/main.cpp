@@ -26,6 +26,7 @@
 #include "render/menu_bounds.h"
 #include "render/messages.h"
 #include "render/scene_output.h"
+#include "render/surface_command.h"
 #include "render/value.h"
 #include "solids/cloud.h"
 
@@ -62,6 +63,7 @@ constexpr const char* examples = R"(Examples:
   orbita-render value   --n 3 --l 2 --m 1 --at 1,0,2 --at 0,1.5,-2
   orbita-render value   --terms "1,2,1,1;0.3+0.4i,3,2,-1" --basis real --Z 2 --points pts.txt
   printf '0 0 1\n1 1 1\n' | orbita-render value --n 2 --l 1 --m 1 --points -
+  orbita-render surface --n 3 --l 2 --m 0 --basis real --P 0.9 -o 3dz2.glb
 
 The format follows the output's name: .png, .svg, .pdf, or .bld/.qua (a picture file the program
 loads). Without --range the range is computed as the menus' automatic range. An option that does
@@ -1031,6 +1033,8 @@ int run(std::vector<std::string> words, const Setup& setup) {
     AnimateOptions animate_options;
     CLI::App* animate =
         add_animate_command(app, o, look, figure_options, parsed, animate_options, bounds);
+    render::SurfaceOptions surface_options;
+    CLI::App* surface = render::add_surface_command(app, surface_options);
     try {
         // CLI11 takes the words last first.
         std::reverse(words.begin(), words.end());
@@ -1058,6 +1062,7 @@ int run(std::vector<std::string> words, const Setup& setup) {
         }
         return animate_command(*animate, o, look, figure_options, parsed, animate_options, *bounds);
     }
+    if (surface->parsed()) return render::surface_command(*surface, surface_options);
     if (!convert->parsed() && !bounds) {
         render::complain(setup.bounds_problem);
         return 1;

@@ -2,9 +2,11 @@
 // every node of the state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "numerics/complex_psi.h"
+#include "numerics/tables.h"
 #include "solids/mesh.h"
 
 namespace solids {
@@ -13,10 +15,17 @@ namespace solids {
 // colours, or by the phase arg ψ as a hue.
 enum class SurfaceColour { sign, phase };
 
+// The sign colours: ψ (or Re ψ) positive, negative.
+constexpr std::uint32_t positive_colour = 0xD03030;
+constexpr std::uint32_t negative_colour = 0x3050D0;
+
 struct SurfaceChoices {
     double probability = 0.9;  // the probability enclosed, strictly between 0 and 1
     SurfaceColour colour = SurfaceColour::sign;
-    unsigned threads = 0;  // 0 for the pictures' cores
+    // The threads to run on: parallel_for, as the renderer passes the pictures' pool; when that
+    // is empty, this many plain threads (0: as many as the machine has).
+    unsigned threads = 0;
+    numerics::ParallelFor parallel_for{};
 };
 
 struct Surface {
@@ -30,5 +39,16 @@ struct Surface {
 // surface empty, when it cannot be built (the probability outside (0, 1)).
 Surface isosurface(const numerics::ComplexState& state, const SurfaceChoices& choices,
                    std::string& error);
+
+// The probability enclosed where |ψ|² is above the level (a0^-3), from the exact density as
+// isosurface finds its threshold; for a state valid by numerics::state_fault.
+double probability_above(const numerics::ComplexState& state, double level);
+
+// The mesh's separate pieces: its triangles joined by shared vertices.
+int count_shells(const Mesh& mesh);
+
+// The colour of a phase (radians): 0 red, π/3 yellow, 2π/3 green, π cyan, 4π/3 blue, 5π/3 magenta,
+// blended in between, the wheel of the renderer's phase pictures.
+std::uint32_t phase_colour(double phase);
 
 }  // namespace solids
