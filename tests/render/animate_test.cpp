@@ -509,7 +509,7 @@ TEST(AnimateProgram, BadInputNamesTheOptionWithStatusTwo) {
         {"--show psi -o a.gif", 2, "--show psi"},
         {"--t1 3weeks -o a.gif", 2, "--t1"},
         {"--layout screen -o a.gif", 2, "--layout"},
-        {"--surface --P 0.5 -o a.gif", 1, "--surface"},
+        {"--surface --P 1.5 -o a.gif", 2, "--P"},
         {"--P 0.5 -o a.gif", 2, "--P"},
     };
     for (const auto& c : cases) {
@@ -520,6 +520,11 @@ TEST(AnimateProgram, BadInputNamesTheOptionWithStatusTwo) {
             << c.arguments << ": " << f.errors;
         EXPECT_FALSE(std::filesystem::exists(directory.file("a.gif"))) << c.arguments;
     }
+    // The surface's animation itself: a shaded view a frame.
+    const test_support::Finished surface =
+        test_support::run_in(directory.path(), slosh + "--surface --P 0.5 --frames 2 -o s.gif");
+    EXPECT_EQ(surface.status, 0) << surface.errors;
+    EXPECT_TRUE(std::filesystem::exists(directory.file("s.gif")));
     const test_support::Finished single =
         test_support::run_in(directory.path(), program + " animate --terms '1,2,1,0' -o a.gif");
     EXPECT_EQ(single.status, 2);
