@@ -146,7 +146,6 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
         radial_lobes.push_back(lobe);
         radial_lobes.back().end = std::min(lobe.end, std::max(edge, lobe.peak));
     }
-    const std::size_t shells_possible = radial_lobes.size() * angular->lobes().size();
     const int order = angular->order();
     plan.revolved = !angular->has_azimuth();
     plan.order = term.m;
@@ -164,7 +163,9 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
         for (int k = 0; k < count; ++k)
             plan.grid.azimuth.push_back(2 * std::numbers::pi * k / count);
     } else {
-        const int count = shells_possible < 50 ? 96 : 64;
+        // 96 rings: a ring's polygon then falls short of its circle's area by 7e-4, within the
+        // enclosed probability's bound even for 50 shells.
+        const int count = 96;
         for (int k = 0; k < count; ++k)
             plan.grid.azimuth.push_back(2 * std::numbers::pi * k / count);
     }
