@@ -205,8 +205,9 @@ int surface_command(const CLI::App& command, const SurfaceOptions& o) {
         const solids::Mesh* mesh = &surface.mesh;
         solids::Mesh simplified;
         if (given(command, "--max-triangles")) {
-            simplified = solids::simplified_mesh(surface.mesh,
-                                                 static_cast<std::size_t>(o.max_triangles), error);
+            simplified =
+                solids::simplified_mesh(surface.mesh, static_cast<std::size_t>(o.max_triangles),
+                                        error, pictures::picture_threads());
             if (!error.empty())
                 return usage("--max-triangles " + std::to_string(o.max_triangles) + ": " + error);
             mesh = &simplified;
