@@ -157,8 +157,9 @@ void plan_eigenstate(const numerics::ComplexTerm& term, numerics::Basis basis, d
     plan.grid.polar = lobe_points(
         angular->lobes(), steps_a_lobe(plan.revolved ? 120 : 108, angular->lobes().size(), least));
     if (angular->has_azimuth()) {
-        // Peaks and nodes of cos|m|φ (sin|m|φ) fall on the steps.
-        const int steps = steps_a_lobe(128, static_cast<std::size_t>(2 * order), 8);
+        // Peaks and nodes of cos|m|φ (sin|m|φ) fall on the steps; about 256 of them, so that the
+        // small lobes of a large |m| keep their probability within 1e-3.
+        const int steps = steps_a_lobe(256, static_cast<std::size_t>(2 * order), 8);
         const int count = 2 * order * steps;
         for (int k = 0; k < count; ++k)
             plan.grid.azimuth.push_back(2 * std::numbers::pi * k / count);
