@@ -38,25 +38,7 @@ constexpr double densest_depth = 4, opaque_transmission = 1e-3;
 // Rays across the coarse square that finds the densest ray.
 constexpr int probe_rays = 48;
 
-// The legend's words that the program's catalogue does not hold.
-struct CloudWord {
-    std::string_view german, english;
-};
-constexpr CloudWord cloud_words[] = {
-    {"Wahrscheinlichkeitswolke", "Probability cloud"},
-    {"Volumenbild", "Volume rendering"},
-    {"Punkte", "points"},
-    {"Ansicht", "view"},
-    {"Farbe: Phase arg Psi", "colour: phase arg Psi"},
-    {"Farbe: Vorzeichen", "colour: sign"},
-    {"reell", "real"},
-    {"Vorderoktant entfernt", "front octant removed"},
-};
-
 std::string word(std::string_view german, platform::Language language) {
-    if (language == platform::Language::german) return std::string(german);
-    for (const CloudWord& w : cloud_words)
-        if (w.german == german) return std::string(w.english);
     return legend_word(german, language);
 }
 

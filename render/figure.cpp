@@ -61,6 +61,14 @@ constexpr OwnWord own_words[] = {
     {"Radialknoten", "radial nodes"},
     {"Winkelknoten", "angular nodes"},
     {"P(im Bild)", "P(r < R)"},
+    {"Wahrscheinlichkeitswolke", "Probability cloud"},
+    {"Volumenbild", "Volume rendering"},
+    {"Punkte", "points"},
+    {"Ansicht", "view"},
+    {"Farbe: Phase arg Psi", "colour: phase arg Psi"},
+    {"Farbe: Vorzeichen", "colour: sign"},
+    {"reell", "real"},
+    {"Vorderoktant entfernt", "front octant removed"},
 };
 
 // The readouts' rows in text heights, and the gap above them.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/render/renderer_fixture.h"
 #include "tests/support/pc_fixture.h"
 
 namespace {
@@ -50,24 +51,11 @@ TEST(BatchWords, SplitAsAShellWithoutExpanding) {
 
 using test_support::Finished;
 
-class BatchProgramTest : public testing::Test {
+class BatchProgramTest : public RendererTest {
   protected:
-    void SetUp() override {
-        program_ = test_support::built_program("orbita-render");
-        if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
-    }
-
-    // The renderer with those arguments in the test's directory, standard error kept.
-    Finished render(const std::string& arguments) const {
-        return test_support::run_in(directory_.path(), "'" + program_ + "' " + arguments);
-    }
-    std::string file(const std::string& name) const { return directory_.file(name); }
     void write(const std::string& name, const std::string& text) const {
         test_support::write_file(file(name), text);
     }
-
-    test_support::TempDirectory directory_;
-    std::string program_;
 };
 
 // The same bytes, but for the number cairo gives each SVG surface it makes in the process.

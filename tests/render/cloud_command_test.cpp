@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/png.h"
+#include "tests/render/renderer_fixture.h"
 #include "tests/support/pc_fixture.h"
 
 namespace {
@@ -40,21 +41,7 @@ TEST(CloudCommandTest, ViewIsAzimuthCommaElevation) {
     }
 }
 
-class CloudProgramTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        program_ = test_support::built_program("orbita-render");
-        if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
-    }
-    Finished run(const std::string& command) const {
-        return test_support::run_in(directory_.path(), command);
-    }
-    Finished render(const std::string& arguments) const { return run(program_ + " " + arguments); }
-    std::string file(const std::string& name) const { return directory_.file(name); }
-
-    test_support::TempDirectory directory_;
-    std::string program_;
-};
+class CloudProgramTest : public RendererTest {};
 
 TEST_F(CloudProgramTest, EachOutputOpens) {
     struct Example {

@@ -17,6 +17,7 @@
 #include "render/figure.h"
 #include "render/picture_run.h"
 #include "render/plane_square.h"
+#include "tests/render/renderer_fixture.h"
 #include "tests/support/pc_fixture.h"
 
 namespace {
@@ -193,24 +194,14 @@ TEST(PlaneRelief, FigureNamesTheQuantityTheOrbitalAndThePlane) {
 
 using test_support::Finished;
 
-class PlaneProgramTest : public testing::Test {
+class PlaneProgramTest : public RendererTest {
   protected:
-    void SetUp() override {
-        program_ = test_support::built_program("orbita-render");
-        if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
-    }
-    Finished render(const std::string& arguments) const {
-        return test_support::run_in(directory_.path(), program_ + " " + arguments);
-    }
     std::string bytes(const std::string& name) const {
         std::ifstream in(directory_.file(name), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-
-    test_support::TempDirectory directory_;
-    std::string program_;
 };
 
 TEST_F(PlaneProgramTest, AxisPlaneAloneIsTodaysPictureByteForByte) {

@@ -13,31 +13,14 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "tests/render/renderer_fixture.h"
 #include "tests/support/pc_fixture.h"
 
 namespace {
 
 using test_support::Finished;
 
-class ProgramTest : public testing::Test {
-  protected:
-    // ctest names the build directory; run by hand, the renderer is looked for beside this test
-    // program, which the build puts there too.
-    void SetUp() override {
-        program_ = test_support::built_program("orbita-render");
-        if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
-    }
-
-    // Runs a shell command line in the test's directory, standard error kept.
-    Finished run(const std::string& command) const {
-        return test_support::run_in(directory_.path(), command);
-    }
-    Finished render(const std::string& arguments) const { return run(program_ + " " + arguments); }
-    std::string file(const std::string& name) const { return directory_.file(name); }
-
-    test_support::TempDirectory directory_;
-    std::string program_;
-};
+class ProgramTest : public RendererTest {};
 
 platform::PngPicture png(const std::string& path) {
     platform::PngPicture picture;
