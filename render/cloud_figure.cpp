@@ -102,19 +102,9 @@ CloudFrame cloud_frame(const FigureChoices& figure, const std::vector<std::strin
 }
 
 Scene cloud_canvas(int width, int height, const CloudFrame& f) {
-    Scene scene;
-    scene.width = width;
-    scene.height = height;
-    const std::array<std::uint8_t, 16> registers = palette_registers(true);
-    for (std::size_t i = 0; i < scene.palette.size(); ++i)
-        scene.palette[i] = platform::graph::ega_colour_rgb(registers[i]);
-    scene.background = scene.palette[0];
-    scene.line_width = std::max(1.0, f.text / 12);
-    return scene;
-}
-
-Text text_at(double left, double top, double height, std::string cp437) {
-    return Text{left, top, height * char_width, height, std::move(cp437), ink};
+    Frame frame;
+    frame.text = f.text;
+    return figure_canvas(width, height, frame);
 }
 
 void add_line(Scene& scene, double x1, double y1, double x2, double y2) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/png.h"
+#include "tests/render/renderer_fixture.h"
 #include "tests/support/pc_fixture.h"
 
 namespace {
@@ -45,17 +46,11 @@ TEST(SurfaceLegend, NamesTheStateAndReadsOutTheSurface) {
     EXPECT_EQ(lines.back(), "1234 Dreiecke, 3 Schalen");
 }
 
-class SurfaceProgram : public testing::Test {
+class SurfaceProgram : public RendererTest {
   protected:
-    void SetUp() override {
-        program_ = test_support::built_program("orbita-render");
-        if (!std::filesystem::exists(program_)) GTEST_SKIP() << program_ << " is not built";
+    test_support::Finished surface(const std::string& arguments) const {
+        return render("surface " + arguments);
     }
-    test_support::Finished render(const std::string& arguments) const {
-        return test_support::run_in(directory_.path(), program_ + " surface " + arguments);
-    }
-    test_support::TempDirectory directory_;
-    std::string program_;
 };
 
 TEST_F(SurfaceProgram, RefusesBadUsageWithOneLineAndLeavesNoFile) {
@@ -77,7 +72,7 @@ TEST_F(SurfaceProgram, RefusesBadUsageWithOneLineAndLeavesNoFile) {
              {"--colour rainbow -o s.png", 2, "--colour"},
              {"-o missing/s.png", 1, "missing/s.png"},
          }) {
-        const test_support::Finished result = render(c.arguments);
+        const test_support::Finished result = surface(c.arguments);
         EXPECT_EQ(result.status, c.status) << c.arguments << ": " << result.errors;
         EXPECT_NE(result.errors.find(c.names), std::string::npos)
             << c.arguments << ": " << result.errors;
@@ -89,13 +84,26 @@ TEST_F(SurfaceProgram, RefusesBadUsageWithOneLineAndLeavesNoFile) {
 
 TEST_F(SurfaceProgram, DrawsAPictureOfTheSizeAskedFor) {
     const test_support::Finished result =
-        render("--n 2 --l 1 --m 0 --view 20,10 --cut --size 320x240 -o s.png");
+        surface("--n 2 --l 1 --m 0 --view 20,10 --cut --size 320x240 -o s.png");
     ASSERT_EQ(result.status, 0) << result.errors;
     platform::PngPicture picture;
     std::string error;
     ASSERT_TRUE(platform::read_png(directory_.file("s.png"), picture, error, 4096)) << error;
     EXPECT_EQ(picture.width, 320);
     EXPECT_EQ(picture.height, 240);
+}
+
+TEST_F(SurfaceProgram, WritesEveryMeshFormatScaledAndSimplified) {
+    for (const char* name : {"s.glb", "s.ply", "s.obj", "s.stl"}) {
+        const test_support::Finished result = surface(
+            std::string("--n 3 --l 2 --m 0 --basis real --mm 40 --max-triangles 3000 -o ") + name);
+        ASSERT_EQ(result.status, 0) << name << ": " << result.errors;
+        EXPECT_GT(std::filesystem::file_size(file(name)), 1000u) << name;
+    }
+    // Binary STL: an 80-byte header, the count, 50 bytes a triangle; at most the budget.
+    const std::uintmax_t size = std::filesystem::file_size(file("s.stl"));
+    EXPECT_EQ((size - 84) % 50, 0u);
+    EXPECT_LE((size - 84) / 50, 3000u);
 }
 
 }  // namespace
