@@ -3,7 +3,9 @@
 #include "pictures/worker_pool.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -22,6 +24,19 @@ constexpr auto spin_time = std::chrono::milliseconds(2);
 // The calling thread's PictureThreadLimit, 0 for none.
 thread_local unsigned thread_limit = 0;
 
+// The count set_process_threads asked for, 0 for none.
+std::atomic<unsigned> asked_threads{0};
+
+// ORBITA_THREADS's count, 0 when it names none.
+unsigned environment_threads() {
+    static const unsigned threads = [] {
+        const char* text = std::getenv("ORBITA_THREADS");
+        const std::optional<unsigned> count = text ? thread_count_named(text) : std::nullopt;
+        return count.value_or(0u);
+    }();
+    return threads;
+}
+
 }  // namespace
 
 unsigned usable_cores() {
@@ -33,8 +48,28 @@ unsigned usable_cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::optional<unsigned> thread_count_named(std::string_view text) {
+    unsigned count = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, problem] = std::from_chars(text.data(), end, count);
+    if (problem != std::errc() || rest != end || count < 1 || count > most_process_threads)
+        return std::nullopt;
+    return count;
+}
+
+unsigned process_threads() {
+    if (const unsigned asked = asked_threads.load(std::memory_order_relaxed); asked != 0)
+        return asked;
+    if (const unsigned environment = environment_threads(); environment != 0) return environment;
+    return usable_cores();
+}
+
+void set_process_threads(unsigned threads) {
+    asked_threads.store(std::min(threads, most_process_threads), std::memory_order_relaxed);
+}
+
 unsigned picture_cores() {
-    return thread_limit != 0 ? thread_limit : usable_cores();
+    return thread_limit != 0 ? thread_limit : process_threads();
 }
 
 PictureThreadLimit::PictureThreadLimit(unsigned threads) : before_(thread_limit) {

@@ -10,6 +10,8 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,8 +22,19 @@ namespace pictures {
 // The cores this process may run on (its affinity where the system tells it), at least 1.
 unsigned usable_cores();
 
-// The threads a picture drawn on the calling thread takes when it is not told: usable_cores(), or
-// the limit of a PictureThreadLimit alive on this thread.
+// The threads a picture takes at most in this process: the count set_process_threads asked for,
+// else ORBITA_THREADS's (read once), else usable_cores().
+unsigned process_threads();
+// Asks for that many threads for the whole process, before its pictures start; 0 gives the
+// choice back to ORBITA_THREADS.
+void set_process_threads(unsigned threads);
+// The most threads that can be asked for.
+constexpr unsigned most_process_threads = 1024;
+// The count a text names: a whole number from 1 to most_process_threads, nothing else.
+std::optional<unsigned> thread_count_named(std::string_view text);
+
+// The threads a picture drawn on the calling thread takes when it is not told: process_threads(),
+// or the limit of a PictureThreadLimit alive on this thread.
 unsigned picture_cores();
 
 // While one lives, the pictures drawn on the constructing thread take at most that many threads

@@ -149,7 +149,7 @@ int run_batch(const std::string& file, const BatchJob& job) {
         }
     };
     const unsigned threads = static_cast<unsigned>(
-        std::min<std::size_t>(pictures::usable_cores(), std::max<std::size_t>(lines.size(), 1)));
+        std::min<std::size_t>(pictures::process_threads(), std::max<std::size_t>(lines.size(), 1)));
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
     work();

@@ -15,6 +15,7 @@
 
 #include "numerics/kernels/lane_width.h"
 #include "numerics/plane.h"
+#include "pictures/worker_pool.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "render/animate.h"
@@ -933,6 +934,14 @@ int run(std::vector<std::string> words, const Setup& setup) {
     app.name("orbita-render");
     app.footer(examples);
     app.require_subcommand(1);
+    // The process's threads, given before or after the subcommand.
+    unsigned threads = 0;
+    app.add_option("--threads", threads,
+                   "the threads the pictures take at most, 1 to " +
+                       std::to_string(pictures::most_process_threads) +
+                       " (default: ORBITA_THREADS, else every core this process may use)")
+        ->check(CLI::Range(1u, pictures::most_process_threads));
+    app.fallthrough();
     Parsed parsed;
     PictureOptions o;
     LookOptions look;
@@ -1047,6 +1056,12 @@ int run(std::vector<std::string> words, const Setup& setup) {
         return usage_error(e.what());
     }
 
+    if (app.count("--threads")) {
+        if (render::batch_job_line() != 0)
+            return usage_error(
+                "--threads: a batch's lines share its threads; give it to the batch");
+        pictures::set_process_threads(threads);
+    }
     if (batch->parsed()) {
         if (render::batch_job_line() != 0) return usage_error("batch: a batch cannot run a batch");
         return render::run_batch(batch_file, [&setup](const std::vector<std::string>& line) {
@@ -1181,6 +1196,11 @@ int main(int argc, char** argv) {
     if (const char* lanes = std::getenv("ORBITA_LANES");
         lanes && *lanes && !numerics::kernels::lane_width_named(lanes))
         return usage_error(std::string("ORBITA_LANES must be 1, 2 or 4, not \"") + lanes + "\"");
+    if (const char* threads = std::getenv("ORBITA_THREADS");
+        threads && *threads && !pictures::thread_count_named(threads))
+        return usage_error(std::string("ORBITA_THREADS must be a whole number from 1 to ") +
+                           std::to_string(pictures::most_process_threads) + ", not \"" + threads +
+                           "\"");
     // Past the file size limit a write fails and is reported, rather than ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     // The choices' bounds come from the mask file the program reads, found as it finds it.

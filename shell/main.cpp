@@ -4,6 +4,7 @@
 
 #include "frontends/startup.h"
 #include "numerics/kernels/lane_width.h"
+#include "pictures/worker_pool.h"
 #include "platform/process.h"
 #include "shell/main_menu.h"
 
@@ -13,5 +14,10 @@ int main(int argc, char** argv) {
     if (const char* lanes = std::getenv("ORBITA_LANES");
         lanes && *lanes && !numerics::kernels::lane_width_named(lanes))
         platform::fail(1, std::string("ORBITA_LANES must be 1, 2 or 4, not \"") + lanes + "\"");
+    if (const char* threads = std::getenv("ORBITA_THREADS");
+        threads && *threads && !pictures::thread_count_named(threads))
+        platform::fail(1, std::string("ORBITA_THREADS must be a whole number from 1 to ") +
+                              std::to_string(pictures::most_process_threads) + ", not \"" +
+                              threads + "\"");
     shell::run_program(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -74,6 +75,31 @@ TEST(ParallelFor, AnIndexThatThrowsComesBackToTheCaller) {
         pictures::parallel_for(threads, runs.size(), [&](std::size_t n) { runs[n].fetch_add(1); });
         for (std::size_t n = 0; n < runs.size(); ++n) EXPECT_EQ(runs[n].load(), 1) << n;
     }
+}
+
+TEST(ProcessThreads, CountsAreWholeNumbersInRangeAndAskedForTheWholeProcess) {
+    const struct {
+        const char* text;
+        std::optional<unsigned> count;
+    } cases[] = {{"1", 1u},
+                 {"15", 15u},
+                 {"1024", 1024u},
+                 {"0", std::nullopt},
+                 {"1025", std::nullopt},
+                 {"-2", std::nullopt},
+                 {"2x", std::nullopt},
+                 {" 3", std::nullopt},
+                 {"", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pictures::thread_count_named(c.text), c.count) << '"' << c.text << '"';
+    pictures::set_process_threads(3);
+    EXPECT_EQ(pictures::picture_cores(), 3u);
+    {
+        const pictures::PictureThreadLimit limit(1);
+        EXPECT_EQ(pictures::picture_cores(), 1u);
+    }
+    pictures::set_process_threads(0);
+    EXPECT_EQ(pictures::process_threads(), pictures::usable_cores());
 }
 
 }  // namespace

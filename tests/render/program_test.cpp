@@ -251,7 +251,32 @@ TEST_F(ProgramTest, BadUsageIsOneLineNamingTheOptionAndStatusTwo) {
     EXPECT_EQ(lanes.status, 2);
     EXPECT_NE(lanes.errors.find("ORBITA_LANES must be 1, 2 or 4"), std::string::npos)
         << lanes.errors;
+    // Likewise a thread count, from the environment or the option, and the option in a batch.
+    for (const char* command :
+         {"ORBITA_THREADS=0 '%' density -o a.png", "ORBITA_THREADS=2x '%' density -o a.png",
+          "'%' density --threads 0 -o a.png",
+          "echo 'density --threads 2 -o a.png' | '%' batch -"}) {
+        std::string line = command;
+        line.replace(line.find('%'), 1, program_);
+        const Finished threads = run(line);
+        EXPECT_NE(threads.status, 0) << line;
+        const bool named = threads.errors.find("ORBITA_THREADS must be") != std::string::npos ||
+                           threads.errors.find("--threads") != std::string::npos;
+        EXPECT_TRUE(named) << line << ": " << threads.errors;
+    }
     EXPECT_FALSE(std::filesystem::exists(file("a.png")));
+}
+
+// The threads asked for change no pixel: before the subcommand, after it, from the environment.
+TEST_F(ProgramTest, ThreadCountsDrawTheSameBytes) {
+    const std::string picture = " density --terms '1,50,0,0;1,4,2,1' --palette viridis -o ";
+    ASSERT_EQ(render(picture + "all.png").status, 0);
+    ASSERT_EQ(render("--threads 1" + picture + "one.png").status, 0);
+    ASSERT_EQ(render(picture + "three.png --threads 3").status, 0);
+    ASSERT_EQ(run("ORBITA_THREADS=2 '" + program_ + "'" + picture + "two.png").status, 0);
+    const std::string all = test_support::read_file(file("all.png"));
+    for (const char* name : {"one.png", "three.png", "two.png"})
+        EXPECT_EQ(test_support::read_file(file(name)), all) << name;
 }
 
 // Under a file size limit every format fails with the reason and status 1, and leaves the old
