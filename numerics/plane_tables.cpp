@@ -65,6 +65,24 @@ void phase_sectors(const std::complex<double>* values, std::size_t count, double
 ORBITA_FOUR_LANES_END
 #endif
 
+std::uint32_t sector_rgb(double sector, double brightness) {
+    // Held to 0 to 1 by the minimum and maximum instructions, without branches.
+    auto unit = [](double c) { return std::min(1.0, std::max(c, 0.0)); };
+    const double v = unit(brightness);
+    // The channels are at least 0, so adding a half and cutting rounds them.
+    auto channel = [&](double c) { return static_cast<std::uint32_t>(255 * unit(c) * v + 0.5); };
+    const double red = std::fabs(sector - 3) - 1, green = 2 - std::fabs(sector - 2),
+                 blue = 2 - std::fabs(sector - 4);
+    return channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
+std::uint32_t hue_rgb(double angle, double brightness) {
+    const double turn = 2 * std::numbers::pi;
+    double h = std::fmod(angle, turn);
+    if (h < 0) h += turn;
+    return sector_rgb(h * (6 / turn), brightness);
+}
+
 int plane_table_detail(int pixels_across) {
     return std::max(1, (pixels_across + radial_steps_per_radius - 1) / radial_steps_per_radius);
 }

@@ -66,6 +66,14 @@ void plane_table_values(const PlaneTables& tables, std::span<const double> x,
                         std::span<const double> y, std::span<const double> z,
                         std::span<std::complex<double>> values, std::span<double> distances = {});
 
+// The colour wheel of the phase pictures, 0xRRGGBB: at the sector (0 to 6, a sixth of the turn
+// each) red falls from 1 to 2 and rises from 4 to 5, green rises from 0 to 1 and falls from 3 to
+// 4, blue rises from 2 to 3 and falls from 5 to 6; scaled by the brightness 0 to 1 (NaN is 0).
+std::uint32_t sector_rgb(double sector, double brightness = 1);
+// The same at an angle in radians: 0 red, π/3 yellow, 2π/3 green, π cyan, 4π/3 blue, 5π/3
+// magenta, linear between them.
+std::uint32_t hue_rgb(double angle, double brightness = 1);
+
 // arg ψ of each value in sixths of the turn, 0 up to 6 (0 for ψ = 0), within 1e-6 of a sixth:
 // the hue of the phase pictures. The same at every lane width.
 void phase_sectors(std::span<const std::complex<double>> values, std::span<double> sectors);

@@ -2,10 +2,8 @@
 #include "render/plane_square.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <vector>
 
 #include "numerics/kernels/darstellung.h"
@@ -47,20 +45,6 @@ void plane_rows(
                 plane_psi(source, z_up ? down : across, z_up ? across : down, values, distances);
             done(r, values.data(), distances.data());
         });
-}
-
-// The colour of the hue at the sector (0 to 6, a sixth of the turn each) scaled by the brightness,
-// without branches: red falls from 1 to 2 and rises from 4 to 5, green rises from 0 to 1 and falls
-// from 3 to 4, blue rises from 2 to 3 and falls from 5 to 6.
-std::uint32_t sector_rgb(double sector, double brightness) {
-    // Held to 0 to 1 by the minimum and maximum instructions; NaN counts as 0.
-    auto unit = [](double c) { return std::min(1.0, std::max(c, 0.0)); };
-    const double v = unit(brightness);
-    // The channels are at least 0, so adding a half and cutting rounds them.
-    auto channel = [&](double c) { return static_cast<std::uint32_t>(255 * unit(c) * v + 0.5); };
-    const double red = std::fabs(sector - 3) - 1, green = 2 - std::fabs(sector - 2),
-                 blue = 2 - std::fabs(sector - 4);
-    return channel(red) << 16 | channel(green) << 8 | channel(blue);
 }
 
 }  // namespace
@@ -151,13 +135,6 @@ void plane_square_values(
     plane_rows(source, z_up, columns, rows, done);
 }
 
-std::uint32_t hue_rgb(double angle, double brightness) {
-    const double turn = 2 * std::numbers::pi;
-    double h = std::fmod(angle, turn);
-    if (h < 0) h += turn;
-    return sector_rgb(h * (6 / turn), brightness);
-}
-
 Image plane_class_square(const PlaneSource& source, numerics::Wertebereich range, bool z_up,
                          int columns, int rows) {
     if (columns < 1 || rows < 1) return {};
@@ -197,7 +174,8 @@ RgbImage plane_rgb_square(const PlaneSource& source, numerics::Wertebereich rang
                 numerics::phase_sectors({psi, count}, sectors);
                 const double scale = span > 0 ? 1 / span : 0;
                 for (std::size_t x = 0; x < count; ++x)
-                    out[x] = sector_rgb(sectors[x], (std::norm(psi[x]) - range.fmin) * scale);
+                    out[x] =
+                        numerics::sector_rgb(sectors[x], (std::norm(psi[x]) - range.fmin) * scale);
                 return;
             }
             for (std::size_t x = 0; x < count; ++x)

@@ -75,9 +75,8 @@ void plane_square_values(
     const PlaneSource& source, bool z_up, int columns, int rows,
     const std::function<void(int row, const std::complex<double>* psi, const double* r)>& done);
 
-// The colour 0xRRGGBB of the hue at the angle in radians: 0 red, π/3 yellow, 2π/3 green, π cyan,
-// 4π/3 blue, 5π/3 magenta, linear between them; scaled by the brightness 0 to 1.
-std::uint32_t hue_rgb(double angle, double brightness = 1);
+// The phase pictures' colour wheel (numerics/plane_tables.h).
+using numerics::hue_rgb;
 
 // The square of columns x rows pixels over -radius to radius, as the class grid spaces them (a
 // to the right, b downward, or with z_up turned a quarter to the left), each pixel's point

@@ -379,21 +379,6 @@ void revolved_mesh(const SurfacePlan& plan, const numerics::PreparedState& prepa
 
 }  // namespace
 
-std::uint32_t phase_colour(double phase) {
-    const double turn = 2 * std::numbers::pi;
-    double h = std::fmod(phase, turn);
-    if (h < 0) h += turn;
-    const double sector = h / turn * 6;
-    // Each channel full within two sixths of its own hue, ramping over the sixth on either side.
-    auto channel = [sector](double centre) {
-        double d = std::fabs(sector - centre);
-        d = std::min(d, 6 - d);
-        const double level = std::clamp(2 - d, 0.0, 1.0);
-        return static_cast<std::uint32_t>(255 * level + 0.5);
-    };
-    return channel(0) << 16 | channel(2) << 8 | channel(4);
-}
-
 int count_shells(const Mesh& mesh) {
     std::vector<std::uint32_t> parent(mesh.positions.size());
     std::iota(parent.begin(), parent.end(), 0u);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numerics/complex_psi.h"
+#include "numerics/plane_tables.h"
 #include "numerics/tables.h"
 #include "solids/mesh.h"
 
@@ -49,6 +50,8 @@ int count_shells(const Mesh& mesh);
 
 // The colour of a phase (radians): 0 red, π/3 yellow, 2π/3 green, π cyan, 4π/3 blue, 5π/3 magenta,
 // blended in between, the wheel of the renderer's phase pictures.
-std::uint32_t phase_colour(double phase);
+inline std::uint32_t phase_colour(double phase) {
+    return numerics::hue_rgb(phase);
+}
 
 }  // namespace solids
