@@ -245,13 +245,6 @@ solids::Surface surface_at(const PlaneView& view, double t, double probability,
 
 }  // namespace
 
-std::string Animation::surface_problem() const {
-    if (!surface_) return {};
-    std::string error;
-    surface_at(*choices_.plane_view, time_au(0), probability_, error);
-    return error.empty() ? std::string() : "--surface: " + error;
-}
-
 Scene Animation::frame(int k) const {
     const double t = time_au(k);
     const std::vector<std::string> lines =
@@ -314,10 +307,6 @@ int render_animation(const PictureChoices& choices, const AnimationChoices& anim
     }
     const Animation frames(choices, output.figure, span, animation, output.width_px,
                            output.height_px);
-    if (std::string e = frames.surface_problem(); !e.empty()) {
-        complain(e);
-        return 1;
-    }
     AnimationShape shape;
     shape.width = output.width_px;
     shape.height = output.height_px;

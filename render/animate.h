@@ -72,8 +72,6 @@ class Animation {
     // keeps its own copy of the tables, whose terms it turns. With the surface, the view of the
     // surface at that time; what keeps the surface from being built is thrown.
     Scene frame(int k) const;
-    // Why the surface of the first frame cannot be built; empty when it can or is not asked for.
-    std::string surface_problem() const;
     // The legend's lines of frame k: the time, <z> and <r> (with the readouts) and the span.
     std::vector<std::string> legend_lines(int k) const;
 
