@@ -16,8 +16,9 @@ using pictures::grid_coordinate;
 
 }  // namespace
 
-void square_values(const numerics::FunctionTables& tables, double radius, int columns, int rows,
-                   bool z_up, const std::function<void(int row, const double* values)>& row_done) {
+void square_rows(double radius, int columns, int rows, bool z_up,
+                 const std::function<void(int row, std::span<const double> a,
+                                          std::span<const double> b)>& row_points) {
     if (columns < 1 || rows < 1) return;
     std::vector<double> across(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column)
@@ -26,16 +27,23 @@ void square_values(const numerics::FunctionTables& tables, double radius, int co
     pictures::parallel_for(
         pictures::picture_cores(), static_cast<std::size_t>(rows), [&](std::size_t row) {
             const int r = static_cast<int>(row);
-            // Each thread keeps its own room for a row's coordinates and values.
-            thread_local std::vector<double> down, values;
+            // Each thread keeps its own room for a row's coordinates.
+            thread_local std::vector<double> down;
             down.assign(across.size(), z_up ? grid_coordinate(radius, rows - 1 - r, rows)
                                             : grid_coordinate(radius, r, rows));
-            values.resize(across.size());
-            const double* a = z_up ? down.data() : across.data();
-            const double* b = z_up ? across.data() : down.data();
-            numerics::function_values(tables, a, b, across.size(), values.data());
-            row_done(r, values.data());
+            row_points(r, z_up ? down : across, z_up ? across : down);
         });
+}
+
+void square_values(const numerics::FunctionTables& tables, double radius, int columns, int rows,
+                   bool z_up, const std::function<void(int row, const double* values)>& row_done) {
+    square_rows(radius, columns, rows, z_up,
+                [&](int row, std::span<const double> a, std::span<const double> b) {
+                    thread_local std::vector<double> values;
+                    values.resize(a.size());
+                    numerics::function_values(tables, a.data(), b.data(), a.size(), values.data());
+                    row_done(row, values.data());
+                });
 }
 
 RgbImage palette_square(const numerics::FunctionTables& tables, double radius,

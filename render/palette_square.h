@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "numerics/tables.h"
@@ -10,6 +11,15 @@
 #include "render/scene.h"
 
 namespace render {
+
+// The coordinates a and b of each row's points of a columns x rows grid over the square of the
+// radius, as pictures::density_class_grid spaces them, handed to row_points row by row on the
+// pictures' threads (each row once). As the program lays the square, a runs from -radius at
+// column 0 to radius at the last and b from -radius at row 0 down; with z_up the square is turned
+// a quarter to the left: a from radius at row 0 to -radius at the last, b from -radius at column 0.
+void square_rows(double radius, int columns, int rows, bool z_up,
+                 const std::function<void(int row, std::span<const double> a,
+                                          std::span<const double> b)>& row_points);
 
 // The shown quantity at the points of a columns x rows grid over the square of the radius, as
 // pictures::density_class_grid spaces them, handed over row by row (on any thread, each row once).

@@ -10,6 +10,7 @@
 #include "pictures/colour_classes.h"
 #include "pictures/density_grid.h"
 #include "pictures/worker_pool.h"
+#include "render/palette_square.h"
 
 namespace render {
 
@@ -20,31 +21,23 @@ constexpr std::size_t range_grid_points = 2 * range_grid_steps + 1;
 // Im ψ below this share of the largest |ψ| is rounding, not a phase.
 constexpr double complex_share = 1e-9;
 
-using pictures::grid_coordinate;
 
 // ψ and r at the pixels of each row, handed over row by row on any thread.
 void plane_rows(
     const PlaneSource& source, bool z_up, int columns, int rows,
     const std::function<void(int row, const std::complex<double>* psi, const double* r)>& done) {
-    const double radius = source.radius;
-    std::vector<double> across(static_cast<std::size_t>(columns));
-    for (int column = 0; column < columns; ++column)
-        across[static_cast<std::size_t>(column)] = grid_coordinate(radius, column, columns);
-    pictures::parallel_for(
-        pictures::picture_cores(), static_cast<std::size_t>(rows), [&](std::size_t row) {
-            const int r = static_cast<int>(row);
-            thread_local std::vector<double> down, distances;
-            thread_local std::vector<std::complex<double>> values;
-            down.assign(across.size(), z_up ? grid_coordinate(radius, rows - 1 - r, rows)
-                                            : grid_coordinate(radius, r, rows));
-            distances.resize(across.size());
-            values.resize(across.size());
-            if (source.rows)
-                (*source.rows)(r, values, distances);
-            else
-                plane_psi(source, z_up ? down : across, z_up ? across : down, values, distances);
-            done(r, values.data(), distances.data());
-        });
+    square_rows(source.radius, columns, rows, z_up,
+                [&](int row, std::span<const double> a, std::span<const double> b) {
+                    thread_local std::vector<double> distances;
+                    thread_local std::vector<std::complex<double>> values;
+                    distances.resize(a.size());
+                    values.resize(a.size());
+                    if (source.rows)
+                        (*source.rows)(row, values, distances);
+                    else
+                        plane_psi(source, a, b, values, distances);
+                    done(row, values.data(), distances.data());
+                });
 }
 
 }  // namespace
