@@ -21,7 +21,6 @@ constexpr std::size_t range_grid_points = 2 * range_grid_steps + 1;
 // Im ψ below this share of the largest |ψ| is rounding, not a phase.
 constexpr double complex_share = 1e-9;
 
-
 // ψ and r at the pixels of each row, handed over row by row on any thread.
 void plane_rows(
     const PlaneSource& source, bool z_up, int columns, int rows,
