@@ -581,9 +581,8 @@ std::vector<OptionUse> option_uses(Subcommand subcommand, const std::string& pic
 
 // The value subcommand's options as given.
 struct ValueOptions {
-    std::int16_t n = 4, l = 2, m = 0;
-    std::string terms, basis = "complex", points;
-    int nuclear_charge = 1;
+    render::StateOptions state;
+    std::string points;
     std::vector<std::string> at;
 };
 
@@ -604,19 +603,7 @@ CLI::App* add_value_command(CLI::App& app, ValueOptions& v) {
     CLI::App* value = app.add_subcommand(
         "value", "ψ at points as text: a line x y z re im abs2 a point, 17 significant digits");
     value->footer(value_phase);
-    value->add_option("--n", v.n, "principal quantum number, 1 to 50 (menu: 4)");
-    value->add_option("--l", v.l, "angular quantum number, 0 to n - 1 (menu: 2)");
-    value->add_option("--m", v.m, "magnetic quantum number, -l to l (menu: 0)");
-    value->add_option("--terms", v.terms,
-                      "superposition \"c,n,l,m;...\", up to " +
-                          std::to_string(numerics::max_complex_terms) +
-                          " terms, normalised; c complex: 1, -0.5, 0.3+0.4i, 2i, -i, 1e-3-2e-3i");
-    value->add_option("--basis", v.basis, "complex (e^(im\u03c6)) or real (cos, sin |m|\u03c6)")
-        ->check(CLI::IsMember({"complex", "real"}))
-        ->capture_default_str();
-    value->add_option("--Z", v.nuclear_charge, "nuclear charge of a hydrogen-like ion, 1 to 92")
-        ->check(CLI::Range(1, numerics::max_nuclear_charge))
-        ->capture_default_str();
+    render::add_state_options(*value, v.state, "c complex: 1, -0.5, 0.3+0.4i, 2i, -i, 1e-3-2e-3i");
     value->add_option("--at", v.at, "a point X,Y,Z in a0; repeatable, the lines in this order")
         ->allow_extra_args(false);
     value->add_option("--points", v.points,
@@ -625,30 +612,10 @@ CLI::App* add_value_command(CLI::App& app, ValueOptions& v) {
     return value;
 }
 
-// The state of --n, --l, --m or of --terms, in --basis for the charge --Z; what is wrong, naming
-// the option, else empty.
-std::string state_of_options(const CLI::App& command, std::int16_t n, std::int16_t l,
-                             std::int16_t m, const std::string& terms, const std::string& basis,
-                             int nuclear_charge, numerics::ComplexState& state) {
-    const bool single = command.count("--terms") == 0;
-    if (single) {
-        state.terms = {numerics::ComplexTerm{1.0, n, l, m}};
-    } else {
-        if (command.count("--n") || command.count("--l") || command.count("--m"))
-            return "--terms: give either --terms or --n, --l, --m";
-        if (std::string e = render::parse_complex_terms(terms, state.terms); !e.empty()) return e;
-    }
-    state.basis = basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
-    state.nuclear_charge = nuclear_charge;
-    return render::state_problem(state, single);
-}
-
 // The value subcommand from its options: checked (status 2 naming the option), then run.
 int value_command(const CLI::App& command, const ValueOptions& v) {
     render::ValueChoices choices;
-    if (std::string e = state_of_options(command, v.n, v.l, v.m, v.terms, v.basis, v.nuclear_charge,
-                                         choices.state);
-        !e.empty())
+    if (std::string e = render::state_of_options(command, v.state, choices.state); !e.empty())
         return usage_error(e);
     if (command.count("--points")) {
         if (command.count("--at")) return usage_error("--at: give either --at or --points");
@@ -668,9 +635,8 @@ int value_command(const CLI::App& command, const ValueOptions& v) {
 
 // The cloud subcommand's options as given.
 struct CloudOptions {
-    std::int16_t n = 4, l = 2, m = 0;
-    std::string terms, basis = "complex", colour = "phase", view = "35,25", max_memory;
-    int nuclear_charge = 1;
+    render::StateOptions state;
+    std::string colour = "phase", view = "35,25", max_memory;
     std::size_t points = 100'000;
     std::uint64_t seed = 1;
     double radius = 0;
@@ -697,19 +663,7 @@ CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, Figu
     CLI::App* cloud = app.add_subcommand(
         "cloud", "the probability cloud: points drawn from |\u03c8|\u00b2, or --volume");
     cloud->footer(cloud_help);
-    cloud->add_option("--n", c.n, "principal quantum number, 1 to 50 (menu: 4)");
-    cloud->add_option("--l", c.l, "angular quantum number, 0 to n - 1 (menu: 2)");
-    cloud->add_option("--m", c.m, "magnetic quantum number, -l to l (menu: 0)");
-    cloud->add_option("--terms", c.terms,
-                      "superposition \"c,n,l,m;...\", up to " +
-                          std::to_string(numerics::max_complex_terms) +
-                          " terms with complex c, normalised; drawn by rejection");
-    cloud->add_option("--basis", c.basis, "complex (e^(im\u03c6)) or real (cos, sin |m|\u03c6)")
-        ->check(CLI::IsMember({"complex", "real"}))
-        ->capture_default_str();
-    cloud->add_option("--Z", c.nuclear_charge, "nuclear charge of a hydrogen-like ion, 1 to 92")
-        ->check(CLI::Range(1, numerics::max_nuclear_charge))
-        ->capture_default_str();
+    render::add_state_options(*cloud, c.state, "c complex as value takes it; drawn by rejection");
     cloud
         ->add_option("--points", c.points,
                      "how many points, 1 to " + std::to_string(solids::most_cloud_points))
@@ -747,9 +701,7 @@ CLI::App* add_cloud_command(CLI::App& app, CloudOptions& c, Parsed& parsed, Figu
 int cloud_command(const CLI::App& command, const CloudOptions& c, const FigureOptions& figure,
                   Parsed& parsed) {
     render::CloudRequest request;
-    if (std::string e = state_of_options(command, c.n, c.l, c.m, c.terms, c.basis, c.nuclear_charge,
-                                         request.state);
-        !e.empty())
+    if (std::string e = render::state_of_options(command, c.state, request.state); !e.empty())
         return usage_error(e);
     const std::optional<render::MeshView> view = render::parse_view(c.view);
     if (!view)

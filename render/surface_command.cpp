@@ -48,19 +48,7 @@ CLI::App* add_surface_command(CLI::App& app, SurfaceOptions& o) {
     CLI::App* surface = app.add_subcommand(
         "surface",
         "the surface of constant |psi|\u00b2 enclosing a probability, as a mesh or picture");
-    surface->add_option("--n", o.n, "principal quantum number, 1 to 50 (default 4)");
-    surface->add_option("--l", o.l, "angular quantum number, 0 to n - 1 (default 2)");
-    surface->add_option("--m", o.m, "magnetic quantum number, -l to l (default 0)");
-    surface->add_option("--terms", o.terms,
-                        "superposition \"c,n,l,m;...\", up to " +
-                            std::to_string(numerics::max_complex_terms) +
-                            " terms, normalised; c complex as in value");
-    surface->add_option("--basis", o.basis, "complex (e^(im\u03c6)) or real (cos, sin |m|\u03c6)")
-        ->check(CLI::IsMember({"complex", "real"}))
-        ->capture_default_str();
-    surface->add_option("--Z", o.nuclear_charge, "nuclear charge of a hydrogen-like ion, 1 to 92")
-        ->check(CLI::Range(1, numerics::max_nuclear_charge))
-        ->capture_default_str();
+    add_state_options(*surface, o.state, "c complex as value takes it");
     surface
         ->add_option("--P", o.probability,
                      "the probability the surface encloses, strictly between 0 and 1")
@@ -147,17 +135,7 @@ std::vector<std::string> surface_legend(const numerics::ComplexState& state, dou
 
 int surface_command(const CLI::App& command, const SurfaceOptions& o) {
     numerics::ComplexState state;
-    const bool single = !given(command, "--terms");
-    if (single) {
-        state.terms = {numerics::ComplexTerm{1.0, o.n, o.l, o.m}};
-    } else {
-        if (given(command, "--n") || given(command, "--l") || given(command, "--m"))
-            return usage("--terms: give either --terms or --n, --l, --m");
-        if (std::string e = parse_complex_terms(o.terms, state.terms); !e.empty()) return usage(e);
-    }
-    state.basis = o.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
-    state.nuclear_charge = o.nuclear_charge;
-    if (std::string e = state_problem(state, single); !e.empty()) return usage(e);
+    if (std::string e = state_of_options(command, o.state, state); !e.empty()) return usage(e);
     numerics::normalise_complex_coefficients(state.terms);
     if (!(o.probability > 0 && o.probability < 1))
         return usage("--P " + probability_words(o.probability) +

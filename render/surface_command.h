@@ -10,16 +10,16 @@
 #include "numerics/complex_psi.h"
 #include "platform/texts.h"
 #include "render/mesh_figure.h"
+#include "render/value.h"
 #include "solids/isosurface.h"
 
 namespace render {
 
 // The surface subcommand's options as given.
 struct SurfaceOptions {
-    std::int16_t n = 4, l = 2, m = 0;
-    std::string terms, basis = "complex", colour = "sign", view, size = "1800x1200";
+    StateOptions state;
+    std::string colour = "sign", view, size = "1800x1200";
     std::string background = "black", lang = "de", output;
-    int nuclear_charge = 1;
     double probability = 0.9;
     double size_mm = 0;
     long long max_triangles = 0;

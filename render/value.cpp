@@ -347,4 +347,37 @@ int print_values(const ValueChoices& choices) {
     return status;
 }
 
+void add_state_options(CLI::App& command, StateOptions& options, const std::string& terms_help) {
+    command.add_option("--n", options.n, "principal quantum number, 1 to 50 (menu: 4)");
+    command.add_option("--l", options.l, "angular quantum number, 0 to n - 1 (menu: 2)");
+    command.add_option("--m", options.m, "magnetic quantum number, -l to l (menu: 0)");
+    command.add_option("--terms", options.terms,
+                       "superposition \"c,n,l,m;...\", up to " +
+                           std::to_string(numerics::max_complex_terms) + " terms, normalised; " +
+                           terms_help);
+    command
+        .add_option("--basis", options.basis, "complex (e^(im\u03c6)) or real (cos, sin |m|\u03c6)")
+        ->check(CLI::IsMember({"complex", "real"}))
+        ->capture_default_str();
+    command
+        .add_option("--Z", options.nuclear_charge, "nuclear charge of a hydrogen-like ion, 1 to 92")
+        ->check(CLI::Range(1, numerics::max_nuclear_charge))
+        ->capture_default_str();
+}
+
+std::string state_of_options(const CLI::App& command, const StateOptions& options,
+                             numerics::ComplexState& state) {
+    const bool single = command.count("--terms") == 0;
+    if (single) {
+        state.terms = {numerics::ComplexTerm{1.0, options.n, options.l, options.m}};
+    } else {
+        if (command.count("--n") || command.count("--l") || command.count("--m"))
+            return "--terms: give either --terms or --n, --l, --m";
+        if (std::string e = parse_complex_terms(options.terms, state.terms); !e.empty()) return e;
+    }
+    state.basis = options.basis == "real" ? numerics::Basis::real : numerics::Basis::complex;
+    state.nuclear_charge = options.nuclear_charge;
+    return state_problem(state, single);
+}
+
 }  // namespace render

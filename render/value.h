@@ -2,7 +2,9 @@
 // want the exact values without a picture.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <complex>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,19 @@ std::optional<std::optional<SpacePoint>> parse_point_line(std::string_view line)
 // The state's fault in words naming the option, as the state was given: by --n, --l, --m when
 // single, else by --terms; empty when it has none.
 std::string state_problem(const numerics::ComplexState& state, bool single);
+
+// A state as the commands take it: --n, --l, --m (the menu's 4, 2, 0), or --terms, in --basis for
+// the charge --Z.
+struct StateOptions {
+    std::int16_t n = 4, l = 2, m = 0;
+    std::string terms, basis = "complex";
+    int nuclear_charge = 1;
+};
+// Adds those options to the command; terms_help says what its --terms takes beyond the terms.
+void add_state_options(CLI::App& command, StateOptions& options, const std::string& terms_help);
+// The state the given options name; what is wrong, naming the option, else empty.
+std::string state_of_options(const CLI::App& command, const StateOptions& options,
+                             numerics::ComplexState& state);
 
 // What the value subcommand computes: the state (checked by state_problem) and where its points
 // come from, the --at points or the file (- for standard input).
