@@ -38,10 +38,6 @@ constexpr double densest_depth = 4, opaque_transmission = 1e-3;
 // Rays across the coarse square that finds the densest ray.
 constexpr int probe_rays = 48;
 
-std::string word(std::string_view german, platform::Language language) {
-    return legend_word(german, language);
-}
-
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", value);
@@ -163,7 +159,8 @@ void add_legend(Scene& scene, const CloudFrame& f, const CloudPicture& picture,
     y += 0.5 * t;
     if (y + key_texts * t > height) return;
     if (picture.colour == CloudColour::phase) {
-        scene.items.emplace_back(text_at(x, y, t, word("Farbe: Phase arg Psi", figure.language)));
+        scene.items.emplace_back(
+            text_at(x, y, t, legend_word("Farbe: Phase arg Psi", figure.language)));
         y += 1.5 * t;
         const double bar_width = 10 * t;
         const int steps = std::max(2, static_cast<int>(std::ceil(bar_width)));
@@ -179,7 +176,8 @@ void add_legend(Scene& scene, const CloudFrame& f, const CloudPicture& picture,
         }
         y += 3.2 * t;
     } else {
-        scene.items.emplace_back(text_at(x, y, t, word("Farbe: Vorzeichen", figure.language)));
+        scene.items.emplace_back(
+            text_at(x, y, t, legend_word("Farbe: Vorzeichen", figure.language)));
         y += 1.5 * t;
         for (const auto& [colour, label] :
              {std::pair{positive_colour, "Re Psi > 0"}, std::pair{negative_colour, "Re Psi < 0"}}) {
@@ -224,7 +222,7 @@ std::vector<std::uint32_t> cloud_colours(const solids::Cloud& cloud, CloudColour
 std::vector<std::string> cloud_legend_lines(const CloudPicture& picture, std::size_t points,
                                             bool volume, platform::Language language) {
     std::vector<std::string> lines;
-    lines.push_back(word(volume ? "Volumenbild" : "Wahrscheinlichkeitswolke", language));
+    lines.push_back(legend_word(volume ? "Volumenbild" : "Wahrscheinlichkeitswolke", language));
     lines.push_back("|Psi|\xFD");
     const numerics::ComplexState& state = picture.state;
     const bool real = state.basis == numerics::Basis::real;
@@ -235,10 +233,10 @@ std::vector<std::string> cloud_legend_lines(const CloudPicture& picture, std::si
         if (real)
             lines.push_back(
                 numerics::real_orbital_name(t.n, t.l, t.m, numerics::TextEncoding::cp437) + " (" +
-                word("reell", language) + ")");
+                legend_word("reell", language) + ")");
     } else {
         lines.push_back(legend_word("Terme", language) +
-                        (real ? " (" + word("reell", language) + ")" : ""));
+                        (real ? " (" + legend_word("reell", language) + ")" : ""));
         for (const numerics::ComplexTerm& t : state.terms) {
             const std::complex<double> c = t.coefficient;
             const std::string re = (c.real() >= 0 ? "+" : "") + legend_number(c.real());
@@ -249,10 +247,10 @@ std::vector<std::string> cloud_legend_lines(const CloudPicture& picture, std::si
         }
     }
     if (state.nuclear_charge != 1) lines.push_back("Z = " + std::to_string(state.nuclear_charge));
-    if (!volume) lines.push_back(std::to_string(points) + " " + word("Punkte", language));
-    lines.push_back(word("Ansicht", language) + " " + number(picture.view.azimuth_degrees) +
+    if (!volume) lines.push_back(std::to_string(points) + " " + legend_word("Punkte", language));
+    lines.push_back(legend_word("Ansicht", language) + " " + number(picture.view.azimuth_degrees) +
                     "\xF8, " + number(picture.view.elevation_degrees) + "\xF8");
-    if (picture.view.cut) lines.push_back(word("Vorderoktant entfernt", language));
+    if (picture.view.cut) lines.push_back(legend_word("Vorderoktant entfernt", language));
     lines.push_back(legend_word("Radius", language) + " " + number(picture.radius) + " a0");
     return lines;
 }
