@@ -30,24 +30,7 @@ bool is_ply_name(const std::string& path) {
 }
 
 std::optional<MeshView> parse_view(std::string_view text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos) return std::nullopt;
-    auto read = [](std::string_view part, double& value) {
-        const std::string s(part);
-        std::size_t used = 0;
-        try {
-            value = std::stod(s, &used);
-        } catch (const std::exception&) {
-            return false;
-        }
-        return used == s.size() && std::isfinite(value);
-    };
-    MeshView view;
-    if (!read(text.substr(0, comma), view.azimuth_degrees) ||
-        !read(text.substr(comma + 1), view.elevation_degrees))
-        return std::nullopt;
-    if (std::abs(view.elevation_degrees) > 90) return std::nullopt;
-    return view;
+    return mesh_view_of_text(std::string(text));
 }
 
 std::uint64_t cloud_memory_estimate(const CloudRequest& request, const OutputChoices& output) {

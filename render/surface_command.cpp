@@ -84,16 +84,12 @@ CLI::App* add_surface_command(CLI::App& app, SurfaceOptions& o) {
 }
 
 std::string parse_view(const std::string& text, MeshView& view) {
-    std::istringstream in(text);
-    double azimuth = 0, elevation = 0;
-    char comma = 0;
-    if (!(in >> azimuth >> comma >> elevation) || comma != ',' || !(in >> std::ws).eof() ||
-        !std::isfinite(azimuth) || !std::isfinite(elevation))
-        return "--view " + text + ": not AZIMUTH,ELEVATION in degrees (such as 35,25)";
-    if (elevation < -90 || elevation > 90)
-        return "--view " + text + ": the elevation lies from -90 to 90 degrees";
-    view.azimuth_degrees = azimuth;
-    view.elevation_degrees = elevation;
+    const std::optional<MeshView> read = mesh_view_of_text(text);
+    if (!read)
+        return "--view " + text +
+               ": not AZIMUTH,ELEVATION in degrees, the elevation from -90 to 90 (such as 35,25)";
+    view.azimuth_degrees = read->azimuth_degrees;
+    view.elevation_degrees = read->elevation_degrees;
     return {};
 }
 
